@@ -1,0 +1,32 @@
+# Common settings for every target of the project.
+
+set(ZEDA_WARNINGS -Wall -Wextra)
+set(ZEDA_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# Applies warnings and, in a ZEDA_SANITIZE build, the sanitizers.
+function(zeda_target_defaults target)
+  target_compile_options(${target} PRIVATE ${ZEDA_WARNINGS})
+  if(ZEDA_SANITIZE)
+    target_compile_options(${target} PRIVATE ${ZEDA_SANITIZER_FLAGS})
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zeda_library(name SOURCES ... DEPS ...): one static library per layer.
+function(zeda_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  zeda_target_defaults(${name})
+endfunction()
+
+# zeda_test(name SOURCES ... DEPS ...): a GoogleTest binary registered with CTest.
+function(zeda_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  zeda_target_defaults(${name})
+  target_compile_definitions(${name} PRIVATE ZEDA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()

@@ -1,0 +1,64 @@
+#include "platform/com/Dispatch.h"
+
+#include <vector>
+
+namespace com {
+
+namespace {
+
+IDispatch& objectOf(const Variant& holder, std::string_view member) {
+  if (!holder.IsDispatch() || !holder.AsDispatch())
+    throw EVariantError("Cannot call " + std::string(member) + ": the variant of type (" +
+                        VarTypeName(holder.Type()) + ") holds no automation object");
+  return *holder.AsDispatch();
+}
+
+Variant invoke(const Variant& holder, std::string_view name, const Member* cached, InvokeKind kind,
+               std::vector<Variant> args) {
+  IDispatch& object = objectOf(holder, name);
+  // Keep the object alive during the call even if the call releases the caller's variant.
+  DispatchRef keep = holder.AsDispatch();
+  DispId id = cached ? cached->IdFor(object) : object.GetIDOfName(name);
+  return object.Invoke(id, kind, args);
+}
+
+}  // namespace
+
+Variant Get(const Variant& object, std::string_view member, std::initializer_list<Variant> args) {
+  return invoke(object, member, nullptr, InvokeKind::PropertyGet, args);
+}
+
+void Put(const Variant& object, std::string_view member, const Variant& value,
+         std::initializer_list<Variant> index) {
+  std::vector<Variant> args(index);
+  args.push_back(value);
+  invoke(object, member, nullptr, InvokeKind::PropertyPut, std::move(args));
+}
+
+Variant Call(const Variant& object, std::string_view member, std::initializer_list<Variant> args) {
+  return invoke(object, member, nullptr, InvokeKind::Method, args);
+}
+
+DispId Member::IdFor(const IDispatch& object) const {
+  if (classKey_ != object.ClassKey()) {
+    id_ = object.GetIDOfName(name_);
+    classKey_ = object.ClassKey();
+  }
+  return id_;
+}
+
+Variant Member::Get(const Variant& object, std::initializer_list<Variant> args) const {
+  return invoke(object, name_, this, InvokeKind::PropertyGet, args);
+}
+
+void Member::Put(const Variant& object, const Variant& value, std::initializer_list<Variant> index) const {
+  std::vector<Variant> args(index);
+  args.push_back(value);
+  invoke(object, name_, this, InvokeKind::PropertyPut, std::move(args));
+}
+
+Variant Member::Call(const Variant& object, std::initializer_list<Variant> args) const {
+  return invoke(object, name_, this, InvokeKind::Method, args);
+}
+
+}  // namespace com
