@@ -1,0 +1,136 @@
+#include "components/picture/TIFF_RLE.h"
+
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "components/picture/TIFtoBMP.h"
+#include "platform/rtl/Streams.h"
+
+namespace tiffconv {
+namespace {
+
+// Decodes the packets of input[begin, end) into `out`, which holds kPackBitsBufferSize bytes.
+// False when a packet claims bytes past `end` or the result would not fit `out`.
+bool DecodeStrip(const uint8_t* input, size_t begin, size_t end, uint8_t* out, size_t& decoded) {
+  decoded = 0;
+  size_t at = begin;
+  while (at < end) {
+    int control = static_cast<int8_t>(input[at++]);
+    if (control == -128) continue;  // no operation
+    if (control >= 0) {
+      size_t count = static_cast<size_t>(control) + 1;
+      if (end - at < count || kPackBitsBufferSize - decoded < count) return false;
+      std::memcpy(out + decoded, input + at, count);
+      at += count;
+      decoded += count;
+    } else {
+      size_t count = static_cast<size_t>(1 - control);
+      if (at >= end || kPackBitsBufferSize - decoded < count) return false;
+      std::memset(out + decoded, input[at++], count);
+      decoded += count;
+    }
+  }
+  return true;
+}
+
+// Kept rows on their way to the intermediate file, written in blocks below kPackBitsBufferSize.
+class RowWriter {
+public:
+  RowWriter(TStream& file, size_t rowBytes) : file_(file), rowBytes_(rowBytes), buffer_(kPackBitsBufferSize) {}
+
+  bool Append(const uint8_t* row) {
+    if (length_ + rowBytes_ >= kPackBitsBufferSize && !Flush()) return false;
+    std::memcpy(buffer_.data() + length_, row, rowBytes_);
+    length_ += rowBytes_;
+    return true;
+  }
+
+  bool Flush() {
+    auto wanted = static_cast<int64_t>(length_);
+    length_ = 0;
+    if (file_.Write(buffer_.data(), wanted) == wanted) return true;
+    ShowDiskFullMessage();
+    return false;
+  }
+
+private:
+  TStream& file_;
+  size_t rowBytes_;
+  std::vector<uint8_t> buffer_;
+  size_t length_ = 0;
+};
+
+class PackBitsStep {
+public:
+  PackBitsStep(const Conversion& c, TStream& tiff, TStream& out)
+      : c_(c), tiff_(tiff), writer_(out, c.rowBytes), input_(kPackBitsBufferSize), rows_(kPackBitsBufferSize) {}
+
+  bool Run() {
+    const size_t strips = c_.stripOffsets.size();
+    if (c_.stripByteCounts.size() < strips) return false;
+    for (size_t next = 0; next < strips;) {
+      size_t first = next;
+      if (!LoadBatch(next) || next == first) return false;  // a strip too big for the buffer
+      if (!DecodeBatch(first, next)) return false;
+    }
+    return rowsDecoded_ >= c_.height && writer_.Flush();
+  }
+
+private:
+  // Loads whole strips from `next` on while they fit the input buffer; advances `next`.
+  bool LoadBatch(size_t& next) {
+    size_t loaded = 0;
+    for (; next < c_.stripOffsets.size(); ++next) {
+      size_t count = c_.stripByteCounts[next];
+      if (loaded + count >= kPackBitsBufferSize) break;
+      if (!ReadAt(tiff_, c_.stripOffsets[next], input_.data() + loaded, count)) return false;
+      loaded += count;
+    }
+    return true;
+  }
+
+  bool DecodeBatch(size_t first, size_t end) {
+    size_t stripStart = 0;
+    for (size_t strip = first; strip < end; ++strip) {
+      size_t stripEnd = stripStart + c_.stripByteCounts[strip];
+      size_t decoded = 0;
+      if (!DecodeStrip(input_.data(), stripStart, stripEnd, rows_.data(), decoded)) return false;
+      uint64_t firstRow = rowsDecoded_;
+      rowsDecoded_ += decoded / c_.rowBytes;  // bytes of an incomplete last row are dropped
+      if (!WriteKeptRows(firstRow)) return false;
+      stripStart = stripEnd;
+    }
+    return true;
+  }
+
+  // Rows past the picture's height are decoded but never written.
+  bool WriteKeptRows(uint64_t firstRow) {
+    for (uint64_t r = firstRow; r < rowsDecoded_ && r < c_.height; ++r) {
+      if (c_.rowKeep[r] && !writer_.Append(rows_.data() + (r - firstRow) * c_.rowBytes)) return false;
+    }
+    return true;
+  }
+
+  const Conversion& c_;
+  TStream& tiff_;
+  RowWriter writer_;
+  std::vector<uint8_t> input_;
+  std::vector<uint8_t> rows_;
+  uint64_t rowsDecoded_ = 0;
+};
+
+}  // namespace
+
+bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::string& outputPath) {
+  outputPath = MakeTempBitmapName(kTiffPathBufferSize - 1);
+  if (outputPath.empty()) return false;
+  try {
+    TFileStream out(outputPath, TFileMode::fmCreate);
+    return PackBitsStep(conversion, tiff, out).Run();
+  } catch (const std::exception&) {  // the file cannot be made, or no memory for the buffers
+    return false;
+  }
+}
+
+}  // namespace tiffconv
