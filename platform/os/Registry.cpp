@@ -260,7 +260,10 @@ std::string MemoryRegistry::Serialize() const {
   std::string out = "Windows Registry Editor Version 5.00\r\n";
   std::function<void(HKEY, const Node&, const std::string&)> write = [&](HKEY root, const Node& node,
                                                                           const std::string& path) {
-    out += "\r\n[" + RootKeyName(root) + (path.empty() ? "" : "\\" + path) + "]\r\n";
+    out += "\r\n[";
+    out += RootKeyName(root);
+    if (!path.empty()) out += '\\' + path;
+    out += "]\r\n";
     for (const RegistryValue& v : node.values) {
       out += v.name.empty() ? "@" : quote(v.name);
       if (v.type == RegValueType::DWord) {
@@ -268,7 +271,9 @@ std::string MemoryRegistry::Serialize() const {
         std::snprintf(hex, sizeof hex, "%08x", static_cast<uint32_t>(std::stol(v.data)));
         out += std::string("=dword:") + hex + "\r\n";
       } else {
-        out += "=" + quote(v.data) + "\r\n";
+        out += '=';
+        out += quote(v.data);
+        out += "\r\n";
       }
     }
     for (const auto& c : node.children) write(root, *c, path.empty() ? c->name : path + "\\" + c->name);

@@ -1,0 +1,33 @@
+#include "dao/DaoObject.h"
+
+#include "dao/store/NativeStore.h"
+#include "dao/store/Sqlite.h"
+
+namespace dao {
+
+Variant DaoObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) {
+  // Keep this object alive through the call, whatever the call does to its holders.
+  auto self = shared_from_this();
+  try {
+    return com::AutoObject::Invoke(id, kind, args);
+  } catch (const store::DaoFailure& e) {
+    errors_->RaiseText(e.Number(), Source(), e.Message());
+  } catch (const store::SqliteError& e) {
+    int number = e.Code() == SQLITE_CONSTRAINT ? err::DuplicateKey
+                 : e.Code() == SQLITE_BUSY || e.Code() == SQLITE_LOCKED ? err::Locked
+                 : e.Code() == SQLITE_READONLY ? err::ReadOnlyObject
+                                                : 3000;
+    if (number == 3000) errors_->RaiseText(number, Source(), "The database engine failed: " + e.Message());
+    errors_->Raise(number, Source());
+  } catch (const EOleException& e) {
+    // Raised by another engine object or by the SQL layer: record it as the last failure.
+    errors_->Set({{e.Number(), e.Source(), e.Description(), e.HelpFile(), e.HelpContext()}});
+    throw;
+  }
+}
+
+void DaoObject::Raise(int number, std::initializer_list<std::string> inserts) const {
+  errors_->Raise(number, Source(), inserts);
+}
+
+}  // namespace dao

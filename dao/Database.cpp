@@ -1,0 +1,151 @@
+#include "dao/Database.h"
+
+#include "dao/Property.h"
+#include "dao/QueryDef.h"
+#include "dao/SchemaObjects.h"
+
+namespace dao {
+
+DatabaseObject::DatabaseObject(std::shared_ptr<ErrorLog> errors, std::unique_ptr<store::NativeStore> store,
+                               std::string name, std::string connect)
+    : DaoObject(errors),
+      context_(std::make_shared<DatabaseContext>(DatabaseContext{errors, std::move(store)})),
+      name_(std::move(name)),
+      connect_(std::move(connect)) {
+  containers_ = MakeCollection(errors, "Containers", {});
+  relations_ = MakeCollection(errors, "Relations", {});
+  recordsets_ = MakeCollection(errors, "Recordsets", {});
+}
+
+DatabaseObject::~DatabaseObject() = default;
+
+void DatabaseObject::Close() { context_->store.reset(); }
+
+void DatabaseObject::RefreshCaches() {
+  if (tableDefs_) tableDefs_->Invalidate();
+  if (queryDefs_) queryDefs_->Invalidate();
+}
+
+std::shared_ptr<Collection> DatabaseObject::tableDefs() {
+  if (tableDefs_) return tableDefs_;
+  std::weak_ptr<DatabaseContext> weak = context_;
+  auto errors = ErrorLogPtr();
+  Collection::Hooks hooks;
+  hooks.load = [weak, errors] {
+    std::vector<DispatchRef> items;
+    auto db = weak.lock();
+    if (!db || !db->store) return items;
+    for (store::TableDef& def : db->store->Tables())
+      items.push_back(std::make_shared<TableDefObject>(errors, std::move(def), db));
+    return items;
+  };
+  hooks.append = [weak](const Variant& item) {
+    auto db = weak.lock();
+    auto table = std::dynamic_pointer_cast<TableDefObject>(item.AsDispatch());
+    if (!table) store::Fail(err::InvalidArgument);
+    db->Store().CreateTable(table->Def());
+    table->Attach(db);
+  };
+  hooks.remove = [weak](const std::string& name) { weak.lock()->Store().DropTable(name); };
+  tableDefs_ = MakeCollection(errors, "TableDefs", hooks);
+  return tableDefs_;
+}
+
+std::shared_ptr<Collection> DatabaseObject::queryDefs() {
+  if (queryDefs_) return queryDefs_;
+  std::weak_ptr<DatabaseContext> weak = context_;
+  auto errors = ErrorLogPtr();
+  Collection::Hooks hooks;
+  hooks.load = [weak, errors] {
+    std::vector<DispatchRef> items;
+    auto db = weak.lock();
+    if (!db || !db->store) return items;
+    for (store::QueryDefRecord& record : db->store->Queries())
+      items.push_back(std::make_shared<QueryDefObject>(errors, std::move(record), db));
+    return items;
+  };
+  hooks.append = [weak](const Variant& item) {
+    auto db = weak.lock();
+    auto query = std::dynamic_pointer_cast<QueryDefObject>(item.AsDispatch());
+    if (!query) store::Fail(err::InvalidArgument);
+    query->Save(db);
+  };
+  hooks.remove = [weak](const std::string& name) { weak.lock()->Store().DeleteQuery(name); };
+  queryDefs_ = MakeCollection(errors, "QueryDefs", hooks);
+  return queryDefs_;
+}
+
+Variant DatabaseObject::properties() {
+  auto e = ErrorLogPtr();
+  auto prop = [&](const char* name, const Variant& value) -> DispatchRef {
+    return std::make_shared<Property>(e, name, DaoTypeOfValue(value), value);
+  };
+  store::NativeStore& s = context_->Store();
+  Collection::Hooks hooks;
+  std::vector<DispatchRef> items = {prop("Name", Variant(name_)),
+                                    prop("Connect", Variant(connect_)),
+                                    prop("Transactions", DaoBool(true)),
+                                    prop("Updatable", DaoBool(!s.ReadOnly())),
+                                    prop("CollatingOrder", Variant(s.CollatingOrder())),
+                                    prop("QueryTimeout", Variant(static_cast<int16_t>(queryTimeout_))),
+                                    prop("Version", Variant(s.Version())),
+                                    prop("RecordsAffected", Variant(static_cast<int32_t>(recordsAffected_)))};
+  hooks.load = [items] { return items; };
+  return Variant(DispatchRef(MakeCollection(e, "Properties", hooks)));
+}
+
+Variant DatabaseObject::createTableDef(const com::Args& args) {
+  context_->Store();  // a closed database makes nothing
+  store::TableDef def;
+  def.name = args.String(0, "");
+  def.attributes = args.Integer(1, 0);
+  if (args.Has(2) || args.Has(3)) Raise(err::NotSupported);  // linked tables need an ISAM of their own
+  return Variant(DispatchRef(std::make_shared<TableDefObject>(ErrorLogPtr(), std::move(def))));
+}
+
+const com::MemberTable& DatabaseObject::Table() const {
+  using D = DatabaseObject;
+  static const com::MemberTable table =
+      com::MemberTableBuilder<D>("Database")
+          .Property("Name", [](D& d, const com::Args&) { return Variant(d.name_); })
+          .Property("Connect", [](D& d, const com::Args&) { return Variant(d.connect_); })
+          .Property("Updatable", [](D& d, const com::Args&) { return DaoBool(!d.context_->Store().ReadOnly()); })
+          .Property("Transactions", [](D&, const com::Args&) { return DaoBool(true); })
+          .Property("Version", [](D& d, const com::Args&) { return Variant(d.context_->Store().Version()); })
+          .Property("CollatingOrder", [](D& d, const com::Args&) { return Variant(d.context_->Store().CollatingOrder()); })
+          .Property("QueryTimeout", [](D& d, const com::Args&) { return Variant(static_cast<int16_t>(d.queryTimeout_)); },
+                    [](D& d, const com::Args&, const Variant& v) {
+                      int value = v.AsInteger();
+                      if (value < 0) d.Raise(err::InvalidArgument);
+                      d.queryTimeout_ = value;
+                    })
+          .Property("RecordsAffected", [](D& d, const com::Args&) { return Variant(static_cast<int32_t>(d.recordsAffected_)); })
+          .Property("TableDefs", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.tableDefs())); })
+          .Property("QueryDefs", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.queryDefs())); })
+          .Property("Containers", [](D& d, const com::Args&) { return Variant(DispatchRef(d.containers_)); })
+          .Property("Relations", [](D& d, const com::Args&) { return Variant(DispatchRef(d.relations_)); })
+          .Property("Recordsets", [](D& d, const com::Args&) { return Variant(DispatchRef(d.recordsets_)); })
+          .Property("Properties", [](D& d, const com::Args&) { return d.properties(); })
+          .Method("CreateTableDef", [](D& d, const com::Args& a) { return d.createTableDef(a); }, 0, 4)
+          .Method("CreateQueryDef", [](D& d, const com::Args& a) {
+                    auto query = std::make_shared<QueryDefObject>(
+                        d.ErrorLogPtr(), store::QueryDefRecord{a.String(0, ""), a.String(1, "")}, nullptr);
+                    // A named query definition is saved at once; an unnamed one stays temporary.
+                    if (!query->Name().empty()) {
+                      query->Save(d.context_);
+                      if (d.queryDefs_) d.queryDefs_->Invalidate();
+                    } else {
+                      query->BindTemporary(d.context_);
+                    }
+                    return Variant(DispatchRef(query));
+                  }, 0, 2)
+          .Method("NewPassword", [](D& d, const com::Args& a) {
+                    d.context_->Store().ChangePassword(a.String(0), a.String(1));
+                    return Variant();
+                  }, 2, 2)
+          .Method("Close", [](D& d, const com::Args&) { d.Close(); return Variant(); })
+          .Build();
+  return table;
+}
+
+}  // namespace dao

@@ -1,0 +1,40 @@
+#pragma once
+// DAO's Database object over a native store: its collections (TableDefs, QueryDefs, and the
+// Containers, Relations and Recordsets that this engine keeps empty), its properties, the
+// creation members, the password change and Close.
+
+#include "dao/Collection.h"
+#include "dao/DatabaseContext.h"
+
+namespace dao {
+
+class DatabaseObject : public DaoObject {
+public:
+  DatabaseObject(std::shared_ptr<ErrorLog> errors, std::unique_ptr<store::NativeStore> store, std::string name,
+                 std::string connect);
+  ~DatabaseObject() override;
+
+  const std::string& Name() const { return name_; }
+  bool IsOpen() const { return context_->store != nullptr; }
+  void Close();
+  // Drops what the collections hold, so the next access reads the file again (Idle 8).
+  void RefreshCaches();
+
+protected:
+  const com::MemberTable& Table() const override;
+
+private:
+  std::shared_ptr<Collection> tableDefs();
+  std::shared_ptr<Collection> queryDefs();
+  Variant properties();
+  Variant createTableDef(const com::Args& args);
+
+  DatabaseContextPtr context_;
+  std::string name_;
+  std::string connect_;
+  int queryTimeout_ = 60;
+  int64_t recordsAffected_ = 0;
+  std::shared_ptr<Collection> tableDefs_, queryDefs_, containers_, relations_, recordsets_;
+};
+
+}  // namespace dao

@@ -1,0 +1,25 @@
+#pragma once
+// What every object of one open database shares: the engine's error log and the store. Closing the
+// database empties the store, after which the objects that belong to it answer DAO's error for an
+// object that is no longer set.
+
+#include <memory>
+
+#include "dao/DaoErrors.h"
+#include "dao/store/NativeStore.h"
+
+namespace dao {
+
+struct DatabaseContext {
+  std::shared_ptr<ErrorLog> errors;
+  std::unique_ptr<store::NativeStore> store;
+
+  store::NativeStore& Store() const {
+    if (!store) store::Fail(err::ObjectInvalid);
+    return *store;
+  }
+};
+
+using DatabaseContextPtr = std::shared_ptr<DatabaseContext>;
+
+}  // namespace dao

@@ -1,0 +1,165 @@
+#include <algorithm>
+
+#include "dao/Accounts.h"
+#include "dao/ConnectText.h"
+#include "dao/Database.h"
+#include "dao/Engine.h"
+#include "dao/Property.h"
+#include "dao/security/Workgroup.h"
+
+namespace dao {
+
+WorkspaceObject::WorkspaceObject(std::shared_ptr<EngineState> engine, std::string name, std::string user, int type)
+    : DaoObject(engine->errors), engine_(engine), name_(std::move(name)), user_(std::move(user)), type_(type) {}
+
+void WorkspaceObject::requireOpen() const {
+  if (closed_) Raise(err::ObjectInvalid);
+}
+
+Variant WorkspaceObject::track(std::shared_ptr<DatabaseObject> db) {
+  databases_.push_back(db);
+  std::erase_if(engine_->databases, [](const auto& weak) { return weak.expired(); });
+  engine_->databases.push_back(db);
+  return Variant(DispatchRef(db));
+}
+
+Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
+  requireOpen();
+  std::string name = args.String(0);
+  ConnectText connect = ParseConnectText(args.String(3, ""));
+  if (type_ == 1 || store::SameName(connect.type, "ODBC"))
+    Raise(err::OdbcConnectFailed, {connect.Value("DSN").value_or(name)});
+  if (!connect.type.empty()) Raise(err::NoInstallableIsam);
+  store::OpenOptions options;
+  options.exclusive = args.Boolean(1, false);
+  options.readOnly = args.Boolean(2, false);
+  options.password = connect.Value("PWD").value_or("");
+  return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), store::NativeStore::Open(name, options), name,
+                                               args.String(3, "")));
+}
+
+Variant WorkspaceObject::CreateDatabase(const com::Args& args) {
+  requireOpen();
+  if (type_ == 1) Raise(err::NotSupported);
+  std::string name = args.String(0);
+  std::string locale = args.String(1, ";LANGID=0x0409;CP=1252;COUNTRY=0");
+  std::string password = ParseConnectText(locale).Value("PWD").value_or("");
+  return track(std::make_shared<DatabaseObject>(
+      ErrorLogPtr(), store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password), name, ""));
+}
+
+void WorkspaceObject::requireAdmin() {
+  if (!security::Workgroup::Open(engine_->systemDb, false)->IsMember(user_, "Admins"))
+    Raise(err::NoPermission, {"Users"});
+}
+
+Variant WorkspaceObject::users() {
+  requireOpen();
+  auto self = std::static_pointer_cast<WorkspaceObject>(shared_from_this());
+  std::string systemDb = engine_->systemDb;
+  Collection::Hooks hooks;
+  hooks.load = [self, systemDb] {
+    std::vector<DispatchRef> items;
+    if (self->type_ != 2) return items;
+    for (const std::string& name : security::Workgroup::Open(systemDb, false)->Users())
+      items.push_back(std::make_shared<UserObject>(self->ErrorLogPtr(), AccountDraft{name, "", ""}, systemDb, true));
+    return items;
+  };
+  hooks.append = [self, systemDb](const Variant& item) {
+    auto user = std::dynamic_pointer_cast<UserObject>(item.AsDispatch());
+    if (!user) store::Fail(err::InvalidArgument);
+    self->requireAdmin();
+    const AccountDraft& d = user->Draft();
+    security::Workgroup::Open(systemDb, false)->AddUser(d.name, d.pid, d.password);
+    user->MarkSaved();
+  };
+  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), "Users", hooks)));
+}
+
+Variant WorkspaceObject::groups() {
+  requireOpen();
+  auto self = std::static_pointer_cast<WorkspaceObject>(shared_from_this());
+  std::string systemDb = engine_->systemDb;
+  Collection::Hooks hooks;
+  hooks.load = [self, systemDb] {
+    std::vector<DispatchRef> items;
+    if (self->type_ != 2) return items;
+    for (const std::string& name : security::Workgroup::Open(systemDb, false)->Groups())
+      items.push_back(std::make_shared<GroupObject>(self->ErrorLogPtr(), AccountDraft{name, "", ""}, true));
+    return items;
+  };
+  hooks.append = [self, systemDb](const Variant& item) {
+    auto group = std::dynamic_pointer_cast<GroupObject>(item.AsDispatch());
+    if (!group) store::Fail(err::InvalidArgument);
+    self->requireAdmin();
+    security::Workgroup::Open(systemDb, false)->AddGroup(group->Draft().name, group->Draft().pid);
+    group->MarkSaved();
+  };
+  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), "Groups", hooks)));
+}
+
+const com::MemberTable& WorkspaceObject::Table() const {
+  using W = WorkspaceObject;
+  static const com::MemberTable table =
+      com::MemberTableBuilder<W>("Workspace")
+          .Property("Name", [](W& w, const com::Args&) { return Variant(w.name_); },
+                    [](W& w, const com::Args&, const Variant& v) { w.name_ = v.AsString(); })
+          .Property("UserName", [](W& w, const com::Args&) { return Variant(w.user_); })
+          .Property("Type", [](W& w, const com::Args&) { return Variant(w.type_); })
+          .Property("IsolateODBCTrans", [](W&, const com::Args&) { return Variant(int16_t{0}); })
+          .Property("LoginTimeout", [](W&, const com::Args&) { return Variant(int32_t{20}); })
+          .Property("DefaultCursorDriver", [](W& w, const com::Args&) { return Variant(w.defaultCursorDriver_); },
+                    [](W& w, const com::Args&, const Variant& v) {
+                      if (w.type_ != 1) w.Raise(err::NotSupported);
+                      w.defaultCursorDriver_ = v.AsInteger();
+                    })
+          .Method("OpenDatabase", [](W& w, const com::Args& a) { return w.OpenDatabase(a); }, 1, 4)
+          .Method("OpenConnection", [](W& w, const com::Args& a) -> Variant {
+                    w.requireOpen();
+                    ConnectText connect = ParseConnectText(a.String(3, ""));
+                    w.Raise(err::OdbcConnectFailed, {connect.Value("DSN").value_or(a.String(0))});
+                  }, 1, 4)
+          .Method("CreateDatabase", [](W& w, const com::Args& a) { return w.CreateDatabase(a); }, 2, 3)
+          .Method("Close", [](W& w, const com::Args&) {
+                    for (const auto& db : w.databases_) db->Close();
+                    w.databases_.clear();
+                    w.closed_ = true;
+                    return Variant();
+                  })
+          .Property("Databases", [](W& w, const com::Args&) {
+                      auto self = std::static_pointer_cast<W>(w.shared_from_this());
+                      Collection::Hooks hooks;
+                      hooks.load = [self] {
+                        std::vector<DispatchRef> items;
+                        for (const auto& db : self->databases_)
+                          if (db->IsOpen()) items.push_back(db);
+                        return items;
+                      };
+                      return Variant(DispatchRef(MakeCollection(w.ErrorLogPtr(), "Databases", hooks)));
+                    })
+          .Property("Users", [](W& w, const com::Args&) { return w.users(); })
+          .Property("Groups", [](W& w, const com::Args&) { return w.groups(); })
+          .Property("Properties", [](W& w, const com::Args&) {
+                      auto log = w.ErrorLogPtr();
+                      std::vector<DispatchRef> items = {
+                          std::make_shared<Property>(log, "Name", store::type::Text, Variant(w.name_)),
+                          std::make_shared<Property>(log, "UserName", store::type::Text, Variant(w.user_)),
+                          std::make_shared<Property>(log, "Type", store::type::Long, Variant(w.type_))};
+                      Collection::Hooks hooks;
+                      hooks.load = [items] { return items; };
+                      return Variant(DispatchRef(MakeCollection(log, "Properties", hooks)));
+                    })
+          .Method("CreateUser", [](W& w, const com::Args& a) {
+                    return Variant(DispatchRef(std::make_shared<UserObject>(
+                        w.ErrorLogPtr(), AccountDraft{a.String(0, ""), a.String(1, ""), a.String(2, "")},
+                        w.engine_->systemDb, false)));
+                  }, 0, 3)
+          .Method("CreateGroup", [](W& w, const com::Args& a) {
+                    return Variant(DispatchRef(std::make_shared<GroupObject>(
+                        w.ErrorLogPtr(), AccountDraft{a.String(0, ""), a.String(1, ""), ""}, false)));
+                  }, 0, 2)
+          .Build();
+  return table;
+}
+
+}  // namespace dao

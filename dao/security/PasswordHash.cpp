@@ -1,0 +1,29 @@
+#include "dao/security/PasswordHash.h"
+
+#include <sodium.h>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace dao::security {
+
+namespace {
+void ensureSodium() {
+  if (sodium_init() < 0) throw Exception("The password library cannot start");
+}
+}  // namespace
+
+std::string HashPassword(const std::string& password) {
+  ensureSodium();
+  char hash[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    throw Exception("Out of memory while hashing a password");
+  return hash;
+}
+
+bool VerifyPassword(const std::string& hash, const std::string& password) {
+  ensureSodium();
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+}  // namespace dao::security

@@ -1,0 +1,119 @@
+#include "dao/security/Workgroup.h"
+
+#include <filesystem>
+
+#include "dao/DaoErrors.h"
+#include "dao/security/PasswordHash.h"
+#include "dao/store/NativeStore.h"
+#include "platform/os/Files.h"
+
+namespace dao::security {
+
+namespace {
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS Users (Name TEXT PRIMARY KEY COLLATE NOCASE, PID TEXT, PasswordHash TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS Groups (Name TEXT PRIMARY KEY COLLATE NOCASE, PID TEXT);
+CREATE TABLE IF NOT EXISTS Members (UserName TEXT COLLATE NOCASE, GroupName TEXT COLLATE NOCASE,
+  PRIMARY KEY (UserName, GroupName));
+)sql";
+
+}  // namespace
+
+std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createIfMissing) {
+  bool exists = os::FileExists(path);
+  if (!exists && !createIfMissing) store::Fail(err::WorkgroupMissing);
+  std::unique_ptr<store::Connection> c;
+  try {
+    if (!exists) {
+      std::error_code ignored;
+      std::filesystem::create_directories(std::filesystem::path(os::NativePath(path)).parent_path(), ignored);
+    }
+    c = std::make_unique<store::Connection>(os::NativePath(path), store::Connection::Mode::Create);
+    c->Exec(kSchema);
+  } catch (const store::SqliteError&) {
+    store::Fail(err::WorkgroupMissing);
+  }
+  std::unique_ptr<Workgroup> workgroup(new Workgroup(std::move(c)));
+  if (workgroup->Users().empty()) {
+    workgroup->AddGroup("Admins", "");
+    workgroup->AddGroup("Users", "");
+    workgroup->AddUser("Admin", "", "");
+    workgroup->AddMember("Admin", "Admins");
+  }
+  return workgroup;
+}
+
+bool Workgroup::Authenticate(const std::string& user, const std::string& password) {
+  store::Statement s = connection_->Prepare("SELECT PasswordHash FROM Users WHERE Name = ?1");
+  s.Bind(1, user);
+  return s.Step() && VerifyPassword(s.Text(0), password);
+}
+
+bool Workgroup::IsMember(const std::string& user, const std::string& group) {
+  store::Statement s = connection_->Prepare("SELECT 1 FROM Members WHERE UserName = ?1 AND GroupName = ?2");
+  s.Bind(1, user).Bind(2, group);
+  return s.Step();
+}
+
+std::vector<std::string> Workgroup::names(const char* sql, const std::string& key) {
+  std::vector<std::string> out;
+  store::Statement s = connection_->Prepare(sql);
+  if (!key.empty()) s.Bind(1, key);
+  while (s.Step()) out.push_back(s.Text(0));
+  return out;
+}
+
+std::vector<std::string> Workgroup::Users() { return names("SELECT Name FROM Users ORDER BY rowid"); }
+std::vector<std::string> Workgroup::Groups() { return names("SELECT Name FROM Groups ORDER BY rowid"); }
+std::vector<std::string> Workgroup::GroupsOf(const std::string& user) {
+  return names("SELECT GroupName FROM Members WHERE UserName = ?1 ORDER BY rowid", user);
+}
+
+void Workgroup::AddUser(const std::string& name, const std::string& pid, const std::string& password) {
+  if (!store::IsValidObjectName(name)) store::Fail(err::InvalidName, {name});
+  store::Statement s = connection_->Prepare("INSERT INTO Users VALUES (?1, ?2, ?3)");
+  s.Bind(1, name).Bind(2, pid).Bind(3, HashPassword(password));
+  try {
+    s.Run();
+  } catch (const store::SqliteError& e) {
+    if (e.Code() == SQLITE_CONSTRAINT) store::Fail(err::AlreadyInCollection);
+    throw;
+  }
+  AddMember(name, "Users");
+}
+
+void Workgroup::AddGroup(const std::string& name, const std::string& pid) {
+  if (!store::IsValidObjectName(name)) store::Fail(err::InvalidName, {name});
+  store::Statement s = connection_->Prepare("INSERT INTO Groups VALUES (?1, ?2)");
+  s.Bind(1, name).Bind(2, pid);
+  try {
+    s.Run();
+  } catch (const store::SqliteError& e) {
+    if (e.Code() == SQLITE_CONSTRAINT) store::Fail(err::AlreadyInCollection);
+    throw;
+  }
+}
+
+void Workgroup::AddMember(const std::string& user, const std::string& group) {
+  store::Statement s = connection_->Prepare("INSERT OR IGNORE INTO Members VALUES (?1, ?2)");
+  s.Bind(1, user).Bind(2, group);
+  s.Run();
+}
+
+void Workgroup::RemoveUser(const std::string& name) {
+  for (const char* sql : {"DELETE FROM Members WHERE UserName = ?1", "DELETE FROM Users WHERE Name = ?1"}) {
+    store::Statement s = connection_->Prepare(sql);
+    s.Bind(1, name);
+    s.Run();
+  }
+}
+
+void Workgroup::ChangePassword(const std::string& user, const std::string& oldPassword, const std::string& newPassword) {
+  if (!Authenticate(user, oldPassword)) store::Fail(err::BadAccount);
+  store::Statement s = connection_->Prepare("UPDATE Users SET PasswordHash = ?2 WHERE Name = ?1");
+  s.Bind(1, user).Bind(2, HashPassword(newPassword));
+  s.Run();
+}
+
+}  // namespace dao::security

@@ -1,0 +1,97 @@
+#pragma once
+// The native store: an Access-type database of this engine is one SQLite file (WAL mode). User
+// tables are ordinary SQLite tables; what SQLite has no place for (DAO types, sizes, attributes,
+// required flags, default value texts, properties, index options, query definitions, the
+// collating order, the database password) lives in system tables of the same file, named MSys*,
+// which DAO lists as system objects. docs/native-database.md describes the layout.
+//
+// Every schema change is one transaction. Failures are raised as DaoFailure with DAO's number;
+// the automation objects add the source and record them in the engine's error log.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dao/store/Schema.h"
+#include "dao/store/Sqlite.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace dao::store {
+
+// A DAO error raised below the automation objects: the number and the finished description.
+class DaoFailure : public Exception {
+public:
+  DaoFailure(int number, std::string description) : Exception(std::move(description)), number_(number) {}
+  int Number() const { return number_; }
+
+private:
+  int number_;
+};
+[[noreturn]] void Fail(int number, std::initializer_list<std::string> inserts = {});
+
+struct OpenOptions {
+  bool readOnly = false;
+  bool exclusive = false;
+  std::string password;  // the database password given in the connect text
+};
+
+class NativeStore {
+public:
+  // A new database file: 3204 when the file exists, 3044 when its folder does not.
+  static std::unique_ptr<NativeStore> Create(const std::string& path, int collatingOrder,
+                                             const std::string& password = {});
+  // An existing one: 3024 when missing, 3343 when the file is not a database of this engine,
+  // 3031 for a wrong database password, 3045 when it is held exclusively elsewhere.
+  static std::unique_ptr<NativeStore> Open(const std::string& path, const OpenOptions& options);
+
+  const std::string& Path() const { return connection_->Path(); }
+  bool ReadOnly() const { return readOnly_; }
+  Connection& Sql() { return *connection_; }
+  int CollatingOrder();
+  std::string Version();  // "4.0"
+
+  // Every table, system tables included, in creation order.
+  std::vector<TableDef> Tables();
+  std::optional<TableDef> FindTable(const std::string& name);
+
+  void CreateTable(const TableDef& table);
+  void DropTable(const std::string& name);
+  void RenameTable(const std::string& from, const std::string& to);
+  void AddField(const std::string& table, const FieldDef& field);
+  void DropField(const std::string& table, const std::string& field);
+  void CreateIndex(const std::string& table, const IndexDef& index);
+  void DropIndex(const std::string& table, const std::string& index);
+  // Sets a property of a table (field empty) or of a field; creates it when missing.
+  void SetProperty(const std::string& table, const std::string& field, const PropertyDef& property);
+  void SetFieldRequired(const std::string& table, const std::string& field, bool required);
+  void SetFieldDefault(const std::string& table, const std::string& field, const std::string& defaultValue);
+
+  std::vector<QueryDefRecord> Queries();
+  std::optional<QueryDefRecord> FindQuery(const std::string& name);
+  void SaveQuery(const QueryDefRecord& query);  // creates or replaces
+  void DeleteQuery(const std::string& name);
+
+  // Checks the old password, stores a hash of the new one (empty: no password).
+  void ChangePassword(const std::string& oldPassword, const std::string& newPassword);
+
+private:
+  NativeStore(std::unique_ptr<Connection> connection, bool readOnly);
+  void requireWritable();
+  void touchTable(const std::string& name);
+  std::string sqlName(const std::string& table);  // the exact SQLite name of a table
+  void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);
+  void writeIndexRows(const std::string& table, const IndexDef& index);
+  std::vector<FieldDef> readFields(const std::string& table);
+  std::vector<IndexDef> readIndexes(const std::string& table);
+  std::vector<PropertyDef> readProperties(const std::string& table, const std::string& field);
+
+  std::unique_ptr<Connection> connection_;
+  bool readOnly_;
+};
+
+// Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,
+// no control characters, none of . ! ` [ ].
+bool IsValidObjectName(const std::string& name);
+
+}  // namespace dao::store

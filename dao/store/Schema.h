@@ -1,0 +1,92 @@
+#pragma once
+// DAO's description of a native database's objects: tables with their fields, indexes and
+// properties, and stored query definitions. These are plain values; NativeStore reads and writes
+// them.
+
+#include <string>
+#include <vector>
+
+namespace dao::store {
+
+// DAO field type codes.
+namespace type {
+constexpr int Boolean = 1, Byte = 2, Integer = 3, Long = 4, Currency = 5, Single = 6, Double = 7, Date = 8,
+              Binary = 9, Text = 10, LongBinary = 11, Memo = 12, Guid = 15, BigInt = 16, VarBinary = 17,
+              Char = 18, Numeric = 19, Decimal = 20, Float = 21, Time = 22, TimeStamp = 23;
+}
+
+// DAO field attribute bits.
+namespace fieldattr {
+constexpr int FixedField = 1, VariableField = 2, AutoIncrField = 16, UpdatableField = 32, SystemField = 8192,
+              HyperlinkField = 32768, Descending = 1;
+}
+
+// DAO table definition attribute bits.
+namespace tableattr {
+constexpr int SystemObject = static_cast<int>(0x80000002u);
+constexpr int HiddenObject = 1;
+}
+
+struct PropertyDef {
+  std::string name;
+  int type = type::Text;  // the DAO type of the value
+  std::string value;      // as text
+};
+
+struct FieldDef {
+  std::string name;
+  int type = type::Text;
+  int size = 0;  // bytes for Text and Binary; 0 means the type's own size
+  int attributes = 0;
+  bool required = false;
+  bool allowZeroLength = false;
+  std::string defaultValue;  // Jet's expression text: "abc" in quotes, #12/31/1999#, 0, Now()
+  std::vector<PropertyDef> properties;
+};
+
+struct IndexField {
+  std::string name;
+  bool descending = false;
+};
+
+struct IndexDef {
+  std::string name;
+  std::vector<IndexField> fields;
+  bool primary = false;
+  bool unique = false;
+  bool required = false;
+  bool ignoreNulls = false;
+};
+
+struct TableDef {
+  std::string name;
+  int attributes = 0;
+  double dateCreated = 0;  // OLE dates
+  double lastUpdated = 0;
+  std::vector<FieldDef> fields;
+  std::vector<IndexDef> indexes;
+  std::vector<PropertyDef> properties;
+};
+
+struct QueryDefRecord {
+  std::string name;
+  std::string sql;
+  int maxRecords = 0;
+  int odbcTimeout = 60;
+  double dateCreated = 0;
+  double lastUpdated = 0;
+};
+
+// DAO compares object names without regard to case.
+bool SameName(const std::string& a, const std::string& b);
+
+// The size DAO reports for a field of this type when none is set (Long 4, Double 8, ...).
+int DefaultFieldSize(int daoType);
+// The SQLite column type for a DAO type (it sets the column's affinity).
+std::string SqliteColumnType(int daoType);
+// True for the types whose values are texts compared without regard to case.
+bool IsTextType(int daoType);
+// The DAO type of a column that has no record in the system tables, from its SQLite type.
+int DaoTypeFromSqlite(const std::string& declaredType);
+
+}  // namespace dao::store

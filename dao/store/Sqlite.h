@@ -1,0 +1,100 @@
+#pragma once
+// Thin RAII wrappers over the SQLite C API: a connection and a prepared statement with typed
+// binding and column access. Failures raise SqliteError with SQLite's code and message; the engine
+// turns them into DAO errors where it knows what they mean.
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/rtl/Exceptions.h"
+
+namespace dao::store {
+
+class SqliteError : public Exception {
+public:
+  SqliteError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+  int Code() const { return code_; }  // the primary result code (SQLITE_CONSTRAINT, ...)
+
+private:
+  int code_;
+};
+
+class Statement;
+
+class Connection {
+public:
+  enum class Mode { ReadOnly, ReadWrite, Create };
+  Connection(const std::string& path, Mode mode);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  sqlite3* Handle() const { return db_; }
+  const std::string& Path() const { return path_; }
+  void Exec(const std::string& sql);  // statements without results or parameters
+  Statement Prepare(std::string_view sql);
+  int64_t Changes() const { return sqlite3_changes64(db_); }
+  int64_t LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+  bool HasTable(const std::string& name);
+
+private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+};
+
+class Statement {
+public:
+  Statement(sqlite3* db, std::string_view sql);
+  ~Statement();
+  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  // Binding is 1-based as in SQLite; returns *this so binds chain.
+  Statement& Bind(int index, int64_t value);
+  Statement& Bind(int index, double value);
+  Statement& Bind(int index, std::string_view text);
+  Statement& BindBlob(int index, std::string_view bytes);
+  Statement& BindNull(int index);
+
+  bool Step();  // true while a row is available
+  void Run();   // steps to the end
+  void Reset();
+
+  int ColumnCount() const { return sqlite3_column_count(stmt_); }
+  bool IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+  int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+  double Real(int column) const { return sqlite3_column_double(stmt_, column); }
+  std::string Text(int column) const;
+  std::string Blob(int column) const;
+  std::optional<std::string> OptionalText(int column) const;
+  sqlite3_stmt* Handle() const { return stmt_; }
+
+private:
+  void check(int rc) const;
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs a function inside a transaction (BEGIN IMMEDIATE), committing on success and rolling back
+// when it throws.
+template <typename F>
+void InTransaction(Connection& connection, F&& work) {
+  connection.Exec("BEGIN IMMEDIATE");
+  try {
+    work();
+    connection.Exec("COMMIT");
+  } catch (...) {
+    sqlite3_exec(connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// 'name' quoted for SQL as an identifier: "a""b".
+std::string QuoteIdentifier(std::string_view name);
+
+}  // namespace dao::store
