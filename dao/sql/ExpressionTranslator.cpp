@@ -1,0 +1,491 @@
+// Expressions with Jet's meaning in SQLite: True is -1, & treats Null as "", + propagates it,
+// / always divides as reals, text compares without case, dates are storage texts and currency
+// amounts ten-thousandths (Storage.h). Each translated expression carries its kind, so that
+// comparisons convert the side that needs it and currency stays exact where it can.
+
+#include <algorithm>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/DateText.h"
+#include "dao/sql/FunctionTable.h"
+#include "dao/sql/SqlText.h"
+#include "dao/sql/Storage.h"
+#include "dao/sql/TextCollation.h"
+#include "dao/sql/Translator.h"
+
+namespace jetsql {
+namespace {
+
+int Priority(Kind k) {
+  switch (k) {
+    case Kind::Currency: return 4;
+    case Kind::Date: return 3;
+    case Kind::Integer:
+    case Kind::Real:
+    case Kind::Boolean: return 2;
+    case Kind::Text: return 1;
+    default: return 0;
+  }
+}
+
+bool IsNumeric(Kind k) { return k == Kind::Integer || k == Kind::Real || k == Kind::Boolean; }
+
+Typed Make(std::string sql, Kind kind, int daoType, bool condition = false) {
+  Typed t;
+  t.sql = std::move(sql);
+  t.kind = kind;
+  t.daoType = daoType;
+  t.condition = condition;
+  return t;
+}
+
+Typed Truthy(std::string sql) { return Make(std::move(sql), Kind::Boolean, kBoolean, true); }
+
+std::string Unscaled(const Typed& t) { return "(" + t.sql + " / 10000.0)"; }
+
+// The value as a plain number: currency unscaled, dates as date-time numbers.
+std::string NumberSql(const Typed& t) {
+  if (t.kind == Kind::Currency) return Unscaled(t);
+  if (t.kind == Kind::Date) return "jet_datenum(" + t.sql + ")";
+  return t.sql;
+}
+
+// The value as Jet shows it in text: dates in the general date format, currency unscaled.
+std::string TextSql(const Typed& t) {
+  if (t.kind == Kind::Date) return "jet_datetext(" + t.sql + ")";
+  return NumberSql(t);
+}
+
+std::string ScaledLiteral(const std::string& literal) {
+  if (auto scaled = ParseCurrency(literal)) return std::to_string(*scaled);
+  return "jet_ccur(" + literal + ")";
+}
+
+// `item` converted so that it compares with a value of kind `target` held in its storage form.
+std::string ConvertTo(const Typed& item, Kind target) {
+  if (item.kind == target || item.kind == Kind::Null) return item.sql;
+  switch (target) {
+    case Kind::Currency:
+      if (!item.numericLiteral.empty()) return ScaledLiteral(item.numericLiteral);
+      if (item.kind == Kind::Integer || item.kind == Kind::Boolean) return "(" + item.sql + " * 10000)";
+      return "jet_ccur(" + NumberSql(item) + ")";
+    case Kind::Date:
+      if (IsNumeric(item.kind) || item.kind == Kind::Currency) return "jet_datefromnum(" + NumberSql(item) + ")";
+      return "jet_cdate(" + item.sql + ")";
+    case Kind::Integer:
+    case Kind::Real:
+    case Kind::Boolean:
+      if (item.kind == Kind::Text || item.kind == Kind::Unknown) return "jet_num(" + item.sql + ")";
+      return NumberSql(item);
+    case Kind::Text: return TextSql(item);
+    default: return item.sql;
+  }
+}
+
+Kind Strongest(std::initializer_list<const Typed*> items) {
+  Kind best = Kind::Unknown;
+  for (const Typed* t : items) {
+    if (Priority(t->kind) > Priority(best)) best = t->kind;
+  }
+  return best;
+}
+
+std::string Collation(Kind target) { return target == Kind::Text ? " COLLATE NOCASE" : ""; }
+
+// Joins the items in a balanced tree, so SQLite's expression depth grows with the logarithm.
+std::string Balanced(const std::vector<std::string>& items, size_t from, size_t to, const std::string& op) {
+  if (to - from == 1) return items[from];
+  const size_t middle = from + (to - from) / 2;
+  return "(" + Balanced(items, from, middle, op) + " " + op + " " + Balanced(items, middle, to, op) + ")";
+}
+
+Kind Widen(const Typed& a, const Typed& b) {
+  return a.kind == Kind::Integer && b.kind == Kind::Integer ? Kind::Integer : Kind::Real;
+}
+
+int DaoTypeOfKind(Kind k) {
+  switch (k) {
+    case Kind::Integer: return kLong;
+    case Kind::Real: return kDouble;
+    case Kind::Currency: return kCurrency;
+    case Kind::Date: return kDate;
+    case Kind::Text: return kText;
+    case Kind::Boolean: return kBoolean;
+    case Kind::Binary: return kLongBinary;
+    default: return kUnknownType;
+  }
+}
+
+Typed Numeric(std::string sql, Kind kind) { return Make(std::move(sql), kind, DaoTypeOfKind(kind)); }
+
+}  // namespace
+
+Kind KindOf(int daoType) {
+  if (daoType == kBoolean) return Kind::Boolean;
+  if (IsIntegerType(daoType)) return Kind::Integer;
+  if (daoType == kCurrency) return Kind::Currency;
+  if (IsRealType(daoType)) return Kind::Real;
+  if (daoType == kDate) return Kind::Date;
+  if (IsTextType(daoType) || daoType == kGuid) return Kind::Text;
+  if (IsBinaryType(daoType)) return Kind::Binary;
+  return Kind::Unknown;
+}
+
+Typed Translator::AsValue(Typed t) {
+  if (!t.condition) return t;
+  t.sql = "(-" + t.sql + ")";
+  t.condition = false;
+  return t;
+}
+
+std::string Translator::Truth(const Typed& t) {
+  if (t.condition) return t.sql;
+  if (t.kind == Kind::Null) return "NULL";
+  return "(" + NumberSql(t) + " <> 0)";
+}
+
+std::string Translator::Coerce(const Typed& value, int daoType) {
+  const Typed v = AsValue(value);
+  const Kind target = KindOf(daoType);
+  if (v.kind == Kind::Null) return "NULL";
+  if (v.kind == target && (target != Kind::Integer || v.daoType == daoType)) return v.sql;
+  if (target == Kind::Currency && !v.numericLiteral.empty()) return ScaledLiteral(v.numericLiteral);
+  if (target == Kind::Text && v.kind != Kind::Unknown) return TextSql(v);
+  if (target == Kind::Binary || target == Kind::Unknown) return v.sql;
+  return "jet_store(" + NumberSql(v) + ", " + std::to_string(daoType) + ")";
+}
+
+std::string Translator::SourceOf(const Expr& e) const {
+  if (e.begin >= source_.size() || e.end <= e.begin) return {};
+  return std::string(source_.substr(e.begin, std::min(e.end, source_.size()) - e.begin));
+}
+
+void Translator::WrongArgumentCount(const Expr& call) const {
+  ThrowExpressionError(ExpressionFault::ArgumentCount, SourceOf(call));
+}
+
+Typed Translator::ValueOf(const Expr& e, const Scope& scope) { return AsValue(Expression(e, scope)); }
+
+std::string Translator::ConditionSql(const Expr& e, const Scope& scope) { return Truth(Expression(e, scope)); }
+
+Typed Translator::Expression(const Expr& e, const Scope& scope) {
+  switch (e.kind) {
+    case ExprKind::Null: return Make("NULL", Kind::Null, kUnknownType);
+    case ExprKind::Boolean: return Make(e.number != 0 ? "-1" : "0", Kind::Boolean, kBoolean);
+    case ExprKind::Integer:
+    case ExprKind::Real: {
+      const bool integer = e.kind == ExprKind::Integer && e.text.size() < 19;
+      Typed t = Numeric(e.text, integer ? Kind::Integer : Kind::Real);
+      if (e.text.front() == '.') t.sql = "0" + e.text;
+      if (t.sql.back() == '.') t.sql += "0";
+      t.numericLiteral = e.text;
+      return t;
+    }
+    case ExprKind::String: return Make(QuoteString(e.text), Kind::Text, kText);
+    case ExprKind::Date: return Make(QuoteString(FormatStorageDate(e.number)), Kind::Date, kDate);
+    case ExprKind::Name: return Name(e, scope);
+    case ExprKind::Star: ThrowExpressionError(ExpressionFault::Plain, SourceOf(e));
+    case ExprKind::Unary: return Unary(e, scope);
+    case ExprKind::Binary: return Binary(e, scope);
+    case ExprKind::Compare: return Compare(e, scope);
+    case ExprKind::Logical: return Logical(e, scope);
+    case ExprKind::Concat: return Concat(e, scope);
+    case ExprKind::Like: return Like(e, scope);
+    case ExprKind::Between: return Between(e, scope);
+    case ExprKind::InList: return InList(e, scope);
+    case ExprKind::IsNull: {
+      const Typed x = Expression(e.args[0], scope);
+      return Truthy("(" + x.sql + (e.negated ? " IS NOT NULL)" : " IS NULL)"));
+    }
+    case ExprKind::Exists:
+    case ExprKind::Subquery:
+    case ExprKind::InSelect:
+    case ExprKind::Quantified: return SubqueryTest(e, scope);
+    case ExprKind::Call: return Call(e, scope);
+  }
+  return Make("NULL", Kind::Null, kUnknownType);
+}
+
+Typed Translator::Name(const Expr& e, const Scope& scope) {
+  const auto& parts = e.parts;
+  for (const Scope* s = &scope; s != nullptr; s = s->outer) {
+    const Source* found = nullptr;
+    const ColumnInfo* column = nullptr;
+    for (const auto& source : s->sources) {
+      if (parts.size() == 2 && !NamesEqual(parts[0], source.matchName)) continue;
+      if (parts.size() > 2) continue;
+      for (const auto& c : source.columns) {
+        if (!NamesEqual(c.name, parts.back())) continue;
+        if (found != nullptr && found != &source) ThrowAmbiguousField(e.text);
+        found = &source;
+        column = &c;
+        break;
+      }
+    }
+    if (column != nullptr) {
+      std::string sql = found->sqlAlias.empty() ? "" : QuoteName(found->sqlAlias) + ".";
+      return Make(sql + QuoteName(column->name), KindOf(column->daoType), column->daoType);
+    }
+    if (parts.size() == 1) {
+      for (const auto& [alias, value] : s->aliases) {
+        if (NamesEqual(alias, parts[0])) return value;
+      }
+    }
+  }
+  return ParameterRef(e.text);
+}
+
+Typed Translator::ParameterRef(const std::string& name) {
+  size_t index = 0;
+  while (index < parameters_.size() && !NamesEqual(parameters_[index].name, name)) ++index;
+  if (index == parameters_.size()) {
+    if (unknown_ == UnknownNames::AreErrors) ThrowUnknownName(name);
+    parameters_.push_back({name, kText});
+  }
+  const int daoType = parameters_[index].daoType;
+  return Make("?" + std::to_string(firstParameter_ + static_cast<int>(index)), KindOf(daoType), daoType);
+}
+
+void Translator::Declare(const std::vector<ParameterDecl>& declarations) {
+  for (const auto& d : declarations) {
+    const bool known = std::any_of(parameters_.begin(), parameters_.end(),
+                                   [&](const Parameter& p) { return NamesEqual(p.name, d.name); });
+    if (!known) parameters_.push_back({d.name, d.daoType});
+  }
+}
+
+Typed Translator::Unary(const Expr& e, const Scope& scope) {
+  Typed x = Expression(e.args[0], scope);
+  if (e.op == "NOT") {
+    if (x.condition || x.kind == Kind::Boolean || x.kind == Kind::Null || x.kind == Kind::Unknown ||
+        x.kind == Kind::Text) {
+      return Truthy("(NOT " + Truth(x) + ")");
+    }
+    return Numeric("(~" + NumberSql(x) + ")", Kind::Integer);
+  }
+  x = AsValue(std::move(x));
+  if (e.op == "+") return x;
+  if (x.kind == Kind::Currency) {
+    x.sql = "(-" + x.sql + ")";
+    return x;
+  }
+  Typed negated = Numeric("(-" + NumberSql(x) + ")", x.kind == Kind::Integer ? Kind::Integer : Kind::Real);
+  if (!x.numericLiteral.empty()) negated.numericLiteral = "-" + x.numericLiteral;
+  if (x.kind == Kind::Boolean) negated.kind = Kind::Integer, negated.daoType = kInteger;
+  return negated;
+}
+
+Typed Translator::Binary(const Expr& e, const Scope& scope) {
+  const Typed a = ValueOf(e.args[0], scope);
+  const Typed b = ValueOf(e.args[1], scope);
+  const std::string& op = e.op;
+  const bool currencyA = a.kind == Kind::Currency, currencyB = b.kind == Kind::Currency;
+  if (op == "+" || op == "-") {
+    if (a.kind == Kind::Text && b.kind == Kind::Text && op == "+") return Make("(" + a.sql + " || " + b.sql + ")", Kind::Text, kText);
+    if (a.kind == Kind::Unknown || b.kind == Kind::Unknown) {
+      return Make(std::string(op == "+" ? "jet_add(" : "jet_subtract(") + TextSql(a) + ", " + TextSql(b) + ")",
+                  Kind::Unknown, kUnknownType);
+    }
+    const auto exact = [](const Typed& t) {
+      return t.kind == Kind::Currency || t.kind == Kind::Null || t.kind == Kind::Integer ||
+             t.kind == Kind::Boolean || !t.numericLiteral.empty();
+    };
+    if ((currencyA || currencyB) && exact(a) && exact(b)) {
+      return Make("(" + ConvertTo(a, Kind::Currency) + " " + op + " " + ConvertTo(b, Kind::Currency) + ")",
+                  Kind::Currency, kCurrency);
+    }
+    if (a.kind == Kind::Date && b.kind == Kind::Date && op == "-")
+      return Numeric("(" + NumberSql(a) + " - " + NumberSql(b) + ")", Kind::Real);
+    if (a.kind == Kind::Date || (b.kind == Kind::Date && op == "+"))
+      return Make("jet_datefromnum(" + NumberSql(a) + " " + op + " " + NumberSql(b) + ")", Kind::Date, kDate);
+    return Numeric("(" + NumberSql(a) + " " + op + " " + NumberSql(b) + ")", Widen(a, b));
+  }
+  if (op == "*") {
+    if ((currencyA && b.kind == Kind::Integer) || (currencyB && a.kind == Kind::Integer))
+      return Make("(" + a.sql + " * " + b.sql + ")", Kind::Currency, kCurrency);
+    return Numeric("(" + NumberSql(a) + " * " + NumberSql(b) + ")", Widen(a, b));
+  }
+  if (op == "/") return Numeric("(CAST(" + NumberSql(a) + " AS REAL) / " + NumberSql(b) + ")", Kind::Real);
+  if (op == "\\") return Numeric("jet_idiv(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
+  if (op == "MOD") return Numeric("jet_mod(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
+  return Numeric("jet_pow(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Real);
+}
+
+namespace {
+std::string ComparisonSql(const Typed& a, const std::string& op, const Typed& b) {
+  const Kind target = Strongest({&a, &b});
+  return "(" + ConvertTo(a, target) + " " + op + " " + ConvertTo(b, target) + Collation(target) + ")";
+}
+}  // namespace
+
+Typed Translator::Compare(const Expr& e, const Scope& scope) {
+  return Truthy(ComparisonSql(ValueOf(e.args[0], scope), e.op, ValueOf(e.args[1], scope)));
+}
+
+Typed Translator::Logical(const Expr& e, const Scope& scope) {
+  std::vector<Typed> args;
+  for (const auto& arg : e.args) args.push_back(Expression(arg, scope));
+  const bool bitwise = std::all_of(args.begin(), args.end(), [](const Typed& t) {
+    return !t.condition && (t.kind == Kind::Integer || t.kind == Kind::Currency || t.kind == Kind::Real);
+  });
+  if (bitwise) {
+    std::vector<std::string> values;
+    for (const auto& t : args) values.push_back(NumberSql(t));
+    if (e.op == "AND") return Numeric(Balanced(values, 0, values.size(), "&"), Kind::Integer);
+    if (e.op == "OR") return Numeric(Balanced(values, 0, values.size(), "|"), Kind::Integer);
+    const std::string x = "((" + values[0] + " | " + values[1] + ") - (" + values[0] + " & " + values[1] + "))";
+    if (e.op == "XOR") return Numeric(x, Kind::Integer);
+    if (e.op == "EQV") return Numeric("(~" + x + ")", Kind::Integer);
+    return Numeric("((~" + values[0] + ") | " + values[1] + ")", Kind::Integer);
+  }
+  std::vector<std::string> truths;
+  for (const auto& t : args) truths.push_back(Truth(t));
+  if (e.op == "AND" || e.op == "OR") return Truthy(Balanced(truths, 0, truths.size(), e.op));
+  if (e.op == "XOR") return Truthy("(" + truths[0] + " <> " + truths[1] + ")");
+  if (e.op == "EQV") return Truthy("(" + truths[0] + " = " + truths[1] + ")");
+  return Truthy("((NOT " + truths[0] + ") OR " + truths[1] + ")");
+}
+
+Typed Translator::Concat(const Expr& e, const Scope& scope) {
+  // SQLite takes at most 127 arguments; longer chains nest, which keeps "all Null gives Null".
+  constexpr size_t kChunk = 100;
+  std::vector<std::string> parts;
+  for (const auto& arg : e.args) parts.push_back(TextSql(ValueOf(arg, scope)));
+  while (parts.size() > 1) {
+    std::vector<std::string> merged;
+    for (size_t i = 0; i < parts.size(); i += kChunk) {
+      std::string call = "jet_concat(";
+      for (size_t j = i; j < std::min(parts.size(), i + kChunk); ++j) call += (j > i ? ", " : "") + parts[j];
+      merged.push_back(call + ")");
+    }
+    parts.swap(merged);
+  }
+  return Make(parts.front(), Kind::Text, kText);
+}
+
+Typed Translator::Like(const Expr& e, const Scope& scope) {
+  const std::string sql = "jet_like(" + TextSql(ValueOf(e.args[0], scope)) + ", " + TextSql(ValueOf(e.args[1], scope)) + ")";
+  return Truthy(e.negated ? "(NOT " + sql + ")" : sql);
+}
+
+Typed Translator::Between(const Expr& e, const Scope& scope) {
+  const Typed x = ValueOf(e.args[0], scope), low = ValueOf(e.args[1], scope), high = ValueOf(e.args[2], scope);
+  const Kind target = Strongest({&x, &low, &high});
+  return Truthy("(" + ConvertTo(x, target) + Collation(target) + (e.negated ? " NOT" : "") + " BETWEEN " +
+                ConvertTo(low, target) + " AND " + ConvertTo(high, target) + ")");
+}
+
+Typed Translator::InList(const Expr& e, const Scope& scope) {
+  std::vector<Typed> values;
+  for (const auto& arg : e.args) values.push_back(ValueOf(arg, scope));
+  Kind target = Kind::Unknown;
+  for (const auto& v : values) {
+    if (Priority(v.kind) > Priority(target)) target = v.kind;
+  }
+  std::string sql = "(" + ConvertTo(values[0], target) + Collation(target) + (e.negated ? " NOT IN (" : " IN (");
+  for (size_t i = 1; i < values.size(); ++i) sql += (i > 1 ? ", " : "") + ConvertTo(values[i], target);
+  return Truthy(sql + "))");
+}
+
+Typed Translator::SubqueryTest(const Expr& e, const Scope& scope) {
+  const SelectResult sub = Select(*e.subquery, &scope);
+  if (e.kind == ExprKind::Exists) return Truthy("(EXISTS (" + sub.sql + "))");
+  const int firstType = sub.columns.empty() ? kUnknownType : sub.columns.front().daoType;
+  if (e.kind == ExprKind::Subquery) return Make("(" + sub.sql + ")", KindOf(firstType), firstType);
+  const Typed x = ValueOf(e.args[0], scope);
+  const Typed column = Make("\"__q\"." + QuoteName(sub.columns.front().name), KindOf(firstType), firstType);
+  if (e.kind == ExprKind::InSelect) {
+    const Kind target = Strongest({&x, &column});
+    return Truthy("(" + ConvertTo(x, target) + Collation(target) + (e.negated ? " NOT IN (" : " IN (") + "SELECT " +
+                  ConvertTo(column, target) + " FROM (" + sub.sql + ") AS \"__q\"))");
+  }
+  const std::string test = ComparisonSql(x, e.op, column);
+  if (e.text == "ALL") return Truthy("(NOT EXISTS (SELECT 1 FROM (" + sub.sql + ") AS \"__q\" WHERE NOT " + test + "))");
+  return Truthy("(EXISTS (SELECT 1 FROM (" + sub.sql + ") AS \"__q\" WHERE " + test + "))");
+}
+
+std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) {
+  const std::string& name = e.text;
+  const size_t count = e.args.size();
+  if (NamesEqual(name, "IIf")) {
+    if (count != 3) WrongArgumentCount(e);
+    const std::string test = ConditionSql(e.args[0], scope);
+    Typed a = ValueOf(e.args[1], scope), b = ValueOf(e.args[2], scope);
+    const bool same = a.kind == b.kind || a.kind == Kind::Null || b.kind == Kind::Null;
+    const Typed& typed = a.kind == Kind::Null ? b : a;
+    const std::string sa = same ? a.sql : TextSql(a), sb = same ? b.sql : TextSql(b);
+    return Make("(CASE WHEN " + test + " THEN " + sa + " ELSE " + sb + " END)", same ? typed.kind : Kind::Unknown,
+                same ? typed.daoType : kUnknownType);
+  }
+  if (NamesEqual(name, "Nz")) {
+    if (count < 1 || count > 2) WrongArgumentCount(e);
+    Typed x = ValueOf(e.args[0], scope);
+    if (count == 1) {
+      const bool numeric = IsNumeric(x.kind) || x.kind == Kind::Currency;
+      return Make("IFNULL(" + x.sql + ", " + (numeric ? "0" : "''") + ")", x.kind, x.daoType);
+    }
+    const Typed d = ValueOf(e.args[1], scope);
+    if (d.kind == x.kind || d.kind == Kind::Null) return Make("IFNULL(" + x.sql + ", " + d.sql + ")", x.kind, x.daoType);
+    return Make("IFNULL(" + ConvertTo(x, Kind::Text) + ", " + ConvertTo(d, Kind::Text) + ")", Kind::Unknown, kUnknownType);
+  }
+  if (NamesEqual(name, "IsNull")) {
+    if (count != 1) WrongArgumentCount(e);
+    return Truthy("(" + Expression(e.args[0], scope).sql + " IS NULL)");
+  }
+  if (NamesEqual(name, "CCur") && count == 1) {
+    const Typed x = ValueOf(e.args[0], scope);
+    if (x.kind == Kind::Currency) return x;
+    return Make(ConvertTo(x, Kind::Currency), Kind::Currency, kCurrency);
+  }
+  if (NamesEqual(name, "CStr") && count == 1) {
+    const Typed x = ValueOf(e.args[0], scope);
+    if (x.kind != Kind::Boolean) return std::nullopt;
+    return Make("(CASE WHEN " + x.sql + " IS NULL THEN NULL WHEN " + x.sql + " <> 0 THEN 'True' ELSE 'False' END)",
+                Kind::Text, kText);
+  }
+  return std::nullopt;
+}
+
+Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view jetName) {
+  const FunctionSpec& spec = *FindFunction(jetName);
+  if (e.args.size() != 1) WrongArgumentCount(e);
+  if (e.args[0].kind == ExprKind::Star) {
+    if (!NamesEqual(jetName, "Count")) ThrowExpressionError(ExpressionFault::Plain, SourceOf(e));
+    return Make("count(*)", Kind::Integer, kLong);
+  }
+  const Typed x = ValueOf(e.args[0], scope);
+  const std::string call = std::string(spec.sqlName) + "(";
+  if (NamesEqual(jetName, "Count")) return Make(call + x.sql + ")", Kind::Integer, kLong);
+  if (spec.rule == ResultRule::FirstArgument) {
+    const bool text = x.kind == Kind::Text || x.kind == Kind::Unknown;
+    return Make(call + x.sql + (text ? " COLLATE NOCASE)" : ")"), x.kind, x.daoType);
+  }
+  if (NamesEqual(jetName, "Sum")) {
+    if (x.kind == Kind::Currency) return Make(call + x.sql + ")", Kind::Currency, kCurrency);
+    return Numeric(call + NumberSql(x) + ")", x.kind == Kind::Integer || x.kind == Kind::Boolean ? Kind::Integer : Kind::Real);
+  }
+  if (NamesEqual(jetName, "Avg") && x.kind == Kind::Currency)
+    return Make("jet_ccur(avg(" + x.sql + ") / 10000.0)", Kind::Currency, kCurrency);
+  return Numeric(call + NumberSql(x) + ")", Kind::Real);
+}
+
+Typed Translator::Call(const Expr& e, const Scope& scope) {
+  if (auto special = SpecialCall(e, scope)) return *special;
+  const FunctionSpec* spec = FindFunction(e.text);
+  if (spec == nullptr) ThrowUndefinedFunction(e.text);
+  if (spec->aggregate) return Aggregate(e, scope, spec->jetName);
+  const int count = static_cast<int>(e.args.size());
+  if (count < spec->minArgs || count > spec->maxArgs) WrongArgumentCount(e);
+  std::string sql = std::string(spec->sqlName) + "(";
+  Typed first;
+  for (int i = 0; i < count; ++i) {
+    const Typed arg = ValueOf(e.args[i], scope);
+    if (i == 0) first = arg;
+    sql += (i > 0 ? ", " : "") + (spec->form == ArgumentForm::Text ? TextSql(arg) : NumberSql(arg));
+  }
+  sql += ")";
+  if (spec->rule == ResultRule::NumberOfFirst && first.kind == Kind::Integer) return Make(sql, Kind::Integer, first.daoType);
+  return Make(sql, KindOf(spec->resultType), spec->resultType);
+}
+
+}  // namespace jetsql

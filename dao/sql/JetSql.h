@@ -1,0 +1,119 @@
+#pragma once
+// The engine's Jet SQL layer: what the DAO engine calls to run Jet SQL on SQLite.
+//
+//   TranslateStatement  a statement given to OpenRecordset, Execute or a QueryDef
+//   TranslateCondition  a Filter or a find condition against known fields
+//   TranslateOrderBy    a Sort against known fields
+//   QueryTypeOf         a QueryDef's Type, from its SQL alone
+//   RegisterJetFunctions  the Jet functions, aggregates and text collation on a connection
+//
+// Values are stored as Storage.h describes. Translated SQL never carries user text unparsed:
+// names are resolved against the Catalog and quoted, literals are re-written in SQLite's form,
+// and parameter values are bound by the engine to the numbered placeholders ?1, ?2, ... in the
+// order of `parameters` (bind them with BindValue and the parameter's daoType).
+//
+// Errors are EOleException with DAO's number and description (DaoErrors.h).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dao/sql/Schema.h"
+
+struct sqlite3;
+
+namespace jetsql {
+
+struct ColumnInfo {
+  std::string name;
+  int daoType = 10;  // DaoTypes.h; 0 when the type is only known row by row
+};
+
+struct TableInfo {
+  std::string name;  // as stored: the SQLite table's name
+  std::vector<ColumnInfo> columns;
+};
+
+struct QueryInfo {
+  std::string name;  // as stored
+  std::string sql;   // the stored Jet SQL text
+};
+
+// What the translator may ask about the database. Names are looked up without regard to case.
+class Catalog {
+ public:
+  virtual ~Catalog() = default;
+  virtual std::optional<TableInfo> FindTable(std::string_view name) const = 0;
+  virtual std::optional<QueryInfo> FindQuery(std::string_view name) const = 0;
+};
+
+struct Parameter {
+  std::string name;  // as written, without brackets: "Start Date", "Forms!Orders!ID"
+  int daoType = 10;  // declared type; an undeclared parameter is Text
+};
+
+// QueryDef.Type codes.
+enum QueryType : int {
+  kSelectQuery = 0,
+  kCrosstabQuery = 16,
+  kDeleteQuery = 32,
+  kUpdateQuery = 48,
+  kAppendQuery = 64,
+  kMakeTableQuery = 80,
+  kDdlQuery = 96,
+  kUnionQuery = 128,
+};
+
+struct SchemaChange {
+  enum class Action { None, CreateTable, DropTable, CreateIndex, DropIndex, AddColumn, DropColumn, DropConstraint };
+  Action action = Action::None;
+  TableDef table;  // CreateTable: the whole table; CreateIndex: name and the index; AddColumn: name
+                   // and the field; the others: name only
+  std::string name;  // DropIndex, DropColumn, DropConstraint: the index, field or constraint
+};
+
+struct Translation {
+  int queryType = kSelectQuery;
+  // SQLite statements to run in order, in one transaction. Row-returning statements are one
+  // SELECT; make-table and DDL may need several.
+  std::vector<std::string> statements;
+  std::vector<Parameter> parameters;  // placeholder ?i is parameters[i - 1]
+  std::vector<ColumnInfo> columns;    // result columns of a SELECT or TRANSFORM, in order
+  SchemaChange schema;                // what DDL and make-table statements change
+};
+
+Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog);
+
+// How a condition treats a name that is no field of the source: a parameter (as in a query's
+// WHERE and in Filter, where the engine then reports 3061 for it), or error 3070 (find members).
+enum class UnknownNames { AreParameters, AreErrors };
+
+struct Condition {
+  std::string sql;                    // a SQLite expression over the fields' names
+  std::vector<Parameter> parameters;  // placeholders start at ?firstParameter
+};
+
+// `jetCondition` (no WHERE) over a row of `fields`, referred to by their bare quoted names, so
+// the engine may use it as "SELECT * FROM (<source>) WHERE <sql>". A qualifier equal to
+// `sourceName` is accepted ([Orders].[ID]).
+Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
+                             const Catalog& catalog, std::string_view sourceName = {},
+                             UnknownNames unknown = UnknownNames::AreParameters, int firstParameter = 1);
+
+// `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`. Names that
+// are no field raise 3070.
+std::string TranslateOrderBy(std::string_view jetSort, const std::vector<ColumnInfo>& fields,
+                             std::string_view sourceName = {});
+
+// The QueryDef type of `jetSql`, from the text alone (no catalog). Raises the syntax errors.
+int QueryTypeOf(std::string_view jetSql);
+
+// Raises 3061 "Too few parameters. Expected n." when fewer than all parameters have values.
+void RequireParameterValues(const std::vector<Parameter>& parameters, size_t valuesGiven);
+
+// Registers the Jet functions and aggregates, and replaces NOCASE by Jet's text comparison, on
+// `db`. Returns SQLITE_OK or the first SQLite error code.
+int RegisterJetFunctions(sqlite3* db);
+
+}  // namespace jetsql

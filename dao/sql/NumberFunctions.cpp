@@ -1,0 +1,245 @@
+// Conversions, arithmetic that SQLite does differently (\, Mod, ^, + on mixed values), and the
+// storage conversion that INSERT and UPDATE wrap around values.
+
+#include <cmath>
+#include <limits>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/DaoTypes.h"
+#include "dao/sql/FunctionValues.h"
+#include "dao/sql/JetFunctions.h"
+#include "dao/sql/Storage.h"
+#include "platform/rtl/NumberFormat.h"
+
+namespace jetsql {
+namespace {
+
+#define JET_FUNCTION(name) void name(sqlite3_context* c, [[maybe_unused]] int argc, [[maybe_unused]] sqlite3_value** argv)
+
+bool NullResult(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (IsNull(argv[i])) {
+      sqlite3_result_null(c);
+      return true;
+    }
+  }
+  return false;
+}
+
+int64_t InRange(double value, double low, double high) {
+  const double rounded = BankersRound(value);
+  if (!(rounded >= low && rounded <= high)) throw FunctionFailure{kOverflow};
+  return static_cast<int64_t>(rounded);
+}
+
+int64_t ScaledCurrency(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER: {
+      const int64_t n = sqlite3_value_int64(v);
+      if (n > std::numeric_limits<int64_t>::max() / kCurrencyScale || n < std::numeric_limits<int64_t>::min() / kCurrencyScale)
+        throw FunctionFailure{kOverflow};
+      return n * kCurrencyScale;
+    }
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+      if (auto scaled = ParseCurrency(text ? text : "", FormatSettings().DecimalSeparator)) return *scaled;
+      break;
+    }
+    default: break;
+  }
+  if (auto scaled = CurrencyFromDouble(NumberArg(v))) return *scaled;
+  throw FunctionFailure{kOverflow};
+}
+
+bool Truth(sqlite3_value* v) {
+  if (sqlite3_value_type(v) == SQLITE_TEXT) {
+    if (auto truth = BooleanText(TextArg(v))) return *truth;
+  }
+  return NumberArg(v) != 0;
+}
+
+JET_FUNCTION(CInt) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) sqlite3_result_int64(c, InRange(NumberArg(argv[0]), -32768, 32767));
+  });
+}
+
+JET_FUNCTION(CLng) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) sqlite3_result_int64(c, InRange(NumberArg(argv[0]), -2147483648.0, 2147483647.0));
+  });
+}
+
+JET_FUNCTION(CDbl) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) sqlite3_result_double(c, NumberArg(argv[0]));
+  });
+}
+
+JET_FUNCTION(CSng) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    const double value = NumberArg(argv[0]);
+    if (std::fabs(value) > std::numeric_limits<float>::max()) throw FunctionFailure{kOverflow};
+    sqlite3_result_double(c, static_cast<float>(value));
+  });
+}
+
+JET_FUNCTION(CCur) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) sqlite3_result_int64(c, ScaledCurrency(argv[0]));
+  });
+}
+
+JET_FUNCTION(CBool) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) sqlite3_result_int(c, Truth(argv[0]) ? -1 : 0);
+  });
+}
+
+double Floor(double v) { return std::floor(v); }
+double Truncate(double v) { return std::trunc(v); }
+
+// Int and Fix keep an integer an integer.
+template <double (*Op)(double)>
+void Rounding(sqlite3_context* c, int, sqlite3_value** argv) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(argv[0]));
+    ResultNumber(c, Op(NumberArg(argv[0])));
+  });
+}
+
+JET_FUNCTION(Abs) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_int64(argv[0]) != std::numeric_limits<int64_t>::min())
+      return sqlite3_result_int64(c, std::llabs(sqlite3_value_int64(argv[0])));
+    sqlite3_result_double(c, std::fabs(NumberArg(argv[0])));
+  });
+}
+
+JET_FUNCTION(Sgn) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    const double value = NumberArg(argv[0]);
+    sqlite3_result_int(c, value > 0 ? 1 : value < 0 ? -1 : 0);
+  });
+}
+
+JET_FUNCTION(Sqr) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    const double value = NumberArg(argv[0]);
+    if (value < 0) throw FunctionFailure{kInvalidArgument};
+    sqlite3_result_double(c, std::sqrt(value));
+  });
+}
+
+JET_FUNCTION(Round) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    const int64_t places = argc > 1 && !IsNull(argv[1]) ? IntegerArg(argv[1]) : 0;
+    if (places < 0 || places > 22) throw FunctionFailure{kInvalidArgument};
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER) return sqlite3_result_int64(c, sqlite3_value_int64(argv[0]));
+    const double scale = std::pow(10.0, static_cast<double>(places));
+    const double value = NumberArg(argv[0]);
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled)) return sqlite3_result_double(c, value);
+    const double rounded = BankersRound(scaled) / scale;
+    if (places == 0) return ResultNumber(c, rounded);
+    sqlite3_result_double(c, rounded);
+  });
+}
+
+// A text that holds a number, as a number; numbers pass.
+JET_FUNCTION(Num) {
+  Guarded(c, [&] {
+    if (NullResult(c, 1, argv)) return;
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return sqlite3_result_value(c, argv[0]);
+    ResultNumber(c, NumberArg(argv[0]));
+  });
+}
+
+JET_FUNCTION(IntegerDivide) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    const int64_t a = IntegerArg(argv[0]), b = IntegerArg(argv[1]);
+    if (b == 0 || (a == std::numeric_limits<int64_t>::min() && b == -1)) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, a / b);
+  });
+}
+
+JET_FUNCTION(Modulo) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    const int64_t a = IntegerArg(argv[0]), b = IntegerArg(argv[1]);
+    if (b == 0) return sqlite3_result_null(c);
+    sqlite3_result_int64(c, b == -1 ? 0 : a % b);
+  });
+}
+
+JET_FUNCTION(Power) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    const double value = std::pow(NumberArg(argv[0]), NumberArg(argv[1]));
+    if (std::isnan(value)) throw FunctionFailure{kInvalidArgument};
+    if (std::isinf(value)) throw FunctionFailure{kOverflow};
+    ResultNumber(c, value);
+  });
+}
+
+// + between values whose type only the row shows: two texts join, anything else adds.
+JET_FUNCTION(Add) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT)
+      return ResultText(c, TextArg(argv[0]) + TextArg(argv[1]));
+    ResultNumber(c, NumberArg(argv[0]) + NumberArg(argv[1]));
+  });
+}
+
+JET_FUNCTION(Subtract) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 2, argv)) ResultNumber(c, NumberArg(argv[0]) - NumberArg(argv[1]));
+  });
+}
+
+// jet_store(value, daoType): the value in the storage form of a column of that type.
+JET_FUNCTION(Store) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0])) return sqlite3_result_null(c);
+    const int64_t type = IntegerArg(argv[1]);
+    if (type == kBoolean) return sqlite3_result_int(c, Truth(argv[0]) ? -1 : 0);
+    if (type == kByte) return sqlite3_result_int64(c, InRange(NumberArg(argv[0]), 0, 255));
+    if (type == kInteger) return sqlite3_result_int64(c, InRange(NumberArg(argv[0]), -32768, 32767));
+    if (type == kLong) return sqlite3_result_int64(c, InRange(NumberArg(argv[0]), -2147483648.0, 2147483647.0));
+    if (type == kBigInt) return sqlite3_result_int64(c, IntegerArg(argv[0]));
+    if (type == kCurrency) return sqlite3_result_int64(c, ScaledCurrency(argv[0]));
+    if (type == kSingle) return sqlite3_result_double(c, static_cast<float>(NumberArg(argv[0])));
+    if (IsRealType(static_cast<int>(type))) return sqlite3_result_double(c, NumberArg(argv[0]));
+    if (type == kDate) return ResultDate(c, DateArg(argv[0]));
+    if (IsBinaryType(static_cast<int>(type))) return sqlite3_result_value(c, argv[0]);
+    ResultText(c, TextArg(argv[0]));
+  });
+}
+
+constexpr ScalarEntry kEntries[] = {
+    {"jet_cint", 1, true, CInt},          {"jet_clng", 1, true, CLng},
+    {"jet_cdbl", 1, true, CDbl},          {"jet_csng", 1, true, CSng},
+    {"jet_ccur", 1, true, CCur},          {"jet_cbool", 1, true, CBool},
+    {"jet_int", 1, true, Rounding<Floor>}, {"jet_fix", 1, true, Rounding<Truncate>},
+    {"jet_abs", 1, true, Abs},            {"jet_sgn", 1, true, Sgn},
+    {"jet_sqr", 1, true, Sqr},            {"jet_round", -1, true, Round},
+    {"jet_num", 1, true, Num},            {"jet_idiv", 2, true, IntegerDivide},
+    {"jet_mod", 2, true, Modulo},         {"jet_pow", 2, true, Power},
+    {"jet_add", 2, true, Add},            {"jet_subtract", 2, true, Subtract},
+    {"jet_store", 2, true, Store},
+};
+
+}  // namespace
+
+std::span<const ScalarEntry> NumberFunctions() { return kEntries; }
+
+}  // namespace jetsql

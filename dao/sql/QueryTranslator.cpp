@@ -1,0 +1,272 @@
+// SELECT (with joins, stored queries and subqueries as sources, UNION, TOP) and TRANSFORM.
+
+#include <algorithm>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/FunctionTable.h"
+#include "dao/sql/Parser.h"
+#include "dao/sql/SqlText.h"
+#include "dao/sql/TextCollation.h"
+#include "dao/sql/Translator.h"
+#include "platform/rtl/DateTime.h"
+
+namespace jetsql {
+namespace {
+
+constexpr size_t kMaxQueryNesting = 16;
+
+std::string PositionalName(size_t i) { return "__c" + std::to_string(i + 1); }
+
+std::string Collated(const Typed& t) {
+  return t.kind == Kind::Text || t.kind == Kind::Unknown ? t.sql + " COLLATE NOCASE" : t.sql;
+}
+
+// The name Jet gives a select item without alias: a field's name, "SumOfPrice" for an aggregate
+// of a field, "Expr1000", "Expr1001", ... for the rest.
+std::string DefaultName(const Expr& e, int& counter) {
+  if (e.kind == ExprKind::Name) return e.parts.back();
+  if (e.kind == ExprKind::Call && e.args.size() == 1 && e.args[0].kind == ExprKind::Name) {
+    const FunctionSpec* spec = FindFunction(e.text);
+    if (spec != nullptr && spec->aggregate) return std::string(spec->jetName) + "Of" + e.args[0].parts.back();
+  }
+  return "Expr" + std::to_string(counter++);
+}
+
+}  // namespace
+
+void Translator::Grow(size_t added) {
+  constexpr size_t kMaxOutput = 8 << 20;
+  written_ += added;
+  if (written_ > kMaxOutput) ThrowDaoError(kTooComplex);
+}
+
+SelectResult Translator::Select(const SelectStatement& s, const Scope* outer, bool positionalNames) {
+  if (s.cores.size() == 1) return Core(s.cores[0], outer, &s.orderBy, positionalNames);
+  SelectResult result;
+  for (size_t i = 0; i < s.cores.size(); ++i) {
+    SelectResult member = Core(s.cores[i], outer, nullptr, positionalNames && i == 0);
+    if (s.cores[i].top) member.sql = "SELECT * FROM (" + member.sql + ")";
+    if (i == 0) {
+      result.columns = member.columns;
+    } else {
+      if (member.columns.size() != result.columns.size()) ThrowDaoError(kUnionColumns);
+      result.sql += s.unionAll[i - 1] ? " UNION ALL " : " UNION ";
+    }
+    result.sql += member.sql;
+  }
+  // A union sorts by the names of its first SELECT's columns.
+  std::string order;
+  for (const auto& item : s.orderBy) {
+    if (item.expr.kind != ExprKind::Name) ThrowDaoError(kOrderByClause);
+    const auto it = std::find_if(result.columns.begin(), result.columns.end(),
+                                 [&](const ColumnInfo& c) { return NamesEqual(c.name, item.expr.parts.back()); });
+    if (it == result.columns.end()) ThrowDaoError(kOrderByClause);
+    const size_t index = static_cast<size_t>(it - result.columns.begin());
+    order += (order.empty() ? "" : ", ") + QuoteName(positionalNames ? PositionalName(index) : it->name);
+    if (KindOf(it->daoType) == Kind::Text || it->daoType == kUnknownType) order += " COLLATE NOCASE";
+    if (item.descending) order += " DESC";
+  }
+  if (!order.empty()) result.sql += " ORDER BY " + order;
+  Grow(result.sql.size());
+  return result;
+}
+
+void Translator::Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values,
+                       std::vector<ColumnInfo>& columns) {
+  for (const auto& item : core.items) {
+    if (item.expr) {
+      Typed value = ValueOf(*item.expr, scope);
+      const std::string name = item.alias.empty() ? DefaultName(*item.expr, exprCounter_) : item.alias;
+      if (!item.alias.empty()) scope.aliases.emplace_back(item.alias, value);
+      columns.push_back({name, value.kind == Kind::Boolean ? kBoolean : value.daoType});
+      values.push_back(std::move(value));
+      continue;
+    }
+    bool matched = false;
+    for (const auto& source : scope.sources) {
+      if (!item.starTable.empty() && !NamesEqual(item.starTable, source.matchName)) continue;
+      matched = true;
+      for (const auto& column : source.columns) {
+        // A name that more than one source has is qualified, as Jet names such columns.
+        const auto holders = std::count_if(scope.sources.begin(), scope.sources.end(), [&](const Source& s) {
+          return std::any_of(s.columns.begin(), s.columns.end(),
+                             [&](const ColumnInfo& c) { return NamesEqual(c.name, column.name); });
+        });
+        Typed value;
+        value.sql = (source.sqlAlias.empty() ? "" : QuoteName(source.sqlAlias) + ".") + QuoteName(column.name);
+        value.kind = KindOf(column.daoType);
+        value.daoType = column.daoType;
+        values.push_back(std::move(value));
+        columns.push_back({holders > 1 ? source.matchName + "." + column.name : column.name, column.daoType});
+      }
+    }
+    if (!matched) ThrowUnknownName(item.starTable.empty() ? "*" : item.starTable + ".*");
+  }
+}
+
+SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
+                              bool positionalNames) {
+  Scope scope;
+  scope.outer = outer;
+  std::string from;
+  for (const auto& ref : core.from) from += (from.empty() ? "" : ", ") + From(ref, scope);
+  std::vector<Typed> values;
+  SelectResult result;
+  Items(core, scope, values, result.columns);
+  scope.aliases.clear();  // WHERE, GROUP BY and ORDER BY see fields only, as in Jet
+
+  std::string sql = core.quantifier == Quantifier::Distinct ? "SELECT DISTINCT " : "SELECT ";
+  for (size_t i = 0; i < values.size(); ++i) {
+    sql += (i > 0 ? ", " : "") + values[i].sql + " AS " +
+           QuoteName(positionalNames ? PositionalName(i) : result.columns[i].name);
+  }
+  if (!from.empty()) sql += " FROM " + from;
+  if (core.where) sql += " WHERE " + ConditionSql(*core.where, scope);
+  if (!core.groupBy.empty()) {
+    sql += " GROUP BY ";
+    for (size_t i = 0; i < core.groupBy.size(); ++i) sql += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
+  }
+  if (core.having) sql += " HAVING " + ConditionSql(*core.having, scope);
+  const std::string unordered = sql;
+  if (orderBy != nullptr && !orderBy->empty()) sql += " ORDER BY " + OrderBy(*orderBy, scope);
+  if (core.top) {
+    const std::string n = std::to_string(*core.top);
+    sql += core.topPercent ? " LIMIT (SELECT (count(*) * " + n + " + 99) / 100 FROM (" + unordered + "))"
+                           : " LIMIT " + n;
+  }
+  Grow(sql.size());
+  result.sql = std::move(sql);
+  return result;
+}
+
+std::string Translator::OrderBy(const std::vector<OrderItem>& items, const Scope& scope) {
+  std::string sql;
+  for (const auto& item : items) {
+    sql += (sql.empty() ? "" : ", ") + Collated(ValueOf(item.expr, scope));
+    if (item.descending) sql += " DESC";
+  }
+  return sql;
+}
+
+std::string Translator::From(const TableRef& ref, Scope& scope) {
+  switch (ref.kind) {
+    case TableRef::Kind::Named: return NamedSource(ref, scope);
+    case TableRef::Kind::Subquery: {
+      const SelectResult sub = Select(*ref.subquery, nullptr);
+      const std::string alias = ref.alias.empty() ? "__s" + std::to_string(++sourceCounter_) : ref.alias;
+      scope.sources.push_back({ref.alias, alias, sub.columns, false, {}});
+      return "(" + sub.sql + ") AS " + QuoteName(alias);
+    }
+    case TableRef::Kind::Join: {
+      static constexpr const char* kJoins[] = {" INNER JOIN ", " LEFT JOIN ", " RIGHT JOIN "};
+      const std::string left = From(ref.sides[0], scope);
+      const std::string right = From(ref.sides[1], scope);
+      return "(" + left + kJoins[static_cast<int>(ref.join)] + right + " ON " + ConditionSql(*ref.on, scope) + ")";
+    }
+  }
+  return {};
+}
+
+std::string Translator::NamedSource(const TableRef& ref, Scope& scope) {
+  if (auto table = catalog_.FindTable(ref.name)) {
+    const std::string alias = ref.alias.empty() ? table->name : ref.alias;
+    scope.sources.push_back({alias, alias, table->columns, true, table->name});
+    return QuoteName(table->name) + (ref.alias.empty() ? "" : " AS " + QuoteName(ref.alias));
+  }
+  if (auto query = catalog_.FindQuery(ref.name)) {
+    const SelectResult sub = StoredQuery(*query);
+    const std::string alias = ref.alias.empty() ? query->name : ref.alias;
+    scope.sources.push_back({alias, alias, sub.columns, false, {}});
+    return "(" + sub.sql + ") AS " + QuoteName(alias);
+  }
+  ThrowInputNotFound(ref.name);
+}
+
+SelectResult Translator::StoredQuery(const QueryInfo& query) {
+  for (const auto& open : queryStack_) {
+    if (NamesEqual(open, query.name)) ThrowCircularReference(query.name);
+  }
+  if (queryStack_.size() >= kMaxQueryNesting) ThrowDaoError(kTooComplex);
+  const Statement statement = ParseStatement(query.sql);
+  if (statement.kind != StatementKind::Select || statement.select->cores.front().into) ThrowInputNotFound(query.name);
+  Declare(statement.parameters);
+  const std::string_view saved = source_;
+  source_ = query.sql;
+  queryStack_.push_back(query.name);
+  SelectResult result = Select(*statement.select, nullptr);
+  queryStack_.pop_back();
+  source_ = saved;
+  return result;
+}
+
+namespace {
+
+// IIf(pivot = value, x, Null): the aggregate's argument restricted to one pivot column.
+Expr PivotArgument(const Expr& pivot, const Expr& value, Expr argument) {
+  Expr test;
+  test.kind = ExprKind::Compare;
+  test.op = "=";
+  test.args = {pivot, value};
+  Expr none;
+  none.kind = ExprKind::Null;
+  Expr iif;
+  iif.kind = ExprKind::Call;
+  iif.text = "IIf";
+  iif.args = {std::move(test), std::move(argument), std::move(none)};
+  return iif;
+}
+
+std::string PivotColumnName(const Expr& value) {
+  switch (value.kind) {
+    case ExprKind::Null: return "<>";
+    case ExprKind::Boolean: return value.number != 0 ? "True" : "False";
+    case ExprKind::Date: return DateTimeToStr(value.number);
+    default: return value.text;
+  }
+}
+
+}  // namespace
+
+SelectResult Translator::Transform(const TransformStatement& t) {
+  const FunctionSpec* spec = t.value.kind == ExprKind::Call ? FindFunction(t.value.text) : nullptr;
+  if (t.select.cores.size() != 1 || spec == nullptr || !spec->aggregate || t.value.args.size() != 1 ||
+      t.pivotValues.empty()) {
+    ThrowDaoError(kNotSupported);
+  }
+  const SelectCore& core = t.select.cores.front();
+  Scope scope;
+  std::string from;
+  for (const auto& ref : core.from) from += (from.empty() ? "" : ", ") + From(ref, scope);
+  std::vector<Typed> values;
+  SelectResult result;
+  Items(core, scope, values, result.columns);
+  scope.aliases.clear();
+  for (const auto& pivotValue : t.pivotValues) {
+    Expr cell = t.value;
+    Expr argument = cell.args[0];
+    if (argument.kind == ExprKind::Star) {
+      argument.kind = ExprKind::Integer;
+      argument.text = "1";
+    }
+    cell.args[0] = PivotArgument(t.pivot, pivotValue, std::move(argument));
+    Typed value = ValueOf(cell, scope);
+    result.columns.push_back({PivotColumnName(pivotValue), value.daoType});
+    values.push_back(std::move(value));
+  }
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < values.size(); ++i)
+    sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + QuoteName(result.columns[i].name);
+  if (!from.empty()) sql += " FROM " + from;
+  if (core.where) sql += " WHERE " + ConditionSql(*core.where, scope);
+  if (!core.groupBy.empty()) {
+    sql += " GROUP BY ";
+    for (size_t i = 0; i < core.groupBy.size(); ++i) sql += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
+  }
+  if (core.having) sql += " HAVING " + ConditionSql(*core.having, scope);
+  if (!t.select.orderBy.empty()) sql += " ORDER BY " + OrderBy(t.select.orderBy, scope);
+  Grow(sql.size());
+  result.sql = std::move(sql);
+  return result;
+}
+
+}  // namespace jetsql

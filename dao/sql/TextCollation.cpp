@@ -1,0 +1,153 @@
+#include "dao/sql/TextCollation.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace jetsql {
+namespace {
+
+constexpr char32_t kRawByteBase = 0xDC00;
+
+struct Range {
+  char32_t first, last;  // upper-case letters
+  int32_t delta;         // lower = upper + delta
+  bool alternating;      // upper and lower alternate: even (or odd, by `first`) code points
+};
+
+// Letters whose lower case is a fixed distance away, or which alternate with their lower case.
+constexpr Range kRanges[] = {
+    {0x41, 0x5A, 32, false},    {0xC0, 0xD6, 32, false},   {0xD8, 0xDE, 32, false},
+    {0x100, 0x12F, 1, true},    {0x132, 0x137, 1, true},   {0x139, 0x148, 1, true},
+    {0x14A, 0x177, 1, true},    {0x179, 0x17E, 1, true},   {0x386, 0x386, 38, false},
+    {0x388, 0x38A, 37, false},  {0x38C, 0x38C, 64, false}, {0x38E, 0x38F, 63, false},
+    {0x391, 0x3A1, 32, false},  {0x3A3, 0x3AB, 32, false}, {0x400, 0x40F, 80, false},
+    {0x410, 0x42F, 32, false},  {0x460, 0x481, 1, true},   {0x48A, 0x4BF, 1, true},
+};
+
+bool InUpperRange(const Range& r, char32_t c) {
+  if (c < r.first || c > r.last) return false;
+  return !r.alternating || ((c - r.first) % 2 == 0);
+}
+
+bool InLowerRange(const Range& r, char32_t c) {
+  return c >= r.first + r.delta && c <= r.last + r.delta &&
+         (!r.alternating || ((c - r.first - r.delta) % 2 == 0));
+}
+
+int CompareAscii(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x += 32;
+    if (y >= 'A' && y <= 'Z') y += 32;
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool IsAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+int CollationCallback(void*, int n1, const void* s1, int n2, const void* s2) {
+  return CompareText(std::string_view(static_cast<const char*>(s1), static_cast<size_t>(n1)),
+                     std::string_view(static_cast<const char*>(s2), static_cast<size_t>(n2)));
+}
+
+}  // namespace
+
+char32_t DecodeCodePoint(std::string_view text, size_t& pos) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos);
+  if (lead < 0x80) return text[pos++] & 0x7F;
+  const int length = lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || pos + length > text.size()) return kRawByteBase + byte(pos++);
+  char32_t c = lead & (0xFF >> (length + 1));
+  for (int i = 1; i < length; ++i) {
+    const unsigned char next = byte(pos + i);
+    if ((next & 0xC0) != 0x80) return kRawByteBase + byte(pos++);
+    c = (c << 6) | (next & 0x3F);
+  }
+  const bool overlong = (length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF));
+  if (overlong || (c >= 0xD800 && c <= 0xDFFF)) return kRawByteBase + byte(pos++);
+  pos += length;
+  return c;
+}
+
+void AppendCodePoint(std::string& out, char32_t c) {
+  if (c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF) {
+    out += static_cast<char>(c - kRawByteBase);
+  } else if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+size_t CodePointCount(std::string_view text) {
+  size_t count = 0;
+  for (size_t pos = 0; pos < text.size(); ++count) DecodeCodePoint(text, pos);
+  return count;
+}
+
+char32_t LowerCodePoint(char32_t c) {
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  if (c == 0x178) return 0xFF;
+  for (const auto& r : kRanges) {
+    if (InUpperRange(r, c)) return c + r.delta;
+  }
+  return c;
+}
+
+char32_t UpperCodePoint(char32_t c) {
+  if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+  if (c == 0xFF) return 0x178;
+  for (const auto& r : kRanges) {
+    if (InLowerRange(r, c)) return c - r.delta;
+  }
+  return c;
+}
+
+namespace {
+template <typename Map>
+std::string MapText(std::string_view text, Map map) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) AppendCodePoint(out, map(DecodeCodePoint(text, pos)));
+  return out;
+}
+}  // namespace
+
+std::string LowerText(std::string_view text) { return MapText(text, LowerCodePoint); }
+std::string UpperText(std::string_view text) { return MapText(text, UpperCodePoint); }
+
+int CompareText(std::string_view a, std::string_view b) {
+  if (IsAscii(a) && IsAscii(b)) return CompareAscii(a, b);
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = LowerCodePoint(DecodeCodePoint(a, i));
+    const char32_t y = LowerCodePoint(DecodeCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
+}
+
+bool NamesEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+
+int RegisterTextCollation(sqlite3* db) {
+  return sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, CollationCallback);
+}
+
+}  // namespace jetsql

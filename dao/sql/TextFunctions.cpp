@@ -1,0 +1,356 @@
+// Jet's text functions. Positions and lengths count characters, not bytes; comparisons inside
+// InStr, Replace and StrComp follow the database's text order (without case) unless the compare
+// argument is 0 (binary).
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/FunctionValues.h"
+#include "dao/sql/JetFunctions.h"
+#include "dao/sql/LikePattern.h"
+#include "dao/sql/TextCollation.h"
+#include "platform/rtl/NumberFormat.h"
+
+namespace jetsql {
+namespace {
+
+constexpr int64_t kMaxBuiltLength = 1 << 24;  // Space and String refuse larger texts
+
+using CodePoints = std::vector<char32_t>;
+
+CodePoints Decode(const std::string& text) {
+  CodePoints out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) out.push_back(DecodeCodePoint(text, pos));
+  return out;
+}
+
+std::string Encode(const CodePoints& points, size_t from = 0, size_t count = std::string::npos) {
+  std::string out;
+  const size_t end = count == std::string::npos ? points.size() : std::min(points.size(), from + count);
+  for (size_t i = from; i < end; ++i) AppendCodePoint(out, points[i]);
+  return out;
+}
+
+bool AnyNull(int argc, sqlite3_value** argv) {
+  for (int i = 0; i < argc; ++i) {
+    if (IsNull(argv[i])) return true;
+  }
+  return false;
+}
+
+int64_t NonNegative(sqlite3_value* v) {
+  const int64_t n = IntegerArg(v);
+  if (n < 0) throw FunctionFailure{kInvalidArgument};
+  return n;
+}
+
+// Binary (0) or text (1) comparison; any other value is invalid.
+bool TextCompare(sqlite3_value* v) {
+  if (IsNull(v)) return true;
+  const int64_t mode = IntegerArg(v);
+  if (mode != 0 && mode != 1 && mode != 2) throw FunctionFailure{kInvalidArgument};
+  return mode != 0;
+}
+
+bool SameChar(char32_t a, char32_t b, bool text) { return text ? LowerCodePoint(a) == LowerCodePoint(b) : a == b; }
+
+// First position of `needle` in `hay` at or after `from`, or npos.
+size_t Find(const CodePoints& hay, const CodePoints& needle, size_t from, bool text) {
+  if (needle.size() > hay.size()) return std::string::npos;
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && SameChar(hay[i + k], needle[k], text)) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string::npos;
+}
+
+#define JET_FUNCTION(name) void name(sqlite3_context* c, int argc, sqlite3_value** argv)
+#define NULL_IN_NULL_OUT              \
+  if (AnyNull(argc, argv)) {          \
+    sqlite3_result_null(c);           \
+    return;                           \
+  }
+
+JET_FUNCTION(LCase) {
+  NULL_IN_NULL_OUT
+  ResultText(c, LowerText(TextArg(argv[0])));
+}
+
+JET_FUNCTION(UCase) {
+  NULL_IN_NULL_OUT
+  ResultText(c, UpperText(TextArg(argv[0])));
+}
+
+JET_FUNCTION(Left) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    ResultText(c, Encode(Decode(TextArg(argv[0])), 0, static_cast<size_t>(NonNegative(argv[1]))));
+  });
+}
+
+JET_FUNCTION(Right) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const CodePoints s = Decode(TextArg(argv[0]));
+    const size_t n = std::min(s.size(), static_cast<size_t>(NonNegative(argv[1])));
+    ResultText(c, Encode(s, s.size() - n));
+  });
+}
+
+JET_FUNCTION(Mid) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const CodePoints s = Decode(TextArg(argv[0]));
+    const int64_t start = IntegerArg(argv[1]);
+    if (start < 1) throw FunctionFailure{kInvalidArgument};
+    const size_t count = argc > 2 ? static_cast<size_t>(NonNegative(argv[2])) : std::string::npos;
+    if (static_cast<uint64_t>(start) > s.size()) return ResultText(c, "");
+    ResultText(c, Encode(s, static_cast<size_t>(start - 1), count));
+  });
+}
+
+JET_FUNCTION(Len) {
+  NULL_IN_NULL_OUT
+  sqlite3_result_int64(c, static_cast<int64_t>(CodePointCount(TextArg(argv[0]))));
+}
+
+JET_FUNCTION(InStr) {
+  Guarded(c, [&] {
+    // InStr([start,] text, sought[, compare]): a leading number is the start.
+    int first = 0;
+    int64_t start = 1;
+    if (argc >= 3 && sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+      if (IsNull(argv[0])) throw FunctionFailure{kInvalidArgument};
+      start = IntegerArg(argv[0]);
+      if (start < 1) throw FunctionFailure{kInvalidArgument};
+      first = 1;
+    }
+    if (IsNull(argv[first]) || IsNull(argv[first + 1])) return sqlite3_result_null(c);
+    const bool text = argc > first + 2 ? TextCompare(argv[first + 2]) : true;
+    const CodePoints hay = Decode(TextArg(argv[first])), needle = Decode(TextArg(argv[first + 1]));
+    if (static_cast<uint64_t>(start) > hay.size()) return sqlite3_result_int64(c, 0);
+    const size_t at = Find(hay, needle, static_cast<size_t>(start - 1), text);
+    sqlite3_result_int64(c, at == std::string::npos ? 0 : static_cast<int64_t>(at) + 1);
+  });
+}
+
+std::string TrimSpaces(const std::string& s, bool left, bool right) {
+  size_t begin = 0, end = s.size();
+  while (left && begin < end && s[begin] == ' ') ++begin;
+  while (right && end > begin && s[end - 1] == ' ') --end;
+  return s.substr(begin, end - begin);
+}
+
+JET_FUNCTION(Trim) {
+  NULL_IN_NULL_OUT
+  ResultText(c, TrimSpaces(TextArg(argv[0]), true, true));
+}
+
+JET_FUNCTION(LTrim) {
+  NULL_IN_NULL_OUT
+  ResultText(c, TrimSpaces(TextArg(argv[0]), true, false));
+}
+
+JET_FUNCTION(RTrim) {
+  NULL_IN_NULL_OUT
+  ResultText(c, TrimSpaces(TextArg(argv[0]), false, true));
+}
+
+int64_t BuildLength(sqlite3_value* v) {
+  const int64_t n = NonNegative(v);
+  if (n > kMaxBuiltLength) throw FunctionFailure{kOverflow};
+  return n;
+}
+
+JET_FUNCTION(Space) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    ResultText(c, std::string(static_cast<size_t>(BuildLength(argv[0])), ' '));
+  });
+}
+
+JET_FUNCTION(String) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const int64_t n = BuildLength(argv[0]);
+    char32_t ch;
+    if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+      const CodePoints s = Decode(TextArg(argv[1]));
+      if (s.empty()) throw FunctionFailure{kInvalidArgument};
+      ch = s.front();
+    } else {
+      const int64_t code = IntegerArg(argv[1]);
+      if (code < 0 || code > 0x10FFFF) throw FunctionFailure{kInvalidArgument};
+      ch = static_cast<char32_t>(code);
+    }
+    std::string one;
+    AppendCodePoint(one, ch);
+    if (static_cast<int64_t>(one.size()) * n > kMaxBuiltLength) throw FunctionFailure{kOverflow};
+    std::string out;
+    for (int64_t i = 0; i < n; ++i) out += one;
+    ResultText(c, out);
+  });
+}
+
+JET_FUNCTION(Replace) {
+  Guarded(c, [&] {
+    if (AnyNull(std::min(argc, 3), argv)) return sqlite3_result_null(c);
+    const CodePoints s = Decode(TextArg(argv[0])), find = Decode(TextArg(argv[1])), with = Decode(TextArg(argv[2]));
+    const int64_t start = argc > 3 && !IsNull(argv[3]) ? IntegerArg(argv[3]) : 1;
+    int64_t count = argc > 4 && !IsNull(argv[4]) ? IntegerArg(argv[4]) : -1;
+    const bool text = argc > 5 ? TextCompare(argv[5]) : true;
+    if (start < 1 || count < -1) throw FunctionFailure{kInvalidArgument};
+    // The result begins at `start`, as Jet's Replace returns it.
+    CodePoints out;
+    size_t i = std::min(s.size(), static_cast<size_t>(start - 1));
+    while (i < s.size()) {
+      const size_t at = find.empty() || count == 0 ? std::string::npos : Find(s, find, i, text);
+      if (at == std::string::npos) {
+        out.insert(out.end(), s.begin() + static_cast<ptrdiff_t>(i), s.end());
+        break;
+      }
+      out.insert(out.end(), s.begin() + static_cast<ptrdiff_t>(i), s.begin() + static_cast<ptrdiff_t>(at));
+      out.insert(out.end(), with.begin(), with.end());
+      i = at + find.size();
+      if (count > 0) --count;
+    }
+    ResultText(c, Encode(out));
+  });
+}
+
+JET_FUNCTION(StrComp) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(c);
+    const bool text = argc > 2 ? TextCompare(argv[2]) : true;
+    const std::string a = TextArg(argv[0]), b = TextArg(argv[1]);
+    const int order = text ? CompareText(a, b) : a.compare(b);
+    sqlite3_result_int(c, order < 0 ? -1 : order > 0 ? 1 : 0);
+  });
+}
+
+JET_FUNCTION(Chr) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const int64_t code = IntegerArg(argv[0]);
+    if (code < 0 || code > 0xFFFF) throw FunctionFailure{kInvalidArgument};
+    std::string out;
+    AppendCodePoint(out, static_cast<char32_t>(code));
+    ResultText(c, out);
+  });
+}
+
+JET_FUNCTION(Asc) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const std::string s = TextArg(argv[0]);
+    if (s.empty()) throw FunctionFailure{kInvalidArgument};
+    size_t pos = 0;
+    sqlite3_result_int64(c, DecodeCodePoint(s, pos));
+  });
+}
+
+// Val reads the longest number at the start, skipping blanks anywhere, as Jet does; &H and &O
+// give hexadecimal and octal.
+double ValOf(const std::string& raw) {
+  std::string s;
+  for (char ch : raw) {
+    if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') s += ch;
+  }
+  if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+    const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
+    double value = 0;
+    for (size_t i = 2; i < s.size() && i < 24; ++i) {
+      const int digit = std::isxdigit(static_cast<unsigned char>(s[i])) ? std::stoi(std::string(1, s[i]), nullptr, 16) : 99;
+      if (digit >= base) break;
+      value = value * base + digit;
+    }
+    return value;
+  }
+  size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    if (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) {
+      while (j < s.size() && std::isdigit(static_cast<unsigned char>(s[j]))) ++j;
+      s[i] = 'e';
+      i = j;
+    }
+  }
+  const std::string number = s.substr(0, i);
+  if (number.empty() || number == "+" || number == "-" || number == "." || number == "-." || number == "+.") return 0;
+  const double value = std::strtod(number.c_str(), nullptr);
+  return std::isfinite(value) ? value : 0;
+}
+
+JET_FUNCTION(Val) {
+  NULL_IN_NULL_OUT
+  ResultNumber(c, ValOf(TextArg(argv[0])));
+}
+
+JET_FUNCTION(Str) {
+  Guarded(c, [&] {
+    NULL_IN_NULL_OUT
+    const double value = NumberArg(argv[0]);
+    TFormatSettings plain;
+    std::string text = value == std::floor(value) && std::fabs(value) < 1e15
+                           ? std::to_string(static_cast<int64_t>(value))
+                           : FloatToStr(value, plain);
+    ResultText(c, value >= 0 ? " " + text : text);
+  });
+}
+
+JET_FUNCTION(CStr) {
+  NULL_IN_NULL_OUT
+  ResultText(c, TextArg(argv[0]));
+}
+
+JET_FUNCTION(Concat) {
+  bool allNull = true;
+  std::string out;
+  for (int i = 0; i < argc; ++i) {
+    if (IsNull(argv[i])) continue;
+    allNull = false;
+    out += TextArg(argv[i]);
+  }
+  if (allNull) return sqlite3_result_null(c);
+  ResultText(c, out);
+}
+
+JET_FUNCTION(Like) {
+  NULL_IN_NULL_OUT
+  const auto match = MatchLike(TextArg(argv[0]), TextArg(argv[1]));
+  if (!match) return ResultFailure(c, kInvalidPattern);
+  sqlite3_result_int(c, *match ? 1 : 0);
+}
+
+constexpr ScalarEntry kEntries[] = {
+    {"jet_lcase", 1, true, LCase},     {"jet_ucase", 1, true, UCase},
+    {"jet_left", 2, true, Left},       {"jet_right", 2, true, Right},
+    {"jet_mid", -1, true, Mid},        {"jet_len", 1, true, Len},
+    {"jet_instr", -1, true, InStr},    {"jet_trim", 1, true, Trim},
+    {"jet_ltrim", 1, true, LTrim},     {"jet_rtrim", 1, true, RTrim},
+    {"jet_space", 1, true, Space},     {"jet_string", 2, true, String},
+    {"jet_replace", -1, true, Replace}, {"jet_strcomp", -1, true, StrComp},
+    {"jet_chr", 1, true, Chr},         {"jet_asc", 1, true, Asc},
+    {"jet_val", 1, true, Val},         {"jet_str", 1, true, Str},
+    {"jet_cstr", 1, true, CStr},       {"jet_concat", -1, true, Concat},
+    {"jet_like", 2, true, Like},
+};
+
+}  // namespace
+
+std::span<const ScalarEntry> TextFunctions() { return kEntries; }
+
+}  // namespace jetsql

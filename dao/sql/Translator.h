@@ -1,0 +1,124 @@
+#pragma once
+// The translator from syntax tree to SQLite SQL, shared by the files that translate expressions,
+// queries, data changes and DDL. One Translator serves one statement (with the stored queries it
+// pulls in), and collects that statement's parameters.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dao/sql/DaoTypes.h"
+#include "dao/sql/JetSql.h"
+#include "dao/sql/SyntaxTree.h"
+
+namespace jetsql {
+
+// What a translated expression holds at run time, for choosing conversions.
+enum class Kind { Unknown, Null, Boolean, Integer, Real, Currency, Date, Text, Binary };
+Kind KindOf(int daoType);
+
+struct Typed {
+  std::string sql;
+  Kind kind = Kind::Unknown;
+  int daoType = kUnknownType;
+  bool condition = false;      // sql gives SQLite's 1/0 truth rather than Jet's -1/0
+  std::string numericLiteral;  // a number literal's text, for exact currency scaling
+};
+
+struct Source {
+  std::string matchName;  // how the statement refers to it (alias or table name)
+  std::string sqlAlias;   // how the SQL refers to it; empty: bare column names
+  std::vector<ColumnInfo> columns;
+  bool baseTable = false;  // has a rowid
+  std::string tableName;   // a base table's stored name
+};
+
+struct Scope {
+  std::vector<Source> sources;
+  const Scope* outer = nullptr;
+  // Select-list aliases that later items of the same list may use, as Jet allows.
+  std::vector<std::pair<std::string, Typed>> aliases;
+};
+
+struct SelectResult {
+  std::string sql;
+  std::vector<ColumnInfo> columns;
+};
+
+class Translator {
+ public:
+  Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter);
+
+  Translation Statement_(const Statement& statement);
+  std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
+  const std::vector<Parameter>& Parameters() const { return parameters_; }
+  void Declare(const std::vector<ParameterDecl>& declarations);
+
+  // --- expressions (ExpressionTranslator.cpp)
+  Typed Expression(const Expr& e, const Scope& scope);
+  Typed ValueOf(const Expr& e, const Scope& scope);  // Jet's value form: True is -1
+  std::string ConditionSql(const Expr& e, const Scope& scope);
+  static Typed AsValue(Typed t);
+  static std::string Truth(const Typed& t);
+  // `value` in the form a column of `daoType` stores it.
+  static std::string Coerce(const Typed& value, int daoType);
+
+ private:
+  Typed Name(const Expr& e, const Scope& scope);
+  Typed ParameterRef(const std::string& name);
+  Typed Unary(const Expr& e, const Scope& scope);
+  Typed Binary(const Expr& e, const Scope& scope);
+  Typed Compare(const Expr& e, const Scope& scope);
+  Typed Logical(const Expr& e, const Scope& scope);
+  Typed Concat(const Expr& e, const Scope& scope);
+  Typed Like(const Expr& e, const Scope& scope);
+  Typed Between(const Expr& e, const Scope& scope);
+  Typed InList(const Expr& e, const Scope& scope);
+  Typed SubqueryTest(const Expr& e, const Scope& scope);
+  Typed Call(const Expr& e, const Scope& scope);
+  std::optional<Typed> SpecialCall(const Expr& e, const Scope& scope);
+  Typed Aggregate(const Expr& e, const Scope& scope, std::string_view jetName);
+
+  // --- queries (QueryTranslator.cpp)
+ public:
+  SelectResult Select(const SelectStatement& s, const Scope* outer, bool positionalNames = false);
+  SelectResult Transform(const TransformStatement& t);
+ private:
+  SelectResult Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
+                    bool positionalNames);
+  std::string From(const TableRef& ref, Scope& scope);
+  std::string NamedSource(const TableRef& ref, Scope& scope);
+  SelectResult StoredQuery(const QueryInfo& query);
+  void Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values, std::vector<ColumnInfo>& columns);
+
+  // --- data changes (ChangeTranslator.cpp)
+  Translation Insert(const InsertStatement& s);
+  Translation Update(const UpdateStatement& s);
+  Translation Delete(const DeleteStatement& s);
+  Translation MakeTable(const SelectStatement& s);
+
+  // --- DDL (DdlTranslator.cpp)
+  Translation CreateTable(const CreateTableStatement& s);
+  Translation CreateIndex(const CreateIndexStatement& s);
+  Translation Drop(const DropStatement& s);
+  Translation Alter(const AlterTableStatement& s);
+  FieldDef Field(const ColumnDef& column);
+  TableInfo ExistingTable(const std::string& name);
+
+  void Grow(size_t added);  // guards the size of the SQL written
+  std::string SourceOf(const Expr& e) const;
+  [[noreturn]] void WrongArgumentCount(const Expr& call) const;
+
+  const Catalog& catalog_;
+  std::string_view source_;  // the Jet text being translated, for messages
+  UnknownNames unknown_;
+  int firstParameter_;
+  std::vector<Parameter> parameters_;
+  std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles
+  size_t written_ = 0;
+  int exprCounter_ = 1000;
+  int sourceCounter_ = 0;
+};
+
+}  // namespace jetsql
