@@ -1,0 +1,89 @@
+#include "tests/dao/sql/JetDatabase.h"
+
+#include <stdexcept>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/DaoTypes.h"
+#include "dao/sql/DateText.h"
+#include "dao/sql/Storage.h"
+
+namespace jetsql::testing {
+
+std::string Show(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Null: return "Null";
+    case VarType::Boolean: return value.AsBoolean() ? "True" : "False";
+    case VarType::Currency: return CurrencyText(value.AsCurrency().scaled);
+    case VarType::Date: return FormatStorageDate(value.AsDate());
+    case VarType::Array: return std::to_string(value.AsBytes().size()).append(" bytes");
+    default: return value.AsString();
+  }
+}
+
+JetDatabase::JetDatabase() {
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK || RegisterJetFunctions(db_) != SQLITE_OK)
+    throw std::runtime_error("cannot open the test database");
+}
+
+JetDatabase::~JetDatabase() { sqlite3_close(db_); }
+
+Rows JetDatabase::Execute(const std::string& sql, const std::vector<Parameter>& parameters,
+                          const std::vector<Variant>& values, const std::vector<ColumnInfo>& columns) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+  for (size_t i = 0; i < parameters.size() && i < values.size(); ++i)
+    BindValue(statement, static_cast<int>(i) + 1, values[i], parameters[i].daoType);
+  Rows rows;
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    Row row;
+    for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+      const int type = c < static_cast<int>(columns.size()) ? columns[c].daoType : kUnknownType;
+      row.push_back(Show(ReadValue(statement, c, type)));
+    }
+    rows.push_back(std::move(row));
+  }
+  const std::string message = sqlite3_errmsg(db_);
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) {
+    if (auto dao = DecodeFunctionError(message)) throw *dao;
+    throw std::runtime_error(message + " in: " + sql);
+  }
+  return rows;
+}
+
+void JetDatabase::Follow(const SchemaChange& change) {
+  if (change.action != SchemaChange::Action::CreateTable) return;
+  TableInfo table{change.table.name, {}};
+  for (const auto& field : change.table.fields) table.columns.push_back({field.name, field.daoType});
+  catalog_.AddTable(std::move(table));
+}
+
+Rows JetDatabase::Run(const std::string& jet, const std::vector<Variant>& values) {
+  const Translation t = Translate(jet);
+  RequireParameterValues(t.parameters, values.size());
+  Rows rows;
+  for (const auto& sql : t.statements) rows = Execute(sql, t.parameters, values, t.columns);
+  Follow(t.schema);
+  return rows;
+}
+
+Rows JetDatabase::Raw(const std::string& sqlite) { return Execute(sqlite, {}, {}, {}); }
+
+std::string JetDatabase::Eval(const std::string& expression) {
+  const Rows rows = Run("SELECT " + expression + " AS X");
+  return rows.at(0).at(0);
+}
+
+Rows JetDatabase::Filter(const std::string& table, const std::string& condition, const std::string& sort) {
+  const auto info = catalog_.FindTable(table);
+  if (!info) throw std::runtime_error("no table " + table);
+  const Condition where = TranslateCondition(condition, info->columns, catalog_, table);
+  RequireParameterValues(where.parameters, 0);
+  std::string sql = "SELECT * FROM \"" + info->name + "\" WHERE " + where.sql;
+  if (!sort.empty()) sql += " ORDER BY " + TranslateOrderBy(sort, info->columns, table);
+  return Execute(sql, {}, {}, info->columns);
+}
+
+}  // namespace jetsql::testing
