@@ -481,7 +481,9 @@ Typed Translator::Call(const Expr& e, const Scope& scope) {
   for (int i = 0; i < count; ++i) {
     const Typed arg = ValueOf(e.args[i], scope);
     if (i == 0) first = arg;
-    sql += (i > 0 ? ", " : "") + (spec->form == ArgumentForm::Text ? TextSql(arg) : NumberSql(arg));
+    // Dates stay storage texts for functions that read them; currency is unscaled for all.
+    const std::string value = arg.kind == Kind::Currency ? Unscaled(arg) : arg.sql;
+    sql += (i > 0 ? ", " : "") + (spec->form == ArgumentForm::Text ? TextSql(arg) : value);
   }
   sql += ")";
   if (spec->rule == ResultRule::NumberOfFirst && first.kind == Kind::Integer) return Make(sql, Kind::Integer, first.daoType);

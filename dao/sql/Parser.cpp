@@ -50,7 +50,8 @@ bool Parser::TakeSymbol(std::string_view symbol) {
 bool Parser::AtClauseKeyword(size_t ahead) const {
   const Token& t = Peek(ahead);
   if (t.IsSymbol(";")) return true;
-  if ((t.IsWord("LEFT") || t.IsWord("RIGHT")) && Peek(ahead + 1).IsSymbol("(")) return false;
+  // Left(, Right( and Asc( are calls of the functions of those names.
+  if ((t.IsWord("LEFT") || t.IsWord("RIGHT") || t.IsWord("ASC")) && Peek(ahead + 1).IsSymbol("(")) return false;
   for (auto word : kClauseWords) {
     if (t.IsWord(word)) return true;
   }
