@@ -87,6 +87,9 @@ private:
 
   FormObject object(int depth) {
     checkDepth(depth);
+    if (++objects_ > kMaxFormObjects) {
+      lexer_.Fail("more than " + std::to_string(kMaxFormObjects) + " objects in one description");
+    }
     FormObject result;
     result.flavor = flavorAt(current())->flavor;
     result.line = current().line;
@@ -216,6 +219,7 @@ private:
   }
 
   FormLexer lexer_;
+  int objects_ = 0;
 };
 
 }  // namespace

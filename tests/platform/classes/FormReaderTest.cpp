@@ -212,6 +212,32 @@ TEST_F(FormReaderTest, PasswordsAreLoadedButNeverWritten) {
   EXPECT_EQ(written.find("Password"), std::string::npos);
 }
 
+TEST_F(FormReaderTest, StringListsNilAndNamesInAnyCase) {
+  auto root = CreateComponentFromText(
+      "OBJECT Form1: ttestform\n"
+      "  object Table: TTestTable\n"
+      "    sql.strings = (\n"
+      "      'select *'\n"
+      "      'from ' + 'T')\n"
+      "    DATABASE = nil\n"
+      "    OnFilterRecord = nil\n"
+      "  end\n"
+      "  object Grid: TTestGrid\n"
+      "    Columns = <>\n"
+      "    Options = [dgTitles]\n"
+      "  end\n"
+      "end\n");
+  EXPECT_EQ(root->ClassName(), "TTestForm");
+  auto* table = dynamic_cast<TTestTable*>(root->FindComponent("table"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->SQL.Text(), "select *\r\nfrom T\r\n");
+  EXPECT_EQ(entriesOf("Table"), (std::vector<std::string>{"SQL", "Database", "FinishLoading"}));
+  std::string written = WriteComponentText(*root);
+  EXPECT_NE(written.find("    SQL.Strings = (\n      'select *'\n      'from T')\n"), std::string::npos);
+  EXPECT_NE(written.find("    Options = [dgTitles]\n"), std::string::npos);
+  EXPECT_EQ(written.find("Columns"), std::string::npos);  // empty collections are not stored
+}
+
 // Each kind of bad description: the error names the line and the property or object, and every
 // component the read created is gone again.
 struct BadCase {

@@ -199,6 +199,14 @@ TEST(FormText, NestingIsLimited) {
   EXPECT_THROW(ParseFormText(collections(kMaxFormDepth)), EParserError);
   // Far deeper than any stack would allow: refused by the limit, not by a crash.
   EXPECT_THROW(ParseFormText(objects(100000)), EParserError);
+
+  auto siblings = [](int count) {
+    std::string text = "object A: TA\n";
+    for (int i = 1; i < count; ++i) text += " object B: TB end\n";
+    return text + "end\n";
+  };
+  EXPECT_EQ(ParseFormText(siblings(kMaxFormObjects)).children.size(), size_t(kMaxFormObjects - 1));
+  EXPECT_THROW(ParseFormText(siblings(kMaxFormObjects + 1)), EParserError);
 }
 
 }  // namespace
