@@ -11,6 +11,7 @@ const std::map<int, const char*>& descriptions() {
       {3001, "Invalid argument."},
       {3010, "Table '|' already exists."},
       {3012, "Object '|' already exists."},
+      {3019, "Operation invalid without a current index."},
       {3020, "Update or CancelUpdate without AddNew or Edit."},
       {3021, "No current record."},
       {3022, "The changes you requested to the table were not successful because they would create duplicate "
@@ -29,6 +30,7 @@ const std::map<int, const char*>& descriptions() {
              "connected to the server on which the file resides."},
       {3045, "Could not use '|'; file already in use."},
       {3061, "Too few parameters. Expected |."},
+      {3065, "Cannot execute a select query."},
       {3075, "Syntax error (missing operator) in query expression '|'."},
       {3078, "The Microsoft Jet database engine cannot find the input table or query '|'. Make sure it exists "
              "and that its name is spelled correctly."},
@@ -36,8 +38,10 @@ const std::map<int, const char*>& descriptions() {
              "and that it isn't too long."},
       {3146, "ODBC--call failed."},
       {3151, "ODBC--connection to '|' failed."},
+      {3159, "Not a valid bookmark."},
       {3163, "The field is too small to accept the amount of data you attempted to add. Try inserting or "
              "pasting less data."},
+      {3164, "Field cannot be updated."},
       {3167, "Record is deleted."},
       {3170, "Could not find installable ISAM."},
       {3191, "Cannot define field more than once."},
@@ -57,10 +61,12 @@ const std::map<int, const char*>& descriptions() {
              "to True. Enter a value in this field."},
       {3315, "Field '|' cannot be a zero-length string."},
       {3343, "Unrecognized database format '|'."},
+      {3349, "Numeric field overflow."},
       {3367, "Cannot append. An object with that name already exists in the collection."},
       {3376, "Table '|' does not exist."},
       {3270, "Property not found."},
       {3420, "Object invalid or no longer set."},
+      {3800, "'|' is not an index in this table."},
       {3421, "Data type conversion error."},
   };
   return table;

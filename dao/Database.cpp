@@ -1,6 +1,8 @@
 #include "dao/Database.h"
 
+#include "dao/Execute.h"
 #include "dao/Property.h"
+#include "dao/recordset/Recordset.h"
 #include "dao/QueryDef.h"
 #include "dao/SchemaObjects.h"
 
@@ -139,6 +141,18 @@ const com::MemberTable& DatabaseObject::Table() const {
                     }
                     return Variant(DispatchRef(query));
                   }, 0, 2)
+          .Method("OpenRecordset", [](D& d, const com::Args& a) {
+                    d.context_->Store();
+                    recordset::SourceSpec spec;
+                    spec.text = a.String(0);
+                    return Variant(DispatchRef(recordset::RecordsetObject::Open(d.ErrorLogPtr(), d.context_, spec,
+                                                                                a.Integer(1, 0), a.Integer(2, 0), a.Integer(3, 3))));
+                  }, 1, 4)
+          .Method("Execute", [](D& d, const com::Args& a) {
+                    d.recordsAffected_ = ExecuteStatement(*d.context_, a.String(0), {});
+                    d.RefreshCaches();
+                    return Variant();
+                  }, 1, 2)
           .Method("NewPassword", [](D& d, const com::Args& a) {
                     d.context_->Store().ChangePassword(a.String(0), a.String(1));
                     return Variant();

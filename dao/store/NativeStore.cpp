@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "dao/DaoErrors.h"
+#include "dao/sql/JetSql.h"
+#include "dao/sql/Schema.h"
 #include "dao/security/PasswordHash.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -69,12 +71,27 @@ FileKind kindOf(const std::string& path) {
   return FileKind::Other;
 }
 
-std::string columnDefinition(const FieldDef& f) {
-  std::string sql = QuoteIdentifier(f.name) + " ";
-  if (f.type == type::Long && (f.attributes & fieldattr::AutoIncrField)) return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
-  sql += SqliteColumnType(f.type);
-  if (IsTextType(f.type)) sql += " COLLATE NOCASE";
-  return sql;
+jetsql::FieldDef jetField(const FieldDef& f) {
+  jetsql::FieldDef out;
+  out.name = f.name;
+  out.daoType = f.type;
+  out.size = f.size ? f.size : DefaultFieldSize(f.type);
+  out.autoIncrement = f.type == type::Long && (f.attributes & fieldattr::AutoIncrField);
+  out.defaultValue = f.defaultValue;
+  out.sqliteDefault = f.sqliteDefault;
+  out.required = f.required;
+  return out;
+}
+
+jetsql::IndexDef jetIndex(const IndexDef& index) {
+  jetsql::IndexDef out;
+  out.name = index.name;
+  for (const IndexField& f : index.fields) out.columns.push_back({f.name, f.descending});
+  out.primary = index.primary;
+  out.unique = index.unique || index.primary;
+  out.required = index.required || index.primary;
+  out.ignoreNulls = index.ignoreNulls;
+  return out;
 }
 
 void validateFields(const std::vector<FieldDef>& fields) {
@@ -84,9 +101,7 @@ void validateFields(const std::vector<FieldDef>& fields) {
     for (size_t j = 0; j < i; ++j)
       if (SameName(fields[i].name, fields[j].name)) Fail(err::DefinedTwice);
     if (fields[i].type == type::Long && (fields[i].attributes & fieldattr::AutoIncrField)) ++autoIncrements;
-    if (SqliteColumnType(fields[i].type) == "BLOB" && fields[i].type != type::Binary &&
-        fields[i].type != type::LongBinary && fields[i].type != type::VarBinary)
-      Fail(err::InvalidFieldType);
+    if (!IsKnownType(fields[i].type)) Fail(err::InvalidFieldType);
   }
   if (fields.empty()) Fail(err::NoFieldDefined);
   if (autoIncrements > 1) Fail(err::InvalidArgument);
@@ -118,6 +133,7 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
   try {
     c = std::make_unique<Connection>(native, Connection::Mode::Create);
     c->Exec("PRAGMA journal_mode=WAL");
+    jetsql::RegisterJetFunctions(c->Handle());
     InTransaction(*c, [&] {
       c->Exec(kSystemSchema);
       setDatabaseValue(*c, "Format", std::string(kFormatMarker));
@@ -155,6 +171,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
                                      options.readOnly ? Connection::Mode::ReadOnly : Connection::Mode::ReadWrite);
     if (!c->HasTable("MSysDatabase") || databaseValue(*c, "Format") != std::string(kFormatMarker))
       Fail(err::UnrecognizedFormat, {path});
+    jetsql::RegisterJetFunctions(c->Handle());
     if (auto hash = databaseValue(*c, "PasswordHash"); hash && !security::VerifyPassword(*hash, options.password))
       Fail(err::BadDatabasePassword);
     if (options.exclusive) {
@@ -283,9 +300,23 @@ std::vector<TableDef> NativeStore::Tables() {
 }
 
 std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
-  for (TableDef& t : Tables())
-    if (SameName(t.name, name)) return std::move(t);
-  return std::nullopt;
+  TableDef t;
+  Statement s = connection_->Prepare("SELECT Name, Attributes, DateCreated, LastUpdated FROM MSysTables WHERE Name = ?1");
+  s.Bind(1, name);
+  if (s.Step()) {
+    t.name = s.Text(0);
+    t.attributes = static_cast<int>(s.Int(1));
+    t.dateCreated = s.Real(2);
+    t.lastUpdated = s.Real(3);
+  } else if (connection_->HasTable(name) && name.rfind("sqlite_", 0) != 0) {
+    t.name = sqlName(name);
+  } else {
+    return std::nullopt;
+  }
+  t.fields = readFields(t.name);
+  t.indexes = readIndexes(t.name);
+  t.properties = readProperties(t.name, "");
+  return t;
 }
 
 void NativeStore::writeFieldRows(const std::string& table, const FieldDef& f, int ordinal) {
@@ -304,19 +335,30 @@ void NativeStore::CreateTable(const TableDef& table) {
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields);
   if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
-  std::string sql = "CREATE TABLE " + QuoteIdentifier(table.name) + " (";
-  for (size_t i = 0; i < table.fields.size(); ++i) sql += (i ? ", " : "") + columnDefinition(table.fields[i]);
-  sql += ")";
+  jetsql::TableDef jet;
+  jet.name = table.name;
+  for (const FieldDef& f : table.fields) jet.fields.push_back(jetField(f));
   InTransaction(*connection_, [&] {
-    connection_->Exec(sql);
-    Statement s = connection_->Prepare(
-        "INSERT INTO MSysTables VALUES (?1, ?2, ?3, ?3, (SELECT COALESCE(MAX(Ordinal), 0) + 1 FROM MSysTables))");
-    s.Bind(1, table.name).Bind(2, int64_t{table.attributes & ~tableattr::SystemObject}).Bind(3, Now());
-    s.Run();
-    for (size_t i = 0; i < table.fields.size(); ++i) writeFieldRows(table.name, table.fields[i], static_cast<int>(i));
-    for (const PropertyDef& p : table.properties) SetProperty(table.name, "", p);
-    for (const IndexDef& index : table.indexes) CreateIndex(table.name, index);
+    for (const std::string& sql : jetsql::CreateTableSql(jet)) connection_->Exec(sql);
+    writeTableRows(table);
   });
+}
+
+void NativeStore::AdoptTable(const TableDef& table) {
+  requireWritable();
+  auto work = [&] { writeTableRows(table); };
+  if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, work);
+  else work();
+}
+
+void NativeStore::writeTableRows(const TableDef& table) {
+  Statement s = connection_->Prepare(
+      "INSERT INTO MSysTables VALUES (?1, ?2, ?3, ?3, (SELECT COALESCE(MAX(Ordinal), 0) + 1 FROM MSysTables))");
+  s.Bind(1, table.name).Bind(2, int64_t{table.attributes & ~tableattr::SystemObject}).Bind(3, Now());
+  s.Run();
+  for (size_t i = 0; i < table.fields.size(); ++i) writeFieldRows(table.name, table.fields[i], static_cast<int>(i));
+  for (const PropertyDef& p : table.properties) SetProperty(table.name, "", p);
+  for (const IndexDef& index : table.indexes) CreateIndex(table.name, index);
 }
 
 void NativeStore::DropTable(const std::string& name) {
@@ -371,7 +413,7 @@ void NativeStore::AddField(const std::string& tableName, const FieldDef& field) 
   if (field.type == type::Long && (field.attributes & fieldattr::AutoIncrField))
     Fail(err::InvalidArgument);  // SQLite cannot add a row-id column to an existing table
   InTransaction(*connection_, [&] {
-    connection_->Exec("ALTER TABLE " + QuoteIdentifier(sqlName(tableName)) + " ADD COLUMN " + columnDefinition(field));
+    connection_->Exec("ALTER TABLE " + QuoteIdentifier(sqlName(tableName)) + " ADD COLUMN " + jetsql::ColumnSql(jetField(field)));
     writeFieldRows(tableName, field, static_cast<int>(table->fields.size()));
     touchTable(tableName);
   });
@@ -411,10 +453,6 @@ void NativeStore::writeIndexRows(const std::string& table, const IndexDef& index
   }
 }
 
-namespace {
-std::string sqliteIndexName(const std::string& table, const std::string& index) { return table + "." + index; }
-}  // namespace
-
 void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& index) {
   requireWritable();
   if (!IsValidObjectName(index.name)) Fail(err::InvalidName, {index.name});
@@ -425,19 +463,15 @@ void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& inde
     if (SameName(other.name, index.name)) Fail(err::IndexExists);
     if (other.primary && index.primary) Fail(err::PrimaryKeyExists);
   }
-  std::string columns;
-  for (const IndexField& f : index.fields) {
+  IndexDef stored = index;
+  for (IndexField& f : stored.fields) {
     auto field = std::find_if(fields.begin(), fields.end(), [&](const FieldDef& d) { return SameName(d.name, f.name); });
     if (field == fields.end()) Fail(err::ItemNotFound);
-    columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(field->name) + (f.descending ? " DESC" : "");
+    f.name = field->name;
   }
-  bool unique = index.unique || index.primary;
-  std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                    QuoteIdentifier(sqliteIndexName(tableName, index.name)) + " ON " + QuoteIdentifier(sqlName(tableName)) +
-                    " (" + columns + ")";
   auto work = [&] {
-    connection_->Exec(sql);
-    writeIndexRows(tableName, index);
+    for (const std::string& sql : jetsql::CreateIndexSql(sqlName(tableName), jetIndex(stored))) connection_->Exec(sql);
+    writeIndexRows(tableName, stored);
     touchTable(tableName);
   };
   try {
@@ -455,8 +489,7 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
   InTransaction(*connection_, [&] {
-    connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(sqliteIndexName(sqlName(tableName), it->name)));
-    connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(sqliteIndexName(tableName, it->name)));
+    connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(jetsql::SqliteIndexName(sqlName(tableName), it->name)));
     for (const char* sql : {"DELETE FROM MSysIndexes WHERE TableName = ?1 AND Name = ?2",
                             "DELETE FROM MSysIndexColumns WHERE TableName = ?1 AND IndexName = ?2"}) {
       Statement s = connection_->Prepare(sql);

@@ -56,6 +56,8 @@ public:
   std::optional<TableDef> FindTable(const std::string& name);
 
   void CreateTable(const TableDef& table);
+  // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
+  void AdoptTable(const TableDef& table);
   void DropTable(const std::string& name);
   void RenameTable(const std::string& from, const std::string& to);
   void AddField(const std::string& table, const FieldDef& field);
@@ -80,6 +82,7 @@ private:
   void requireWritable();
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
+  void writeTableRows(const TableDef& table);
   void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);
   void writeIndexRows(const std::string& table, const IndexDef& index);
   std::vector<FieldDef> readFields(const std::string& table);

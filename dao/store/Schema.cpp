@@ -9,18 +9,13 @@ namespace {
 struct TypeInfo {
   int daoType;
   int size;
-  const char* sqliteType;
 };
-// SQLite types are chosen for their affinity: INTEGER and REAL for numbers, TEXT for every text
-// (so "0012" stays a text), BLOB for bytes, NUMERIC where text or numbers may be stored.
 constexpr TypeInfo kTypes[] = {
-    {type::Boolean, 1, "INTEGER"},  {type::Byte, 1, "INTEGER"},     {type::Integer, 2, "INTEGER"},
-    {type::Long, 4, "INTEGER"},     {type::Currency, 8, "NUMERIC"}, {type::Single, 4, "REAL"},
-    {type::Double, 8, "REAL"},      {type::Date, 8, "NUMERIC"},     {type::Binary, 0, "BLOB"},
-    {type::Text, 255, "TEXT"},      {type::LongBinary, 0, "BLOB"},  {type::Memo, 0, "TEXT"},
-    {type::Guid, 16, "TEXT"},       {type::BigInt, 8, "INTEGER"},   {type::VarBinary, 0, "BLOB"},
-    {type::Char, 255, "TEXT"},      {type::Numeric, 17, "NUMERIC"}, {type::Decimal, 17, "NUMERIC"},
-    {type::Float, 8, "REAL"},       {type::Time, 8, "NUMERIC"},     {type::TimeStamp, 8, "NUMERIC"},
+    {type::Boolean, 1}, {type::Byte, 1},       {type::Integer, 2},  {type::Long, 4},      {type::Currency, 8},
+    {type::Single, 4},  {type::Double, 8},     {type::Date, 8},     {type::Binary, 0},    {type::Text, 255},
+    {type::LongBinary, 0}, {type::Memo, 0},    {type::Guid, 16},    {type::BigInt, 8},    {type::VarBinary, 0},
+    {type::Char, 255},  {type::Numeric, 17},   {type::Decimal, 17}, {type::Float, 8},     {type::Time, 8},
+    {type::TimeStamp, 8},
 };
 
 const TypeInfo* find(int daoType) {
@@ -41,14 +36,7 @@ int DefaultFieldSize(int daoType) {
   return t ? t->size : 0;
 }
 
-std::string SqliteColumnType(int daoType) {
-  const TypeInfo* t = find(daoType);
-  return t ? t->sqliteType : "BLOB";
-}
-
-bool IsTextType(int daoType) {
-  return daoType == type::Text || daoType == type::Memo || daoType == type::Char || daoType == type::Guid;
-}
+bool IsKnownType(int daoType) { return find(daoType) != nullptr; }
 
 int DaoTypeFromSqlite(const std::string& declaredType) {
   std::string t = declaredType;

@@ -42,6 +42,7 @@ struct FieldDef {
   bool allowZeroLength = false;
   std::string defaultValue;  // Jet's expression text: "abc" in quotes, #12/31/1999#, 0, Now()
   std::vector<PropertyDef> properties;
+  std::string sqliteDefault;  // when known, the default as a SQLite expression (not stored)
 };
 
 struct IndexField {
@@ -82,10 +83,8 @@ bool SameName(const std::string& a, const std::string& b);
 
 // The size DAO reports for a field of this type when none is set (Long 4, Double 8, ...).
 int DefaultFieldSize(int daoType);
-// The SQLite column type for a DAO type (it sets the column's affinity).
-std::string SqliteColumnType(int daoType);
-// True for the types whose values are texts compared without regard to case.
-bool IsTextType(int daoType);
+// True for the DAO type codes a field may have.
+bool IsKnownType(int daoType);
 // The DAO type of a column that has no record in the system tables, from its SQLite type.
 int DaoTypeFromSqlite(const std::string& declaredType);
 

@@ -1,0 +1,262 @@
+#include "dao/recordset/RecordSource.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "dao/DaoErrors.h"
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/JetSql.h"
+#include "dao/sql/Parser.h"
+#include "dao/sql/Storage.h"
+#include "dao/store/StoreCatalog.h"
+
+namespace dao::recordset {
+
+namespace {
+
+using store::QuoteIdentifier;
+using store::SameName;
+
+std::string trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return {};
+  size_t e = s.find_last_not_of(" \t\r\n;");
+  return e < b ? std::string() : s.substr(b, e - b + 1);
+}
+
+std::vector<jetsql::ColumnInfo> columnInfos(const std::vector<ColumnMeta>& columns) {
+  std::vector<jetsql::ColumnInfo> out;
+  for (const ColumnMeta& c : columns) out.push_back({c.def.name, c.def.type});
+  return out;
+}
+
+// The columns of a user table, as plain fields of it.
+std::vector<ColumnMeta> tableColumns(const store::TableDef& table) {
+  std::vector<ColumnMeta> out;
+  for (const store::FieldDef& f : table.fields) out.push_back({f, f.name, table.name});
+  return out;
+}
+
+// The primary key's fields as an ORDER BY list, or the named index's; empty when there is none.
+std::string indexOrder(const store::TableDef& table, const std::string& indexName) {
+  for (const store::IndexDef& index : table.indexes) {
+    if (indexName.empty() ? !index.primary : !SameName(index.name, indexName)) continue;
+    std::string order;
+    for (const store::IndexField& f : index.fields)
+      order += (order.empty() ? "" : ", ") + QuoteIdentifier(f.name) + (f.descending ? " DESC" : "");
+    return order;
+  }
+  if (!indexName.empty()) store::Fail(err::NotAnIndex, {indexName});
+  return {};
+}
+
+// Parameter values in the order the statement numbers them; 3061 when any is missing.
+std::vector<Variant> parameterValues(const std::vector<jetsql::Parameter>& wanted, const ParameterValues& given) {
+  std::vector<Variant> values;
+  size_t missing = 0;
+  for (const jetsql::Parameter& p : wanted) {
+    auto value = given.Find(p.name);
+    if (!value) ++missing;
+    values.push_back(value.value_or(Variant::Null()));
+  }
+  if (missing) jetsql::ThrowTooFewParameters(missing);
+  return values;
+}
+
+// A SELECT that reads plain columns of one user table: the table, its columns and the texts of
+// its WHERE and ORDER BY. nullopt for anything else.
+struct SimpleSelect {
+  store::TableDef table;
+  std::vector<ColumnMeta> columns;
+  std::string whereText;
+  std::string orderText;
+  std::vector<jetsql::ParameterDecl> declared;
+};
+
+std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::string& sql) {
+  jetsql::Statement statement = jetsql::ParseStatement(sql);
+  if (statement.kind != jetsql::StatementKind::Select || !statement.select) return std::nullopt;
+  const jetsql::SelectStatement& select = *statement.select;
+  if (select.cores.size() != 1) return std::nullopt;
+  const jetsql::SelectCore& core = select.cores[0];
+  if (core.quantifier != jetsql::Quantifier::All || core.top || core.into || core.from.size() != 1 ||
+      !core.groupBy.empty() || core.having || core.from[0].kind != jetsql::TableRef::Kind::Named)
+    return std::nullopt;
+  auto table = store.FindTable(core.from[0].name);
+  if (!table) return std::nullopt;
+  SimpleSelect simple{*table, {}, {}, {}, statement.parameters};
+  const std::string& alias = core.from[0].alias;
+  for (const jetsql::SelectItem& item : core.items) {
+    if (!item.expr) {
+      if (!item.starTable.empty() && !SameName(item.starTable, table->name) && !SameName(item.starTable, alias))
+        return std::nullopt;
+      for (ColumnMeta& c : tableColumns(*table)) simple.columns.push_back(std::move(c));
+      continue;
+    }
+    const jetsql::Expr& e = *item.expr;
+    if (e.kind != jetsql::ExprKind::Name || e.parts.empty() || e.parts.size() > 2) return std::nullopt;
+    if (e.parts.size() == 2 && !SameName(e.parts[0], table->name) && !SameName(e.parts[0], alias)) return std::nullopt;
+    auto field = std::find_if(table->fields.begin(), table->fields.end(),
+                              [&](const store::FieldDef& f) { return SameName(f.name, e.parts.back()); });
+    if (field == table->fields.end()) return std::nullopt;
+    ColumnMeta column{*field, field->name, table->name};
+    if (!item.alias.empty()) column.def.name = item.alias;
+    simple.columns.push_back(std::move(column));
+  }
+  if (core.where) simple.whereText = sql.substr(core.where->begin, core.where->end - core.where->begin);
+  for (const jetsql::OrderItem& o : select.orderBy) {
+    simple.orderText += (simple.orderText.empty() ? "" : ", ") + sql.substr(o.expr.begin, o.expr.end - o.expr.begin);
+    if (o.descending) simple.orderText += " DESC";
+  }
+  return simple;
+}
+
+std::string temporaryName() {
+  static std::atomic<int> counter{0};
+  return "zeda_rs_" + std::to_string(++counter);
+}
+
+// Runs a general query once into a temporary table whose columns are named after its fields.
+RecordSource materialize(DatabaseContext& db, const std::string& sql, const ParameterValues& given) {
+  store::NativeStore& s = db.Store();
+  store::StoreCatalog catalog(s);
+  jetsql::Translation translation = jetsql::TranslateStatement(sql, catalog);
+  bool rows = translation.queryType == jetsql::kSelectQuery || translation.queryType == jetsql::kUnionQuery ||
+              translation.queryType == jetsql::kCrosstabQuery;
+  if (!rows || translation.statements.size() != 1) store::Fail(err::InvalidOperation);
+  std::vector<Variant> values = parameterValues(translation.parameters, given);
+
+  RecordSource source;
+  source.table = temporaryName();
+  source.temporary = true;
+  std::string columns;
+  for (const jetsql::ColumnInfo& c : translation.columns) {
+    std::string name = c.name;
+    for (int n = 1; std::any_of(source.columns.begin(), source.columns.end(),
+                                [&](const ColumnMeta& m) { return SameName(m.column, name); });
+         ++n)
+      name = c.name + std::to_string(n);
+    store::FieldDef def;
+    def.name = name;
+    def.type = c.daoType;
+    def.size = store::DefaultFieldSize(c.daoType);
+    def.attributes = store::fieldattr::VariableField;
+    source.columns.push_back({def, name, ""});
+    columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(name);
+  }
+  s.Sql().Exec("CREATE TEMP TABLE " + QuoteIdentifier(source.table) + " (" + columns + ")");
+  store::Statement fill = s.Sql().Prepare("INSERT INTO temp." + QuoteIdentifier(source.table) + " SELECT * FROM (" +
+                                          translation.statements[0] + ")");
+  for (size_t i = 0; i < values.size(); ++i)
+    jetsql::BindValue(fill.Handle(), static_cast<int>(i + 1), values[i], translation.parameters[i].daoType);
+  fill.Run();
+  return source;
+}
+
+// A static copy of a table source, for snapshots: the selected rows in their order.
+void copyToTemporary(DatabaseContext& db, RecordSource& source) {
+  std::string name = temporaryName();
+  std::string columns;
+  for (const ColumnMeta& c : source.columns) columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.column);
+  std::string sql = "CREATE TEMP TABLE " + QuoteIdentifier(name) + " AS SELECT " + columns + " FROM " +
+                    QuoteIdentifier(source.table);
+  if (!source.where.empty()) sql += " WHERE " + source.where;
+  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  store::Statement copy = db.Store().Sql().Prepare(sql);
+  for (size_t i = 0; i < source.whereValues.size(); ++i)
+    jetsql::BindValue(copy.Handle(), static_cast<int>(i + 1), source.whereValues[i], source.whereTypes[i]);
+  copy.Run();
+  source.table = name;
+  source.temporary = true;
+  source.updatable = false;
+  source.where.clear();
+  source.whereValues.clear();
+  source.whereTypes.clear();
+  source.orderBy.clear();
+}
+
+}  // namespace
+
+std::optional<Variant> ParameterValues::Find(const std::string& name) const {
+  for (const auto& [key, value] : values)
+    if (SameName(key, name)) return value;
+  return std::nullopt;
+}
+
+RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot) {
+  store::NativeStore& s = db.Store();
+  store::StoreCatalog catalog(s);
+  std::string text = trim(spec.text);
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
+
+  RecordSource source;
+  std::optional<SimpleSelect> simple;
+  if (auto table = s.FindTable(text)) {
+    simple = SimpleSelect{*table, tableColumns(*table), {}, {}, {}};
+    source.isUserTable = true;
+  } else {
+    std::string sql = spec.text;
+    if (auto query = s.FindQuery(text)) sql = query->sql;
+    else if (text.find(' ') == std::string::npos && text.find('\n') == std::string::npos)
+      jetsql::ThrowInputNotFound(text);  // a single word that names nothing
+    simple = simpleSelect(s, sql);
+    if (!simple) source = materialize(db, sql, spec.parameters);
+  }
+
+  if (simple) {
+    source.table = simple->table.name;
+    source.columns = simple->columns;
+    source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && !s.ReadOnly();
+    std::vector<jetsql::ColumnInfo> fields = store::ColumnsOf(simple->table);
+    if (!simple->whereText.empty()) {
+      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, simple->table.name);
+      for (jetsql::Parameter& p : where.parameters)
+        for (const jetsql::ParameterDecl& d : simple->declared)
+          if (SameName(d.name, p.name)) p.daoType = d.daoType;
+      source.whereValues = parameterValues(where.parameters, spec.parameters);
+      for (const jetsql::Parameter& p : where.parameters) source.whereTypes.push_back(p.daoType);
+      source.where = where.sql;
+    }
+    source.orderBy = simple->orderText.empty() ? indexOrder(simple->table, source.isUserTable ? spec.index : "")
+                                               : jetsql::TranslateOrderBy(simple->orderText, fields, simple->table.name);
+  }
+
+  std::vector<jetsql::ColumnInfo> fields = columnInfos(source.columns);
+  if (!trim(spec.filter).empty()) {
+    jetsql::Condition filter = jetsql::TranslateCondition(spec.filter, fields, catalog, {},
+                                                          jetsql::UnknownNames::AreParameters,
+                                                          static_cast<int>(source.whereValues.size()) + 1);
+    std::vector<Variant> values = parameterValues(filter.parameters, spec.parameters);
+    source.where = source.where.empty() ? filter.sql : "(" + source.where + ") AND (" + filter.sql + ")";
+    for (size_t i = 0; i < values.size(); ++i) {
+      source.whereValues.push_back(values[i]);
+      source.whereTypes.push_back(filter.parameters[i].daoType);
+    }
+  }
+  if (!trim(spec.sort).empty()) source.orderBy = jetsql::TranslateOrderBy(spec.sort, fields);
+  if (wantSnapshot && !source.temporary) copyToTemporary(db, source);
+  return source;
+}
+
+std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source) {
+  std::string sql = "SELECT rowid FROM " + std::string(source.temporary ? "temp." : "") + QuoteIdentifier(source.table);
+  if (!source.where.empty()) sql += " WHERE " + source.where;
+  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  store::Statement s = db.Store().Sql().Prepare(sql);
+  for (size_t i = 0; i < source.whereValues.size(); ++i)
+    jetsql::BindValue(s.Handle(), static_cast<int>(i + 1), source.whereValues[i], source.whereTypes[i]);
+  std::vector<int64_t> keys;
+  while (s.Step()) keys.push_back(s.Int(0));
+  return keys;
+}
+
+void DropTemporary(DatabaseContext& db, const RecordSource& source) {
+  if (!source.temporary || !db.store) return;
+  try {
+    db.store->Sql().Exec("DROP TABLE IF EXISTS temp." + QuoteIdentifier(source.table));
+  } catch (const store::SqliteError&) {
+    // Another statement still reads it; the connection drops it when it closes.
+  }
+}
+
+}  // namespace dao::recordset

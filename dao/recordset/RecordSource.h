@@ -1,0 +1,63 @@
+#pragma once
+// What a recordset reads: a base table (a user table, or a temporary table that holds the rows of
+// any other query) and a keyset of its row ids in record order.
+//
+// A source text that names a table, or a SELECT of plain columns of one table with WHERE and
+// ORDER BY, reads the table itself: its rows can be edited and other users' changes show when a
+// row is visited. Any other statement (joins, expressions, grouping, unions, stored queries
+// built that way) is run once into a temporary table, which its recordset reads without updating.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dao/DatabaseContext.h"
+#include "dao/store/Schema.h"
+#include "platform/rtl/Variant.h"
+
+namespace dao::recordset {
+
+struct ColumnMeta {
+  store::FieldDef def;     // name, type, size, attributes, required, default, properties
+  std::string column;      // the column of the base table
+  std::string sourceTable; // the user table it comes from; empty for a computed value
+};
+
+// The parameter values a statement may ask for, by name (without regard to case).
+struct ParameterValues {
+  std::vector<std::pair<std::string, Variant>> values;
+  std::optional<Variant> Find(const std::string& name) const;
+};
+
+struct SourceSpec {
+  std::string text;        // a table name, a stored query's name or a Jet SQL statement
+  std::string filter;      // Jet condition added to the source's own (Recordset.Filter)
+  std::string sort;        // Jet sort list replacing the source's order (Recordset.Sort)
+  std::string index;       // table-type recordsets: the index that orders them
+  int maxRecords = 0;      // 0: all
+  ParameterValues parameters;
+};
+
+struct RecordSource {
+  std::string table;                // base table in SQLite (quoted when used)
+  bool temporary = false;           // a temporary copy; dropped with the last recordset
+  bool isUserTable = false;         // the source text named a table
+  std::vector<ColumnMeta> columns;
+  std::string where;                // SQLite condition on the base table, may be empty
+  std::vector<Variant> whereValues; // values of its ?1, ?2, ... in storage-ready variants
+  std::vector<int> whereTypes;      // their DAO types
+  std::string orderBy;              // SQLite ORDER BY list, may be empty (row id order)
+  bool updatable = false;
+};
+
+// Analyses the source (and fills a temporary table for a general query). Raises DAO's errors:
+// 3078 for an unknown table or query, the SQL syntax errors, 3061 for missing parameters.
+RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot);
+
+// The row ids of the source in record order.
+std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source);
+
+// Drops a temporary base table (ignored when the database is already closed).
+void DropTemporary(DatabaseContext& db, const RecordSource& source);
+
+}  // namespace dao::recordset

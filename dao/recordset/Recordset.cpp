@@ -1,0 +1,698 @@
+#include "dao/recordset/Recordset.h"
+
+#include <unordered_set>
+
+#include "dao/recordset/RecordsetField.h"
+#include "dao/recordset/RowReader.h"
+#include "dao/sql/JetSql.h"
+#include "dao/sql/Storage.h"
+#include "dao/sql/TextCollation.h"
+#include "dao/store/StoreCatalog.h"
+
+namespace dao::recordset {
+
+namespace {
+
+constexpr int kOptionReadOnly = 4;
+constexpr int kOptionAppendOnly = 8;
+constexpr int kLockPessimistic = 2;
+constexpr int kLockReadOnly = 4;
+constexpr int kUpdateLockWaitMs = 1000;
+
+std::string tableSql(const RecordSource& source) {
+  return (source.temporary ? "temp." : "") + store::QuoteIdentifier(source.table);
+}
+
+std::vector<jetsql::ColumnInfo> fieldInfos(const RecordSource& source) {
+  std::vector<jetsql::ColumnInfo> out;
+  for (const ColumnMeta& c : source.columns) out.push_back({c.def.name, c.def.type});
+  return out;
+}
+
+// The rows of the source as a subquery whose columns carry the field names and whose "__key" is
+// the row id, so conditions written against field names run on it.
+std::string keyedView(const RecordSource& source) {
+  std::string sql = "SELECT rowid AS \"__key\"";
+  for (const ColumnMeta& c : source.columns)
+    sql += ", " + store::QuoteIdentifier(c.column) + " AS " + store::QuoteIdentifier(c.def.name);
+  return sql + " FROM " + tableSql(source);
+}
+
+std::unordered_set<int64_t> matchingKeys(store::Connection& c, const std::string& sql,
+                                         const std::vector<std::pair<Variant, int>>& values) {
+  store::Statement s = c.Prepare(sql);
+  for (size_t i = 0; i < values.size(); ++i)
+    jetsql::BindValue(s.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
+  std::unordered_set<int64_t> keys;
+  while (s.Step()) keys.insert(s.Int(0));
+  return keys;
+}
+
+bool isTextType(int type) { return type == store::type::Text || type == store::type::Memo || type == store::type::Char; }
+
+}  // namespace
+
+SharedRecords::~SharedRecords() {
+  if (db) DropTemporary(*db, source);
+}
+
+// --- opening --------------------------------------------------------------------------------
+
+std::shared_ptr<RecordsetObject> RecordsetObject::Open(std::shared_ptr<ErrorLog> errors, DatabaseContextPtr db,
+                                                       SourceSpec spec, int type, int options, int lockType) {
+  store::NativeStore& store = db->Store();
+  if (type == 0) type = store.FindTable(spec.text) ? kTable : kDynaset;
+  if (type == kDynamic) store::Fail(err::NotSupported);
+  if (type != kTable && type != kDynaset && type != kSnapshot && type != kForwardOnly) store::Fail(err::InvalidArgument);
+  auto shared = std::make_shared<SharedRecords>();
+  shared->db = db;
+  shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
+  if (type == kTable && !shared->source.isUserTable) store::Fail(err::InvalidOperation);
+  shared->keys = ReadKeyset(*db, shared->source);
+  if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
+    shared->keys.resize(static_cast<size_t>(spec.maxRecords));
+  bool writable = (type == kTable || type == kDynaset) && !(options & kOptionReadOnly) && lockType != kLockReadOnly;
+  shared->source.updatable = shared->source.updatable && writable;
+  auto rs = std::make_shared<RecordsetObject>(std::move(errors), shared, std::move(spec), type, options);
+  rs->lockEdits_ = lockType == kLockPessimistic;
+  if (!(options & kOptionAppendOnly) && rs->count() > 0) rs->setPosition(0);
+  return rs;
+}
+
+RecordsetObject::RecordsetObject(std::shared_ptr<ErrorLog> errors, std::shared_ptr<SharedRecords> shared, SourceSpec spec,
+                                 int type, int options)
+    : DaoObject(std::move(errors)),
+      shared_(std::move(shared)),
+      spec_(std::move(spec)),
+      type_(type),
+      options_(options),
+      index_(spec_.index),
+      reader_(std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source)) {
+  changed_.assign(shared_->source.columns.size(), false);
+}
+
+RecordsetObject::~RecordsetObject() {
+  if (holdingLock_) endLock(false);
+}
+
+void RecordsetObject::RequireOpen() const {
+  if (closed_ || !shared_->db->store) Raise(err::ObjectInvalid);
+}
+
+const ColumnMeta& RecordsetObject::Column(int index) const {
+  if (index < 0 || index >= ColumnCount()) Raise(err::ItemNotFound);
+  return shared_->source.columns[static_cast<size_t>(index)];
+}
+
+// --- positions ------------------------------------------------------------------------------
+
+void RecordsetObject::setPosition(int64_t slot) {
+  pos_ = slot;
+  bof_ = slot < 0;
+  eof_ = slot >= count();
+  if (count() == 0 || shared_->keys.size() == shared_->deleted) bof_ = eof_ = true;
+}
+
+void RecordsetObject::requireCurrent() const {
+  if (!hasCurrent()) Raise(err::NoCurrentRecord);
+}
+
+void RecordsetObject::checkBackwards() const {
+  if (type_ == kForwardOnly) Raise(err::NotSupported);
+}
+
+void RecordsetObject::moveFirst() {
+  if (type_ == kForwardOnly && pos_ > 0) checkBackwards();
+  int64_t slot = 0;
+  while (slot < count() && !live(slot)) ++slot;
+  setPosition(slot < count() ? slot : -1);
+}
+
+void RecordsetObject::moveLast() {
+  int64_t slot = count() - 1;
+  while (slot >= 0 && !live(slot)) --slot;
+  if (type_ == kForwardOnly && slot < pos_) checkBackwards();
+  setPosition(slot >= 0 ? slot : -1);
+}
+
+void RecordsetObject::moveNext() {
+  if (eof_ && !bof_) Raise(err::NoCurrentRecord);
+  if (count() == shared_->deleted) Raise(err::NoCurrentRecord);
+  int64_t slot = pos_ + 1;
+  while (slot < count() && !live(slot)) ++slot;
+  setPosition(slot);
+}
+
+void RecordsetObject::movePrevious() {
+  checkBackwards();
+  if (bof_) Raise(err::NoCurrentRecord);
+  int64_t slot = std::min(pos_, count()) - 1;
+  while (slot >= 0 && !live(slot)) --slot;
+  setPosition(slot);
+}
+
+void RecordsetObject::move(int64_t rows, const Variant& start) {
+  int64_t slot = start.IsEmpty() ? pos_ : slotOfBookmark(start);
+  if (start.IsEmpty() && !hasCurrent() && rows != 0) requireCurrent();
+  if (rows < 0) checkBackwards();
+  int64_t step = rows < 0 ? -1 : 1;
+  for (int64_t left = rows < 0 ? -rows : rows; left > 0 && slot >= 0 && slot < count();) {
+    slot += step;
+    if (slot >= 0 && slot < count() && live(slot)) --left;
+  }
+  setPosition(std::clamp<int64_t>(slot, -1, count()));
+}
+
+int64_t RecordsetObject::absolutePosition() const {
+  if (!hasCurrent()) return -1;
+  if (shared_->deleted == 0) return pos_;
+  int64_t position = 0;
+  for (int64_t slot = 0; slot < pos_; ++slot)
+    if (live(slot)) ++position;
+  return position;
+}
+
+void RecordsetObject::setAbsolutePosition(int64_t position) {
+  if (position < 0 || position >= recordCount()) Raise(err::InvalidArgument);
+  int64_t slot = 0;
+  for (int64_t seen = -1; slot < count(); ++slot)
+    if (live(slot) && ++seen == position) break;
+  setPosition(slot);
+}
+
+int64_t RecordsetObject::recordCount() const { return count() - static_cast<int64_t>(shared_->deleted); }
+
+Variant RecordsetObject::bookmark() const {
+  if (type_ == kForwardOnly) Raise(err::NotSupported);
+  requireCurrent();
+  uint32_t value = static_cast<uint32_t>(pos_ + 1);
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return Variant::FromBytes(bytes);
+}
+
+int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
+  std::string bytes;
+  if (value.IsArray()) {
+    try {
+      bytes = value.AsBytes();
+    } catch (const EVariantError&) {
+      Raise(err::InvalidBookmark);
+    }
+  } else if (value.Type() == VarType::String) {
+    bytes = value.AsString();
+  }
+  if (bytes.size() < 4) Raise(err::InvalidBookmark);
+  uint32_t number = 0;
+  for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<uint8_t>(bytes[static_cast<size_t>(i)]);
+  int64_t slot = static_cast<int64_t>(number) - 1;
+  if (slot < 0 || slot >= count()) Raise(err::InvalidBookmark);
+  return slot;
+}
+
+void RecordsetObject::setBookmark(const Variant& value) {
+  if (type_ == kForwardOnly) Raise(err::NotSupported);
+  int64_t slot = slotOfBookmark(value);
+  if (!live(slot) || !reader_->Read(shared_->keys, slot)) Raise(err::RecordDeleted);
+  setPosition(slot);
+}
+
+// --- values ---------------------------------------------------------------------------------
+
+const std::vector<Variant>& RecordsetObject::currentRow() {
+  requireCurrent();
+  if (!live(pos_)) Raise(err::RecordDeleted);
+  const std::vector<Variant>* row = reader_->Read(shared_->keys, pos_);
+  if (!row) Raise(err::RecordDeleted);
+  return *row;
+}
+
+Variant RecordsetObject::Value(int index) {
+  RequireOpen();
+  Column(index);
+  if (editMode_ != kEditNone) return edit_[static_cast<size_t>(index)];
+  return currentRow()[static_cast<size_t>(index)];
+}
+
+int64_t RecordsetObject::ValueSize(int index) {
+  Variant v = Value(index);
+  if (v.IsEmptyOrNull()) return 0;
+  if (v.IsArray()) return v.Array().Count();
+  return static_cast<int64_t>(v.AsString().size());
+}
+
+void RecordsetObject::SetValue(int index, const Variant& value) {
+  RequireOpen();
+  const ColumnMeta& column = Column(index);
+  if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
+  if (!(column.def.attributes & store::fieldattr::UpdatableField) || column.sourceTable.empty())
+    Raise(err::FieldNotUpdatable);
+  Variant stored = value;
+  if (!value.IsEmptyOrNull()) {
+    try {
+      switch (column.def.type) {
+        case store::type::Boolean: stored = Variant(value.AsBoolean()); break;
+        case store::type::Byte: case store::type::Integer: case store::type::Long: case store::type::BigInt:
+          value.AsInt64();
+          break;
+        case store::type::Currency: value.AsCurrency(); break;
+        case store::type::Single: case store::type::Double: value.AsDouble(); break;
+        case store::type::Date: stored = Variant::FromDate(value.AsDate()); break;
+        case store::type::Text: case store::type::Char: {
+          std::string text = value.AsString();
+          if (column.def.size > 0 && static_cast<int>(jetsql::CodePointCount(text)) > column.def.size)
+            Raise(err::FieldTooSmall);
+          stored = Variant(text);
+          break;
+        }
+        case store::type::Memo: stored = Variant(value.AsString()); break;
+        default: break;
+      }
+    } catch (const EVariantError&) {
+      Raise(err::ConversionError);
+    } catch (const EConvertError&) {
+      Raise(err::ConversionError);
+    }
+  }
+  edit_[static_cast<size_t>(index)] = stored;
+  changed_[static_cast<size_t>(index)] = true;
+}
+
+// --- editing --------------------------------------------------------------------------------
+
+void RecordsetObject::requireUpdatable() const {
+  if (!shared_->source.updatable) Raise(err::ReadOnlyObject);
+}
+
+void RecordsetObject::beginLock() {
+  sqlite3* handle = shared_->db->Store().Sql().Handle();
+  sqlite3_busy_timeout(handle, 0);
+  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(handle, kUpdateLockWaitMs);
+  if (rc != SQLITE_OK) Raise(err::Locked);
+  holdingLock_ = true;
+}
+
+void RecordsetObject::endLock(bool commit) {
+  if (!holdingLock_) return;
+  holdingLock_ = false;
+  if (shared_->db->store) sqlite3_exec(shared_->db->store->Sql().Handle(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void RecordsetObject::edit() {
+  RequireOpen();
+  requireUpdatable();
+  requireCurrent();
+  if (editMode_ != kEditNone) cancelUpdate();
+  if (lockEdits_) beginLock();
+  try {
+    reader_->Invalidate();
+    edit_ = currentRow();
+  } catch (...) {
+    endLock(false);
+    throw;
+  }
+  original_ = edit_;
+  changed_.assign(edit_.size(), false);
+  editMode_ = kEditInProgress;
+}
+
+std::vector<Variant> RecordsetObject::defaults() {
+  std::vector<Variant> values(shared_->source.columns.size(), Variant::Null());
+  store::StoreCatalog catalog(shared_->db->Store());
+  for (size_t i = 0; i < values.size(); ++i) {
+    const store::FieldDef& def = shared_->source.columns[i].def;
+    if (def.defaultValue.empty()) continue;
+    // Jet evaluates a default when the record is added: translate it as an expression and ask
+    // SQLite for its value in the field's type.
+    try {
+      jetsql::Condition expr = jetsql::TranslateCondition(def.defaultValue, {}, catalog, {}, jetsql::UnknownNames::AreErrors);
+      store::Statement s = shared_->db->Store().Sql().Prepare("SELECT " + expr.sql);
+      if (s.Step()) values[i] = jetsql::ReadValue(s.Handle(), 0, def.type);
+    } catch (const Exception&) {
+      values[i] = Variant::Null();  // a default that does not evaluate leaves the field empty
+    }
+  }
+  return values;
+}
+
+void RecordsetObject::addNew() {
+  RequireOpen();
+  requireUpdatable();
+  if (editMode_ != kEditNone) cancelUpdate();
+  edit_ = defaults();
+  original_.clear();
+  changed_.assign(edit_.size(), false);
+  editMode_ = kEditAdd;
+}
+
+void RecordsetObject::cancelUpdate() {
+  if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
+  editMode_ = kEditNone;
+  edit_.clear();
+  original_.clear();
+  endLock(false);
+}
+
+void RecordsetObject::update() {
+  RequireOpen();
+  if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
+  const auto& columns = shared_->source.columns;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const store::FieldDef& def = columns[i].def;
+    bool writable = (def.attributes & store::fieldattr::UpdatableField) && !columns[i].sourceTable.empty();
+    if (!writable) continue;
+    if (def.required && edit_[i].IsEmptyOrNull()) Raise(err::RequiredField, {def.name});
+    if (isTextType(def.type) && !def.allowZeroLength && edit_[i].Type() == VarType::String && edit_[i].AsString().empty())
+      Raise(err::ZeroLengthNotAllowed, {def.name});
+  }
+  store::Connection& c = shared_->db->Store().Sql();
+  bool ownTransaction = !holdingLock_;
+  if (ownTransaction) {
+    sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
+    if (sqlite3_exec(c.Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) Raise(err::Locked);
+  }
+  try {
+    std::string table = tableSql(shared_->source);
+    std::vector<std::pair<Variant, int>> values;
+    std::string sql;
+    if (editMode_ == kEditInProgress) {
+      int64_t key = shared_->keys[pos_];
+      store::Statement check = c.Prepare(keyedView(shared_->source) + " WHERE rowid = ?1");
+      check.Bind(1, key);
+      if (!check.Step()) Raise(err::RecordDeleted);
+      if (!holdingLock_)
+        for (size_t i = 0; i < columns.size(); ++i)
+          if (!(jetsql::ReadValue(check.Handle(), static_cast<int>(i + 1), columns[i].def.type) == original_[i]))
+            Raise(err::WriteConflict);
+      std::string sets;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        if (!changed_[i]) continue;
+        sets += (sets.empty() ? "" : ", ") + store::QuoteIdentifier(columns[i].column) + " = ?" + std::to_string(values.size() + 1);
+        values.emplace_back(edit_[i], columns[i].def.type);
+      }
+      if (!sets.empty()) sql = "UPDATE " + table + " SET " + sets + " WHERE rowid = " + std::to_string(key);
+    } else {
+      std::string names, marks;
+      for (size_t i = 0; i < columns.size(); ++i) {
+        bool writable = (columns[i].def.attributes & store::fieldattr::UpdatableField) && !columns[i].sourceTable.empty();
+        if (!writable || (edit_[i].IsEmptyOrNull() && !changed_[i])) continue;
+        names += (names.empty() ? "" : ", ") + store::QuoteIdentifier(columns[i].column);
+        marks += (marks.empty() ? "?" : ", ?") + std::to_string(values.size() + 1);
+        values.emplace_back(edit_[i], columns[i].def.type);
+      }
+      sql = names.empty() ? "INSERT INTO " + table + " DEFAULT VALUES" : "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ")";
+    }
+    if (!sql.empty()) {
+      store::Statement write = c.Prepare(sql);
+      for (size_t i = 0; i < values.size(); ++i)
+        jetsql::BindValue(write.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
+      write.Run();
+    }
+    if (editMode_ == kEditAdd) {
+      shared_->keys.push_back(c.LastInsertRowId());
+      lastModified_ = count() - 1;
+    } else {
+      lastModified_ = pos_;
+    }
+    if (ownTransaction) c.Exec("COMMIT");
+    else endLock(true);
+  } catch (const store::SqliteError& e) {
+    if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    std::string message = e.Message();
+    size_t notNull = message.find("NOT NULL constraint failed: ");
+    if (notNull != std::string::npos) {
+      std::string column = message.substr(message.find_last_of('.') + 1);
+      Raise(err::RequiredField, {column});
+    }
+    if (e.Code() == SQLITE_CONSTRAINT) Raise(err::DuplicateKey);
+    throw;
+  } catch (...) {
+    if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+  editMode_ = kEditNone;
+  edit_.clear();
+  original_.clear();
+  reader_->Invalidate();
+}
+
+void RecordsetObject::remove() {
+  RequireOpen();
+  requireUpdatable();
+  requireCurrent();
+  if (!live(pos_)) Raise(err::RecordDeleted);
+  if (editMode_ != kEditNone) cancelUpdate();
+  store::Connection& c = shared_->db->Store().Sql();
+  store::Statement s = c.Prepare("DELETE FROM " + tableSql(shared_->source) + " WHERE rowid = ?1");
+  s.Bind(1, shared_->keys[pos_]);
+  s.Run();
+  if (c.Changes() == 0) Raise(err::RecordDeleted);
+  shared_->keys[pos_] = kDeletedKey;
+  ++shared_->deleted;
+  reader_->Invalidate();
+}
+
+// --- finding --------------------------------------------------------------------------------
+
+void RecordsetObject::find(const std::string& condition, bool fromStart, bool forward) {
+  RequireOpen();
+  if (type_ == kForwardOnly) Raise(err::NotSupported);
+  store::StoreCatalog catalog(shared_->db->Store());
+  jetsql::Condition where = jetsql::TranslateCondition(condition, fieldInfos(shared_->source), catalog, {},
+                                                       jetsql::UnknownNames::AreErrors);
+  auto keys = matchingKeys(shared_->db->Store().Sql(), "SELECT \"__key\" FROM (" + keyedView(shared_->source) + ") WHERE " + where.sql, {});
+  int64_t slot = fromStart ? (forward ? 0 : count() - 1) : (hasCurrent() ? pos_ + (forward ? 1 : -1) : (forward ? 0 : count() - 1));
+  for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
+    if (live(slot) && keys.count(shared_->keys[slot])) break;
+  noMatch_ = slot < 0 || slot >= count();
+  if (!noMatch_) setPosition(slot);
+}
+
+void RecordsetObject::seek(const com::Args& args) {
+  RequireOpen();
+  if (type_ != kTable) Raise(err::NotSupported);
+  if (index_.empty()) Raise(err::NoCurrentIndex);
+  auto table = shared_->db->Store().FindTable(shared_->source.table);
+  auto index = std::find_if(table->indexes.begin(), table->indexes.end(),
+                            [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
+  if (index == table->indexes.end()) Raise(err::NotAnIndex, {index_});
+  std::string op = args.String(0);
+  size_t keyCount = args.Count() - 1;
+  if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
+  static const char* const kOperators[] = {"=", ">=", ">", "<=", "<"};
+  if (std::find(std::begin(kOperators), std::end(kOperators), op) == std::end(kOperators)) Raise(err::InvalidArgument);
+
+  // The keys compare in index order: field by field, each in its own direction.
+  std::vector<std::pair<Variant, int>> values;
+  std::string equalPrefix, predicate;
+  for (size_t i = 0; i < keyCount; ++i) {
+    const store::IndexField& f = index->fields[i];
+    auto column = std::find_if(shared_->source.columns.begin(), shared_->source.columns.end(),
+                               [&](const ColumnMeta& c) { return store::SameName(c.column, f.name); });
+    int type = column == shared_->source.columns.end() ? 0 : column->def.type;
+    values.emplace_back(args[i + 1], type);
+    std::string name = store::QuoteIdentifier(f.name), mark = "?" + std::to_string(i + 1);
+    bool last = i + 1 == keyCount;
+    std::string cmp;
+    if (op == "=") cmp = "=";
+    else {
+      bool greater = op[0] == '>';
+      if (f.descending) greater = !greater;
+      bool inclusive = op.size() == 2;
+      cmp = last ? std::string(greater ? ">" : "<") + (inclusive ? "=" : "") : (greater ? ">" : "<");
+    }
+    if (op == "=") {
+      predicate += (predicate.empty() ? "" : " AND ") + name + " = " + mark;
+    } else {
+      predicate += (predicate.empty() ? "" : " OR ") + std::string("(") + equalPrefix + (equalPrefix.empty() ? "" : " AND ") +
+                   name + " " + cmp + " " + mark + ")";
+      equalPrefix += (equalPrefix.empty() ? "" : " AND ") + name + " = " + mark;
+    }
+  }
+  auto keys = matchingKeys(shared_->db->Store().Sql(),
+                           "SELECT rowid FROM " + tableSql(shared_->source) + " WHERE " + predicate, values);
+  bool forward = op == "=" || op[0] == '>';
+  int64_t slot = forward ? 0 : count() - 1;
+  for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
+    if (live(slot) && keys.count(shared_->keys[slot])) break;
+  noMatch_ = slot < 0 || slot >= count();
+  if (!noMatch_) setPosition(slot);
+}
+
+// --- derived recordsets ---------------------------------------------------------------------
+
+Variant RecordsetObject::openRecordset(const com::Args& args) {
+  RequireOpen();
+  SourceSpec spec = spec_;
+  if (!filter_.empty()) spec.filter = spec.filter.empty() ? filter_ : "(" + spec.filter + ") AND (" + filter_ + ")";
+  if (!sort_.empty()) spec.sort = sort_;
+  int defaultType = type_ == kTable && (spec.filter != spec_.filter || !sort_.empty()) ? kDynaset : type_;
+  int type = args.Integer(0, defaultType);
+  auto rs = Open(ErrorLogPtr(), shared_->db, spec, type, args.Integer(1, options_), args.Integer(2, lockEdits_ ? 2 : 3));
+  return Variant(DispatchRef(rs));
+}
+
+void RecordsetObject::requery() {
+  RequireOpen();
+  if (editMode_ != kEditNone) cancelUpdate();
+  auto fresh = std::make_shared<SharedRecords>();
+  fresh->db = shared_->db;
+  fresh->source = OpenSource(*shared_->db, spec_, type_ == kSnapshot || type_ == kForwardOnly);
+  fresh->source.updatable = fresh->source.updatable && shared_->source.updatable;
+  fresh->keys = ReadKeyset(*fresh->db, fresh->source);
+  if (spec_.maxRecords > 0 && static_cast<int64_t>(fresh->keys.size()) > spec_.maxRecords)
+    fresh->keys.resize(static_cast<size_t>(spec_.maxRecords));
+  reader_.reset();
+  shared_ = fresh;
+  reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
+  setPosition(count() > 0 ? 0 : -1);
+}
+
+Variant RecordsetObject::fields() {
+  if (fieldObjects_.empty()) {
+    auto self = std::static_pointer_cast<RecordsetObject>(shared_from_this());
+    for (int i = 0; i < ColumnCount(); ++i)
+      fieldObjects_.push_back(std::make_shared<RecordsetField>(ErrorLogPtr(), self, i));
+  }
+  std::vector<DispatchRef> items = fieldObjects_;
+  Collection::Hooks hooks;
+  hooks.load = [items] { return items; };
+  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), "Fields", hooks)));
+}
+
+// --- members --------------------------------------------------------------------------------
+
+const com::MemberTable& RecordsetObject::Table() const {
+  using R = RecordsetObject;
+  auto action = [](void (R::*member)()) {
+    return [member](R& r, const com::Args&) {
+      r.RequireOpen();
+      (r.*member)();
+      return Variant();
+    };
+  };
+  static const com::MemberTable table =
+      com::MemberTableBuilder<R>("Recordset")
+          .Property("Fields", [](R& r, const com::Args&) { r.RequireOpen(); return r.fields(); })
+          .Method("MoveFirst", action(&R::moveFirst))
+          .Method("MoveLast", action(&R::moveLast), 0, 1)
+          .Method("MoveNext", action(&R::moveNext))
+          .Method("MovePrevious", action(&R::movePrevious))
+          .Method("Move", [](R& r, const com::Args& a) {
+                    r.RequireOpen();
+                    r.move(a.Integer(0), a[1]);
+                    return Variant();
+                  }, 1, 2)
+          .Property("BOF", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.bof_); })
+          .Property("EOF", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.eof_); })
+          .Property("Bookmark", [](R& r, const com::Args&) { r.RequireOpen(); return r.bookmark(); },
+                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setBookmark(v); })
+          .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
+          .Property("LastModified", [](R& r, const com::Args&) -> Variant {
+                      if (!r.lastModified_) r.Raise(err::InvalidBookmark);
+                      uint32_t value = static_cast<uint32_t>(*r.lastModified_ + 1);
+                      std::string bytes(4, '\0');
+                      for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+                      return Variant::FromBytes(bytes);
+                    })
+          .Property("AbsolutePosition", [](R& r, const com::Args&) {
+                      r.RequireOpen();
+                      if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                      return Variant(static_cast<int32_t>(r.absolutePosition()));
+                    },
+                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setAbsolutePosition(v.AsInt64()); })
+          .Property("PercentPosition", [](R& r, const com::Args&) {
+                      r.RequireOpen();
+                      int64_t n = r.recordCount();
+                      return Variant(static_cast<float>(n == 0 || !r.hasCurrent() ? 0.0 : 100.0 * (r.absolutePosition() + 1) / n));
+                    },
+                    [](R& r, const com::Args&, const Variant& v) {
+                      r.RequireOpen();
+                      double percent = v.AsDouble();
+                      if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
+                      int64_t n = r.recordCount();
+                      if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
+                    })
+          .Property("RecordCount", [](R& r, const com::Args&) { r.RequireOpen(); return Variant(static_cast<int32_t>(r.recordCount())); })
+          .Method("AddNew", action(&R::addNew))
+          .Method("Edit", action(&R::edit))
+          .Method("Update", [](R& r, const com::Args&) { r.update(); return Variant(); }, 0, 2)
+          .Method("CancelUpdate", [](R& r, const com::Args&) { r.RequireOpen(); r.cancelUpdate(); return Variant(); }, 0, 1)
+          .Method("Delete", action(&R::remove))
+          .Property("EditMode", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.editMode_)); })
+          .Property("Updatable", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.shared_->source.updatable); })
+          .Property("LockEdits", [](R& r, const com::Args&) { return DaoBool(r.lockEdits_); },
+                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.lockEdits_ = v.AsBoolean(); })
+          .Property("Sort", [](R& r, const com::Args&) { return Variant(r.sort_); },
+                    [](R& r, const com::Args&, const Variant& v) {
+                      if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                      r.sort_ = v.AsString();
+                    })
+          .Property("Filter", [](R& r, const com::Args&) { return Variant(r.filter_); },
+                    [](R& r, const com::Args&, const Variant& v) {
+                      if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                      r.filter_ = v.AsString();
+                    })
+          .Property("Index", [](R& r, const com::Args&) { return Variant(r.index_); },
+                    [](R& r, const com::Args&, const Variant& v) {
+                      r.RequireOpen();
+                      if (r.type_ != kTable) r.Raise(err::NotSupported);
+                      std::optional<int64_t> key;
+                      if (r.hasCurrent() && r.live(r.pos_)) key = r.shared_->keys[r.pos_];
+                      SourceSpec spec = r.spec_;
+                      spec.index = v.AsString();
+                      RecordSource source = OpenSource(*r.shared_->db, spec, false);
+                      source.updatable = r.shared_->source.updatable;
+                      auto fresh = std::make_shared<SharedRecords>();
+                      fresh->db = r.shared_->db;
+                      fresh->source = std::move(source);
+                      fresh->keys = ReadKeyset(*fresh->db, fresh->source);
+                      r.reader_.reset();
+                      r.shared_ = fresh;
+                      r.reader_ = std::make_unique<RowReader>(fresh->db->Store().Sql(), fresh->source);
+                      r.spec_ = spec;
+                      r.index_ = spec.index;
+                      auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
+                      r.setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (r.count() > 0 ? 0 : -1));
+                    })
+          .Method("Seek", [](R& r, const com::Args& a) { r.seek(a); return Variant(); }, 2, 14)
+          .Method("FindFirst", [](R& r, const com::Args& a) { r.find(a.String(0), true, true); return Variant(); }, 1, 1)
+          .Method("FindLast", [](R& r, const com::Args& a) { r.find(a.String(0), true, false); return Variant(); }, 1, 1)
+          .Method("FindNext", [](R& r, const com::Args& a) { r.find(a.String(0), false, true); return Variant(); }, 1, 1)
+          .Method("FindPrevious", [](R& r, const com::Args& a) { r.find(a.String(0), false, false); return Variant(); }, 1, 1)
+          .Property("NoMatch", [](R& r, const com::Args&) { return DaoBool(r.noMatch_); })
+          .Method("OpenRecordset", [](R& r, const com::Args& a) { return r.openRecordset(a); }, 0, 3)
+          .Method("Clone", [](R& r, const com::Args&) {
+                    r.RequireOpen();
+                    if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                    auto clone = std::make_shared<R>(r.ErrorLogPtr(), r.shared_, r.spec_, r.type_, r.options_);
+                    clone->lockEdits_ = r.lockEdits_;
+                    clone->pos_ = -1;
+                    clone->bof_ = clone->eof_ = r.recordCount() == 0;
+                    return Variant(DispatchRef(clone));
+                  })
+          .Method("Requery", [](R& r, const com::Args&) { r.requery(); return Variant(); }, 0, 1)
+          .Method("Close", [](R& r, const com::Args&) {
+                    if (r.editMode_ != kEditNone) r.cancelUpdate();
+                    r.closed_ = true;
+                    return Variant();
+                  })
+          .Property("Type", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.type_)); })
+          .Property("Name", [](R& r, const com::Args&) { return Variant(r.spec_.text.substr(0, 256)); })
+          .Property("DateCreated", [](R& r, const com::Args&) {
+                      r.RequireOpen();
+                      if (r.type_ != kTable) r.Raise(err::NotSupported);
+                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->dateCreated);
+                    })
+          .Property("LastUpdated", [](R& r, const com::Args&) {
+                      r.RequireOpen();
+                      if (r.type_ != kTable) r.Raise(err::NotSupported);
+                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->lastUpdated);
+                    })
+          .Property("Restartable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kTable); })
+          .Build();
+  return table;
+}
+
+}  // namespace dao::recordset

@@ -1,0 +1,119 @@
+#pragma once
+// DAO's Recordset over a RecordSource: table (1), dynaset (2), snapshot (4) and forward-only (8)
+// cursors with moves, bookmarks, positions, field values, editing with optimistic or pessimistic
+// locking, finds, Seek on the current index, and recordsets opened from this one.
+//
+// Records are the keyset's row ids, in order. A bookmark is four bytes: the record's slot in the
+// keyset plus one, so bookmarks are never 0, increase in record order and are shared by clones.
+// A row is read when it is visited; one that another connection deleted answers 3167 when its
+// values are read. Rows this recordset deletes are skipped from then on; rows it adds join the end.
+
+#include <optional>
+#include <unordered_map>
+
+#include "dao/Collection.h"
+#include "dao/recordset/RecordSource.h"
+
+namespace dao::recordset {
+
+enum RecordsetType { kTable = 1, kDynaset = 2, kSnapshot = 4, kForwardOnly = 8, kDynamic = 16 };
+enum EditMode { kEditNone = 0, kEditInProgress = 1, kEditAdd = 2 };
+
+class RowReader;
+
+// What a recordset and its clones share.
+struct SharedRecords {
+  DatabaseContextPtr db;
+  RecordSource source;
+  std::vector<int64_t> keys;  // kDeletedKey marks a row this recordset family deleted
+  size_t deleted = 0;
+  ~SharedRecords();
+};
+constexpr int64_t kDeletedKey = INT64_MIN;
+
+class RecordsetObject : public DaoObject {
+public:
+  // Opens `spec` as a recordset of `type` (0 picks table for a table name, else dynaset).
+  static std::shared_ptr<RecordsetObject> Open(std::shared_ptr<ErrorLog> errors, DatabaseContextPtr db,
+                                               SourceSpec spec, int type, int options, int lockType);
+  RecordsetObject(std::shared_ptr<ErrorLog> errors, std::shared_ptr<SharedRecords> shared, SourceSpec spec, int type,
+                  int options);
+  ~RecordsetObject() override;
+
+  // Used by the recordset's Field objects.
+  const ColumnMeta& Column(int index) const;
+  int ColumnCount() const { return static_cast<int>(shared_->source.columns.size()); }
+  Variant Value(int index);
+  void SetValue(int index, const Variant& value);
+  int64_t ValueSize(int index);
+  void RequireOpen() const;
+
+protected:
+  const com::MemberTable& Table() const override;
+
+private:
+  // positions
+  int64_t count() const { return static_cast<int64_t>(shared_->keys.size()); }
+  bool live(int64_t slot) const { return shared_->keys[slot] != kDeletedKey; }
+  void moveFirst();
+  void moveLast();
+  void moveNext();
+  void movePrevious();
+  void move(int64_t rows, const Variant& start);
+  void setPosition(int64_t slot);
+  bool hasCurrent() const { return pos_ >= 0 && pos_ < count() && !bof_ && !eof_; }
+  void requireCurrent() const;
+  void checkBackwards() const;
+  int64_t absolutePosition() const;
+  void setAbsolutePosition(int64_t position);
+  int64_t recordCount() const;
+  Variant bookmark() const;
+  void setBookmark(const Variant& value);
+  int64_t slotOfBookmark(const Variant& value) const;
+
+  // values
+  const std::vector<Variant>& currentRow();
+  void forgetRow();
+
+  // editing
+  void edit();
+  void addNew();
+  void update();
+  void cancelUpdate();
+  void remove();
+  void beginLock();
+  void endLock(bool commit);
+  void requireUpdatable() const;
+  std::vector<Variant> defaults();
+
+  // finding
+  void find(const std::string& condition, bool fromStart, bool forward);
+  void seek(const com::Args& args);
+
+  // derived recordsets
+  Variant openRecordset(const com::Args& args);
+  void requery();
+  Variant fields();
+
+  std::shared_ptr<SharedRecords> shared_;
+  SourceSpec spec_;
+  int type_;
+  int options_;
+  int64_t pos_ = -1;
+  bool bof_ = true, eof_ = true;
+  bool closed_ = false;
+  bool noMatch_ = false;
+  bool lockEdits_ = false;
+  bool holdingLock_ = false;
+  std::string filter_, sort_, index_;
+
+  int editMode_ = kEditNone;
+  std::vector<Variant> edit_, original_;
+  std::vector<bool> changed_;
+  std::optional<int64_t> lastModified_;
+
+  std::unique_ptr<RowReader> reader_;
+  std::vector<DispatchRef> fieldObjects_;
+};
+
+}  // namespace dao::recordset

@@ -1,0 +1,91 @@
+#include "dao/recordset/RowReader.h"
+
+#include "dao/recordset/Recordset.h"
+#include "dao/sql/Storage.h"
+
+namespace dao::recordset {
+
+namespace {
+
+constexpr int64_t kWindow = 256;
+
+std::string columnList(const RecordSource& source) {
+  std::string list;
+  for (const ColumnMeta& c : source.columns) list += ", " + store::QuoteIdentifier(c.column);
+  return list;
+}
+
+std::string tableName(const RecordSource& source) {
+  return (source.temporary ? "temp." : "") + store::QuoteIdentifier(source.table);
+}
+
+}  // namespace
+
+RowReader::RowReader(store::Connection& connection, const RecordSource& source)
+    : connection_(connection),
+      source_(source),
+      point_(connection.Prepare("SELECT rowid" + columnList(source) + " FROM " + tableName(source) + " WHERE rowid = ?1")),
+      range_(connection.Prepare("SELECT rowid" + columnList(source) + " FROM " + tableName(source) +
+                                " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")),
+      version_(connection.Prepare("PRAGMA data_version")) {}
+
+bool RowReader::databaseChanged() {
+  version_.Reset();
+  int64_t version = version_.Step() ? version_.Int(0) : 0;
+  version_.Reset();
+  int64_t changes = sqlite3_total_changes64(connection_.Handle());
+  // data_version sees other connections' commits; the change counter sees this connection's own.
+  int64_t stamp = version * 1000003 + changes;
+  bool changed = stamp != dataVersion_;
+  dataVersion_ = stamp;
+  return changed;
+}
+
+std::vector<Variant> RowReader::readColumns(store::Statement& s, int first) {
+  std::vector<Variant> row;
+  row.reserve(source_.columns.size());
+  for (size_t i = 0; i < source_.columns.size(); ++i)
+    row.push_back(jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source_.columns[i].def.type));
+  return row;
+}
+
+void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
+  int64_t end = std::min<int64_t>(slot + kWindow, static_cast<int64_t>(keys.size()));
+  // Only a run of ascending row ids can be read with one range scan.
+  int64_t last = keys[slot];
+  int64_t runEnd = slot + 1;
+  for (; runEnd < end; ++runEnd) {
+    if (keys[runEnd] == kDeletedKey) continue;
+    if (keys[runEnd] <= last) break;
+    last = keys[runEnd];
+  }
+  windowStart_ = slot;
+  window_.assign(static_cast<size_t>(runEnd - slot), std::nullopt);
+  if (runEnd - slot == 1) {
+    point_.Reset();
+    point_.Bind(1, keys[slot]);
+    if (point_.Step()) window_[0] = readColumns(point_, 1);
+    point_.Reset();
+    return;
+  }
+  range_.Reset();
+  range_.Bind(1, keys[slot]).Bind(2, last);
+  int64_t next = slot;
+  while (range_.Step()) {
+    int64_t rowid = range_.Int(0);
+    while (next < runEnd && (keys[next] == kDeletedKey || keys[next] < rowid)) ++next;
+    if (next == runEnd) break;
+    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = readColumns(range_, 1);
+  }
+  range_.Reset();
+}
+
+const std::vector<Variant>* RowReader::Read(const std::vector<int64_t>& keys, int64_t slot) {
+  if (databaseChanged()) windowStart_ = -1;
+  bool inWindow = windowStart_ >= 0 && slot >= windowStart_ && slot < windowStart_ + static_cast<int64_t>(window_.size());
+  if (!inWindow) fillWindow(keys, slot);
+  auto& row = window_[static_cast<size_t>(slot - windowStart_)];
+  return row ? &*row : nullptr;
+}
+
+}  // namespace dao::recordset

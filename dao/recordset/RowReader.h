@@ -1,0 +1,39 @@
+#pragma once
+// Reads the rows of a keyset by row id. Rows are read ahead in windows while the keyset runs in
+// row-id order (one range scan instead of a lookup per row) and the window is dropped whenever
+// the database changed, by this connection or another one, so a visit never shows stale values.
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dao/recordset/RecordSource.h"
+#include "dao/store/Sqlite.h"
+
+namespace dao::recordset {
+
+class RowReader {
+public:
+  RowReader(store::Connection& connection, const RecordSource& source);
+
+  // The values of the row in `slot` of `keys`; nullptr when the row no longer exists.
+  const std::vector<Variant>* Read(const std::vector<int64_t>& keys, int64_t slot);
+  // Forgets what was read ahead (after this recordset changed a row).
+  void Invalidate() { windowStart_ = -1; }
+
+private:
+  bool databaseChanged();
+  void fillWindow(const std::vector<int64_t>& keys, int64_t slot);
+  std::vector<Variant> readColumns(store::Statement& s, int first);
+
+  store::Connection& connection_;
+  const RecordSource& source_;
+  store::Statement point_;
+  store::Statement range_;
+  store::Statement version_;
+  int64_t dataVersion_ = -1;
+  int64_t windowStart_ = -1;
+  std::vector<std::optional<std::vector<Variant>>> window_;
+};
+
+}  // namespace dao::recordset
