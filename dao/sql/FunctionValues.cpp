@@ -98,6 +98,11 @@ void ResultNumber(sqlite3_context* context, double value) {
   }
 }
 
+void CheckLength(sqlite3_context* context, size_t bytes) {
+  const int limit = sqlite3_limit(sqlite3_context_db_handle(context), SQLITE_LIMIT_LENGTH, -1);
+  if (bytes > static_cast<size_t>(limit)) throw TooBig{};
+}
+
 void ResultFailure(sqlite3_context* context, int number) {
   const std::string message = FunctionErrorMessage(number);
   sqlite3_result_error(context, message.c_str(), static_cast<int>(message.size()));

@@ -34,6 +34,11 @@ void ResultNumber(sqlite3_context* context, double value);   // an integer when 
 
 void ResultFailure(sqlite3_context* context, int number);
 
+// Raises SQLite's "string or blob too big" when a text being built passes the connection's
+// length limit, before the memory for it is spent.
+struct TooBig {};
+void CheckLength(sqlite3_context* context, size_t bytes);
+
 // Runs `body`, turning a FunctionFailure into the SQLite error DAO's number travels in.
 template <typename Body>
 void Guarded(sqlite3_context* context, Body body) {
@@ -41,6 +46,8 @@ void Guarded(sqlite3_context* context, Body body) {
     body();
   } catch (const FunctionFailure& failure) {
     ResultFailure(context, failure.number);
+  } catch (const TooBig&) {
+    sqlite3_result_error_toobig(context);
   }
 }
 

@@ -171,7 +171,9 @@ int64_t BuildLength(sqlite3_value* v) {
 JET_FUNCTION(Space) {
   Guarded(c, [&] {
     NULL_IN_NULL_OUT
-    ResultText(c, std::string(static_cast<size_t>(BuildLength(argv[0])), ' '));
+    const auto n = static_cast<size_t>(BuildLength(argv[0]));
+    CheckLength(c, n);
+    ResultText(c, std::string(n, ' '));
   });
 }
 
@@ -192,6 +194,7 @@ JET_FUNCTION(String) {
     std::string one;
     AppendCodePoint(one, ch);
     if (static_cast<int64_t>(one.size()) * n > kMaxBuiltLength) throw FunctionFailure{kOverflow};
+    CheckLength(c, one.size() * static_cast<size_t>(n));
     std::string out;
     for (int64_t i = 0; i < n; ++i) out += one;
     ResultText(c, out);
@@ -217,6 +220,7 @@ JET_FUNCTION(Replace) {
       }
       out.insert(out.end(), s.begin() + static_cast<ptrdiff_t>(i), s.begin() + static_cast<ptrdiff_t>(at));
       out.insert(out.end(), with.begin(), with.end());
+      CheckLength(c, out.size());
       i = at + find.size();
       if (count > 0) --count;
     }
@@ -317,15 +321,18 @@ JET_FUNCTION(CStr) {
 }
 
 JET_FUNCTION(Concat) {
-  bool allNull = true;
-  std::string out;
-  for (int i = 0; i < argc; ++i) {
-    if (IsNull(argv[i])) continue;
-    allNull = false;
-    out += TextArg(argv[i]);
-  }
-  if (allNull) return sqlite3_result_null(c);
-  ResultText(c, out);
+  Guarded(c, [&] {
+    bool allNull = true;
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+      if (IsNull(argv[i])) continue;
+      allNull = false;
+      CheckLength(c, out.size() + static_cast<size_t>(sqlite3_value_bytes(argv[i])));
+      out += TextArg(argv[i]);
+    }
+    if (allNull) return sqlite3_result_null(c);
+    ResultText(c, out);
+  });
 }
 
 JET_FUNCTION(Like) {
