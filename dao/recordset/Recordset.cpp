@@ -137,7 +137,7 @@ void RecordsetObject::moveLast() {
 
 void RecordsetObject::moveNext() {
   if (eof_ && !bof_) Raise(err::NoCurrentRecord);
-  if (count() == shared_->deleted) Raise(err::NoCurrentRecord);
+  if (recordCount() == 0) Raise(err::NoCurrentRecord);
   int64_t slot = pos_ + 1;
   while (slot < count() && !live(slot)) ++slot;
   setPosition(slot);
@@ -326,8 +326,9 @@ std::vector<Variant> RecordsetObject::defaults() {
     // Jet evaluates a default when the record is added: translate it as an expression and ask
     // SQLite for its value in the field's type.
     try {
-      jetsql::Condition expr = jetsql::TranslateCondition(def.defaultValue, {}, catalog, {}, jetsql::UnknownNames::AreErrors);
-      store::Statement s = shared_->db->Store().Sql().Prepare("SELECT " + expr.sql);
+      jetsql::Translation t = jetsql::TranslateStatement("SELECT " + def.defaultValue, catalog);
+      if (!t.parameters.empty() || t.statements.size() != 1) continue;
+      store::Statement s = shared_->db->Store().Sql().Prepare(t.statements[0]);
       if (s.Step()) values[i] = jetsql::ReadValue(s.Handle(), 0, def.type);
     } catch (const Exception&) {
       values[i] = Variant::Null();  // a default that does not evaluate leaves the field empty

@@ -53,11 +53,26 @@ Rows JetDatabase::Execute(const std::string& sql, const std::vector<Parameter>& 
   return rows;
 }
 
+// Keeps the catalogue in step with the DDL, as the engine keeps its system tables.
 void JetDatabase::Follow(const SchemaChange& change) {
-  if (change.action != SchemaChange::Action::CreateTable) return;
-  TableInfo table{change.table.name, {}};
-  for (const auto& field : change.table.fields) table.columns.push_back({field.name, field.daoType});
-  catalog_.AddTable(std::move(table));
+  using Action = SchemaChange::Action;
+  const std::string& name = change.table.name;
+  if (change.action == Action::CreateTable) {
+    TableInfo table{name, {}};
+    for (const auto& field : change.table.fields) table.columns.push_back({field.name, field.daoType});
+    catalog_.AddTable(std::move(table));
+  } else if (change.action == Action::DropTable) {
+    catalog_.RemoveTable(name);
+  } else if (change.action == Action::AddColumn || change.action == Action::DropColumn) {
+    TableInfo table = *catalog_.FindTable(name);
+    if (change.action == Action::AddColumn) {
+      for (const auto& field : change.table.fields) table.columns.push_back({field.name, field.daoType});
+    } else {
+      std::erase_if(table.columns, [&](const ColumnInfo& c) { return c.name == change.name; });
+    }
+    catalog_.RemoveTable(name);
+    catalog_.AddTable(std::move(table));
+  }
 }
 
 Rows JetDatabase::Run(const std::string& jet, const std::vector<Variant>& values) {

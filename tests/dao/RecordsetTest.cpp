@@ -1,0 +1,334 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DaoTestEnvironment.h"
+
+namespace {
+
+// A People table: counter key, required unique name, defaults, a two-field index, five rows.
+class RecordsetTest : public DaoTest {
+protected:
+  void SetUp() override {
+    DaoTest::SetUp();
+    ws_ = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+    db_ = Call(ws_, "CreateDatabase", {Path("people.mdb"), ";LANGID=0x0409"});
+    Execute("CREATE TABLE People (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(10) NOT NULL, "
+            "City TEXT(20) DEFAULT \"Oslo\", Score DOUBLE, Born DATETIME DEFAULT #12/31/1999#, Photo LONGBINARY)");
+    Execute("CREATE UNIQUE INDEX ByName ON People (Name)");
+    Execute("CREATE INDEX ByCityName ON People (City, Name DESC)");
+    const char* rows[] = {"('Ann', 'Bergen', 7.5)", "('Bob', 'Oslo', 3)", "('Cid', 'Oslo', 9)",
+                          "('Dag', 'Bergen', 5)", "('Eva', 'Tromso', 8)"};
+    for (const char* row : rows) Execute(std::string("INSERT INTO People (Name, City, Score) VALUES ") + row);
+  }
+
+  void Execute(const std::string& sql) { Call(db_, "Execute", {Variant(sql)}); }
+  Variant Open(const std::string& source, int type) { return Call(db_, "OpenRecordset", {Variant(source), type}); }
+  static Variant Field(const Variant& rs, const char* name) { return Get(Get(rs, "Fields", {Variant(name)}), "Value"); }
+  static void SetField(const Variant& rs, const char* name, const Variant& value) {
+    com::Put(Get(rs, "Fields", {Variant(name)}), "Value", value);
+  }
+  // The names from the current record to EOF.
+  static std::string Names(const Variant& rs) {
+    std::string out;
+    while (!Get(rs, "EOF").AsBoolean()) {
+      out += Field(rs, "Name").AsString() + " ";
+      Call(rs, "MoveNext");
+    }
+    return out;
+  }
+
+  Variant ws_, db_;
+};
+
+TEST_F(RecordsetTest, MovesAndTheirEndsForEachType) {
+  struct Case {
+    int type;
+    const char* source;
+    bool backwards;
+  };
+  for (const Case& c : {Case{1, "People", true}, Case{2, "People", true}, Case{4, "SELECT * FROM People", true},
+                        Case{8, "SELECT * FROM People ORDER BY ID", false}}) {
+    SCOPED_TRACE(c.type);
+    Variant rs = Open(c.source, c.type);
+    EXPECT_EQ(Get(rs, "Type").AsInteger(), c.type);
+    EXPECT_FALSE(Get(rs, "BOF").AsBoolean());
+    EXPECT_EQ(Names(rs), "Ann Bob Cid Dag Eva ");
+    EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "MoveNext"); }), 3021);
+    EXPECT_EQ(DaoErrorOf([&] { Field(rs, "Name"); }), 3021);
+    if (!c.backwards) {
+      EXPECT_EQ(DaoErrorOf([&] { Call(rs, "MovePrevious"); }), 3251);
+      continue;
+    }
+    Call(rs, "MoveLast");
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Eva");
+    Call(rs, "Move", {-2});
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+    Call(rs, "MoveFirst");
+    Call(rs, "MovePrevious");
+    EXPECT_TRUE(Get(rs, "BOF").AsBoolean());
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "MovePrevious"); }), 3021);
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Move", {1}); }), 3021);
+    Call(rs, "MoveFirst");
+    Call(rs, "Move", {10});
+    EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+  }
+  Variant empty = Open("SELECT * FROM People WHERE Score > 100", 2);
+  EXPECT_TRUE(Get(empty, "BOF").AsBoolean());
+  EXPECT_TRUE(Get(empty, "EOF").AsBoolean());
+  EXPECT_EQ(Get(empty, "RecordCount").AsInteger(), 0);
+  EXPECT_EQ(DaoErrorOf([&] { Open("People", 16); }), 3251);
+  EXPECT_EQ(DaoErrorOf([&] { Open("SELECT * FROM People", 1); }), 3219);
+  EXPECT_EQ(DaoErrorOf([&] { Open("Nobody", 2); }), 3078);
+}
+
+TEST_F(RecordsetTest, BookmarksPositionsAndClones) {
+  Variant rs = Open("SELECT * FROM People ORDER BY Score", 2);
+  std::vector<std::string> marks;
+  for (Call(rs, "MoveFirst"); !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
+    std::string bytes = Get(rs, "Bookmark").AsBytes();
+    ASSERT_EQ(bytes.size(), 4u);
+    EXPECT_NE(bytes, std::string(4, '\0'));
+    if (!marks.empty()) {
+      EXPECT_LT(static_cast<uint8_t>(marks.back()[0]), static_cast<uint8_t>(bytes[0]));  // small numbers, low byte first
+    }
+    marks.push_back(bytes);
+  }
+  // Record order is Score order: Bob 3, Dag 5, Ann 7.5, Eva 8, Cid 9.
+  Put(rs, "Bookmark", Variant::FromBytes(marks[2]));
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Ann");
+  EXPECT_EQ(Get(rs, "AbsolutePosition").AsInteger(), 2);
+  EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), 5);
+  EXPECT_NEAR(Get(rs, "PercentPosition").AsDouble(), 60.0, 0.01);
+  Put(rs, "AbsolutePosition", Variant(4));
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+  EXPECT_EQ(DaoErrorOf([&] { Put(rs, "AbsolutePosition", Variant(5)); }), 3001);
+
+  Variant clone = Call(rs, "Clone");
+  EXPECT_EQ(DaoErrorOf([&] { Field(clone, "Name"); }), 3021);  // a clone starts without a current record
+  Put(clone, "Bookmark", Get(rs, "Bookmark"));
+  EXPECT_EQ(Field(clone, "Name").AsString(), "Cid");
+  Call(clone, "MoveFirst");
+  EXPECT_EQ(Field(clone, "Name").AsString(), "Bob");
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");  // each keeps its own position
+
+  // A record deleted through the clone: its bookmark answers 3167 and moves skip it.
+  Call(clone, "Delete");
+  EXPECT_EQ(DaoErrorOf([&] { Field(clone, "Name"); }), 3167);
+  EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Bookmark", Variant::FromBytes(marks[0])); }), 3167);
+  Call(rs, "MoveFirst");
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Dag");
+  EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), 4);
+  EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Bookmark", Variant::FromBytes(std::string("\x09\0\0\0", 4))); }), 3159);
+  // The table's bookmark texts convert as byte strings too.
+  Put(rs, "Bookmark", Variant(marks[4]));
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+}
+
+TEST_F(RecordsetTest, EditingAndItsErrors) {
+  Variant rs = Open("People", 2);
+  Call(rs, "Edit");
+  EXPECT_EQ(Get(rs, "EditMode").AsInteger(), 1);
+  SetField(rs, "Score", Variant(7.75));
+  Call(rs, "Update");
+  EXPECT_EQ(Field(Open("SELECT * FROM People WHERE Name = 'Ann'", 4), "Score").AsDouble(), 7.75);
+
+  Call(rs, "AddNew");
+  EXPECT_EQ(Field(rs, "City").AsString(), "Oslo");  // the engine applies defaults
+  EXPECT_DOUBLE_EQ(Field(rs, "Born").AsDate(), EncodeDate(1999, 12, 31));
+  EXPECT_TRUE(Field(rs, "ID").IsNull());
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3314);  // Name is required
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "ID", Variant(99)); }), 3164);
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "Name", Variant("far too long a name")); }), 3163);
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "Score", Variant("lots")); }), 3421);
+  SetField(rs, "Name", Variant("bob"));  // unique index, compared without case
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3022);
+  SetField(rs, "Name", Variant("Fay"));
+  SetField(rs, "Photo", Variant::FromBytes(std::string("\x89PNG\0\x01", 6)));
+  Call(rs, "Update");
+  Put(rs, "Bookmark", Get(rs, "LastModified"));
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Fay");
+  EXPECT_GT(Field(rs, "ID").AsInteger(), 5);
+  EXPECT_EQ(Field(rs, "Photo").AsBytes(), std::string("\x89PNG\0\x01", 6));
+  EXPECT_EQ(Get(Get(rs, "Fields", {Variant("Photo")}), "FieldSize").AsInteger(), 6);
+  EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), 6);
+
+  Call(rs, "Edit");
+  SetField(rs, "City", Variant("Bodo"));
+  Call(rs, "CancelUpdate");
+  EXPECT_EQ(Field(rs, "City").AsString(), "Oslo");
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3020);
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "City", Variant("x")); }), 3020);
+
+  Variant snapshot = Open("People", 4);
+  EXPECT_FALSE(Get(snapshot, "Updatable").AsBoolean());
+  EXPECT_EQ(DaoErrorOf([&] { Call(snapshot, "Edit"); }), 3027);
+  Variant joined = Open("SELECT Name, Score * 2 AS Twice FROM People WHERE Score > 5", 2);
+  EXPECT_FALSE(Get(joined, "Updatable").AsBoolean());
+  EXPECT_EQ(Field(joined, "Twice").AsDouble(), 15.5);
+}
+
+TEST_F(RecordsetTest, SortAndFilterShapeDerivedRecordsets) {
+  Variant rs = Open("People", 2);
+  Put(rs, "Filter", Variant("City = 'Oslo' OR City LIKE 'B*'"));
+  Variant filtered = Call(rs, "OpenRecordset");
+  EXPECT_EQ(Names(filtered), "Ann Bob Cid Dag ");
+  Put(filtered, "Sort", Variant("Score DESC"));
+  Variant sorted = Call(filtered, "OpenRecordset");
+  EXPECT_EQ(Names(sorted), "Cid Ann Dag Bob ");
+  Put(sorted, "Filter", Variant("Score < 8"));
+  EXPECT_EQ(Names(Call(sorted, "OpenRecordset", {4})), "Ann Dag Bob ");
+  EXPECT_EQ(Names(Open("SELECT * FROM People WHERE City = \"Oslo\" ORDER BY Name DESC;", 2)), "Cid Bob ");
+  EXPECT_EQ(DaoErrorOf([&] { Put(Open("People", 1), "Sort", Variant("Name")); }), 3251);
+}
+
+TEST_F(RecordsetTest, FindInFourDirections) {
+  Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
+  Call(rs, "FindFirst", {"City = 'Oslo'"});
+  EXPECT_FALSE(Get(rs, "NoMatch").AsBoolean());
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Bob");
+  Call(rs, "FindNext", {"City = 'Oslo'"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+  Call(rs, "FindNext", {"City = 'Oslo'"});
+  EXPECT_TRUE(Get(rs, "NoMatch").AsBoolean());
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");  // a failed find leaves the record
+  Call(rs, "FindLast", {"Score >= 5"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Eva");
+  Call(rs, "FindPrevious", {"Score >= 5 AND City <> 'Oslo'"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Dag");
+  Call(rs, "FindFirst", {"Name LIKE '*z*'"});
+  EXPECT_TRUE(Get(rs, "NoMatch").AsBoolean());
+  EXPECT_NE(DaoErrorOf([&] { Call(rs, "FindFirst", {"NoSuchField = 1"}); }), 0);
+}
+
+TEST_F(RecordsetTest, SeekOnIndexes) {
+  Variant rs = Open("People", 1);
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "Bob"}); }), 3019);
+  Put(rs, "Index", Variant("ByName"));
+  Call(rs, "MoveFirst");
+  EXPECT_EQ(Names(rs), "Ann Bob Cid Dag Eva ");
+  struct Case {
+    const char* op;
+    const char* key;
+    const char* found;  // nullptr: NoMatch
+  };
+  for (const Case& c : {Case{"=", "cid", "Cid"}, Case{">=", "Bz", "Cid"}, Case{">", "Cid", "Dag"},
+                        Case{"<=", "Cz", "Cid"}, Case{"<", "Cid", "Bob"}, Case{"=", "Zed", nullptr},
+                        Case{"<", "Ann", nullptr}}) {
+    Call(rs, "Seek", {c.op, c.key});
+    EXPECT_EQ(Get(rs, "NoMatch").AsBoolean(), c.found == nullptr) << c.op << c.key;
+    if (c.found) {
+      EXPECT_EQ(Field(rs, "Name").AsString(), c.found) << c.op << c.key;
+    }
+  }
+  // ByCityName is (City, Name DESC): a partial key, and a whole one.
+  Put(rs, "Index", Variant("ByCityName"));
+  Call(rs, "MoveFirst");
+  EXPECT_EQ(Names(rs), "Dag Ann Cid Bob Eva ");
+  Call(rs, "Seek", {"=", "Oslo"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+  Call(rs, "Seek", {">=", "Oslo", "Bz"});  // in index order, Name descends
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Bob");
+  Call(rs, "Seek", {">", "P"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Eva");
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "a", "b", "c"}); }), 3001);
+  EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Index", Variant("Nope")); }), 3800);
+  EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
+}
+
+TEST_F(RecordsetTest, QueryDefinitionsWithParameters) {
+  Variant q = Call(db_, "CreateQueryDef", {"InCity", "PARAMETERS [Town] Text ( 20 ); SELECT * FROM People WHERE City = [Town] AND Score > [Least] ORDER BY Name"});
+  EXPECT_EQ(Get(q, "Type").AsInteger(), 0);
+  Variant parameters = Get(q, "Parameters");
+  ASSERT_EQ(Get(parameters, "Count").AsInteger(), 2);
+  EXPECT_EQ(Get(Get(parameters, "Item", {0}), "Name").AsString(), "Town");
+  EXPECT_EQ(Get(Get(parameters, "Item", {0}), "Type").AsInteger(), 10);
+  EXPECT_EQ(Get(Get(parameters, "Item", {1}), "Name").AsString(), "Least");
+  EXPECT_EQ(Get(Get(parameters, "Item", {1}), "Direction").AsInteger(), 1);
+  EXPECT_EQ(DaoErrorOf([&] { Call(q, "OpenRecordset", {2}); }), 3061);
+  com::Put(Get(parameters, "Item", {"Town"}), "Value", Variant("Oslo"));
+  com::Put(Get(parameters, "Item", {"Least"}), "Value", Variant(4));
+  EXPECT_EQ(Names(Call(q, "OpenRecordset", {2})), "Cid ");
+  Put(q, "MaxRecords", Variant(1));
+  com::Put(Get(Get(q, "Parameters"), "Item", {"Least"}), "Value", Variant(0));
+  EXPECT_EQ(Names(Call(q, "OpenRecordset", {2})), "Bob ");
+
+  Variant raise = Call(db_, "CreateQueryDef", {"Raise", "UPDATE People SET Score = Score + [Step] WHERE City = 'Bergen'"});
+  EXPECT_EQ(Get(raise, "Type").AsInteger(), 48);
+  com::Put(Get(Get(raise, "Parameters"), "Item", {0}), "Value", Variant(1));
+  Call(raise, "Execute");
+  EXPECT_EQ(Get(raise, "RecordsAffected").AsInteger(), 2);
+  Execute("DELETE FROM People WHERE Score > 8");
+  EXPECT_EQ(Get(db_, "RecordsAffected").AsInteger(), 2);  // Cid 9 and Ann 8.5
+  EXPECT_EQ(DaoErrorOf([&] { Execute("SELECT * FROM People"); }), 3065);
+}
+
+// Runs `work` in a child process with its own engine and connection; returns its exit status.
+template <typename F>
+int InChild(F&& work) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int status = 1;
+    try {
+      com::CoInitialize();
+      status = work();
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+}
+
+TEST_F(RecordsetTest, TwoProcessesOnOneFile) {
+  std::string file = Path("people.mdb");
+  auto otherConnection = [file] {
+    Variant ws = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
+    return Call(ws, "OpenDatabase", {Variant(file)});
+  };
+  Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
+
+  // A row deleted by the other process answers 3167 here when it is reached.
+  EXPECT_EQ(InChild([&] {
+              Call(otherConnection(), "Execute", {"DELETE FROM People WHERE Name = 'Cid'"});
+              return 0;
+            }),
+            0);
+  Call(rs, "Move", {2});
+  EXPECT_EQ(DaoErrorOf([&] { Field(rs, "Name"); }), 3167);
+  Call(rs, "MoveNext");
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Dag");
+
+  // A row changed by the other process since Edit: Update fails with 3197, the first change stays.
+  Call(rs, "Edit");
+  EXPECT_EQ(InChild([&] {
+              Call(otherConnection(), "Execute", {"UPDATE People SET Score = 42 WHERE Name = 'Dag'"});
+              return 0;
+            }),
+            0);
+  SetField(rs, "Score", Variant(1));
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3197);
+  Call(rs, "CancelUpdate");
+  EXPECT_EQ(Field(rs, "Score").AsDouble(), 42);
+
+  // With LockEdits, the other process's Edit is refused while this one holds the lock.
+  Put(rs, "LockEdits", Variant(true));
+  Call(rs, "Edit");
+  EXPECT_EQ(InChild([&] {
+              Variant other = Call(otherConnection(), "OpenRecordset", {"SELECT * FROM People WHERE Name = 'Dag'", 2});
+              Put(other, "LockEdits", Variant(true));
+              return DaoErrorOf([&] { Call(other, "Edit"); }) == 3260 ? 0 : 1;
+            }),
+            0);
+  SetField(rs, "Score", Variant(6));
+  Call(rs, "Update");
+  EXPECT_EQ(InChild([&] {
+              Variant other = Call(otherConnection(), "OpenRecordset", {"SELECT * FROM People WHERE Name = 'Dag'", 2});
+              return Field(other, "Score").AsDouble() == 6 ? 0 : 1;
+            }),
+            0);
+}
+
+}  // namespace
