@@ -462,7 +462,8 @@ Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view 
   }
   if (NamesEqual(jetName, "Sum")) {
     if (x.kind == Kind::Currency) return Make(call + x.sql + ")", Kind::Currency, kCurrency);
-    return Numeric(call + NumberSql(x) + ")", x.kind == Kind::Integer || x.kind == Kind::Boolean ? Kind::Integer : Kind::Real);
+    // Reported as Double: a sum of Longs outgrows a Long.
+    return Numeric(call + NumberSql(x) + ")", Kind::Real);
   }
   if (NamesEqual(jetName, "Avg") && x.kind == Kind::Currency)
     return Make("jet_ccur(avg(" + x.sql + ") / 10000.0)", Kind::Currency, kCurrency);

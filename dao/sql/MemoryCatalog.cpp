@@ -7,6 +7,10 @@ namespace jetsql {
 void MemoryCatalog::AddTable(TableInfo table) { tables_.push_back(std::move(table)); }
 void MemoryCatalog::AddQuery(QueryInfo query) { queries_.push_back(std::move(query)); }
 
+void MemoryCatalog::RemoveTable(std::string_view name) {
+  std::erase_if(tables_, [&](const TableInfo& table) { return NamesEqual(table.name, name); });
+}
+
 std::optional<TableInfo> MemoryCatalog::FindTable(std::string_view name) const {
   for (const auto& table : tables_) {
     if (NamesEqual(table.name, name)) return table;

@@ -12,6 +12,7 @@ class MemoryCatalog final : public Catalog {
  public:
   void AddTable(TableInfo table);
   void AddQuery(QueryInfo query);
+  void RemoveTable(std::string_view name);
   std::optional<TableInfo> FindTable(std::string_view name) const override;
   std::optional<QueryInfo> FindQuery(std::string_view name) const override;
 

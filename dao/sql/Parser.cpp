@@ -373,10 +373,11 @@ std::shared_ptr<TransformStatement> Parser::Transform() {
   transform->select = std::move(*Select());
   if (!TakeWord("PIVOT")) Fail(kSelectStatement);
   transform->pivot = TopExpression();
-  if (TakeWord("IN")) {
-    if (!TakeSymbol("(")) Fail(kSelectStatement);
-    expressionStart_ = Peek().begin;
-    transform->pivotValues = ExpressionList();
+  // "PIVOT x IN (a, b)" reads as the expression x IN (a, b): its list is the column values.
+  if (transform->pivot.kind == ExprKind::InList && !transform->pivot.negated) {
+    Expr in = std::move(transform->pivot);
+    transform->pivot = std::move(in.args.front());
+    transform->pivotValues.assign(std::make_move_iterator(in.args.begin() + 1), std::make_move_iterator(in.args.end()));
   }
   return transform;
 }
