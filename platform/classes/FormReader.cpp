@@ -281,6 +281,8 @@ private:
       info.Set(target, value);
     } catch (const EPropertyError& e) {
       fail(line, where, e.Message());
+    } catch (const EComponentError& e) {  // a stored Name that clashes
+      fail(line, where, e.Message());
     }
   }
 

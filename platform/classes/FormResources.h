@@ -15,7 +15,8 @@
 // Registers (or replaces) the description of a class; the text is copied.
 void RegisterFormResource(std::string_view className, std::string_view text);
 void UnregisterFormResource(std::string_view className);
-// The description of a class, or null.
+// The description of a class, or null; valid until that class's description is replaced or
+// unregistered.
 const std::string* FindFormResource(std::string_view className);
 
 // Reads into `instance` the descriptions registered for its class and its ancestors, the most

@@ -3,6 +3,15 @@
 #include "platform/classes/Identifiers.h"
 #include "platform/rtl/Exceptions.h"
 
+// Out of line: the storage holds FormItem, which is complete only after this class.
+FormValue::FormValue() : FormValue(Kind::Integer, int64_t{0}, 0) {}
+FormValue::FormValue(Kind kind, Storage storage, int line) : kind_(kind), storage_(std::move(storage)), line_(line) {}
+FormValue::~FormValue() = default;
+FormValue::FormValue(const FormValue& other) = default;
+FormValue::FormValue(FormValue&& other) noexcept = default;
+FormValue& FormValue::operator=(const FormValue& other) = default;
+FormValue& FormValue::operator=(FormValue&& other) noexcept = default;
+
 FormValue FormValue::Integer(int64_t value, int line) { return FormValue(Kind::Integer, value, line); }
 FormValue FormValue::Float(double value, int line) { return FormValue(Kind::Float, value, line); }
 FormValue FormValue::String(std::string text, int line) { return FormValue(Kind::String, std::move(text), line); }

@@ -8,13 +8,7 @@
 #include <variant>
 #include <vector>
 
-struct FormProperty;
-
-// One item of a collection value: its properties in stored order.
-struct FormItem {
-  std::vector<FormProperty> properties;
-  int line = 0;
-};
+struct FormItem;
 
 // A property value as stored. Kinds:
 //   Integer  42, -11, $FF           Float   1.5, 2E-3
@@ -25,7 +19,13 @@ class FormValue {
 public:
   enum class Kind { Integer, Float, String, Ident, Set, List, Binary, Collection };
 
-  FormValue() = default;
+  FormValue();  // the integer 0
+  ~FormValue();
+  FormValue(const FormValue& other);
+  FormValue(FormValue&& other) noexcept;
+  FormValue& operator=(const FormValue& other);
+  FormValue& operator=(FormValue&& other) noexcept;
+
   static FormValue Integer(int64_t value, int line = 0);
   static FormValue Float(double value, int line = 0);
   static FormValue String(std::string text, int line = 0);
@@ -55,20 +55,26 @@ public:
 private:
   using Storage = std::variant<int64_t, double, std::string, std::vector<std::string>,
                                std::vector<FormValue>, std::vector<FormItem>>;
-  FormValue(Kind kind, Storage storage, int line) : kind_(kind), storage_(std::move(storage)), line_(line) {}
+  FormValue(Kind kind, Storage storage, int line);
   [[noreturn]] void mismatch(Kind wanted) const;
   template <typename V>
   const V& as(Kind wanted) const;
 
-  Kind kind_ = Kind::Integer;
-  Storage storage_ = int64_t{0};
-  int line_ = 0;
+  Kind kind_;
+  Storage storage_;
+  int line_;
 };
 
 // `Name = value`; the name may be qualified ("Font.Height", "SQL.Strings").
 struct FormProperty {
   std::string name;
   FormValue value;
+  int line = 0;
+};
+
+// One item of a collection value: its properties in stored order.
+struct FormItem {
+  std::vector<FormProperty> properties;
   int line = 0;
 };
 

@@ -57,6 +57,7 @@ TEST_F(FormReaderTest, ReadsTheImageFormIntoItsComponents) {
   EXPECT_EQ(form.Font.Height, -11);
   EXPECT_EQ(form.Font.Name, "MS Sans Serif");
   EXPECT_TRUE(form.Font.Style.Empty());
+  EXPECT_EQ(form.Font.Changes, 5);  // each nested property went through the font's own setter
   EXPECT_EQ(form.Position, TPosition::poScreenCenter);
 
   // Published fields point at the components; nesting gave the parents.
@@ -380,6 +381,37 @@ TEST_F(FormReaderTest, EveryTruncationOfTheFormIsAnErrorAndLeavesNothing) {
     TImageDemoForm form(nullptr);
     EXPECT_THROW(ReadRootComponent(form, std::string_view(text).substr(0, length)), EParserError) << length;
     ASSERT_EQ(form.ComponentCount(), 0) << length;
+  }
+}
+
+// Random damage to the description: it loads or raises, and never crashes or leaks.
+TEST_F(FormReaderTest, DamagedDescriptionsLoadOrRaiseCleanly) {
+  const std::string original = fixture();
+  const char replacements[] = {'\0', '\'', '#', '{', '}', '<', '>', '(', ')', '[', ']', '=', '.', '+', '-', '$',
+                               '0', '9', 'x', ' ', '\n', '\xC3', '\xFF'};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, seed >> 8; };
+  ApplicationExceptionCapture capture;
+  for (int round = 0; round < 3000; ++round) {
+    std::string text = original;
+    for (int edits = 1 + next() % 3; edits > 0; --edits) {
+      size_t at = next() % text.size();
+      switch (next() % 3) {
+        case 0: text[at] = replacements[next() % sizeof replacements]; break;
+        case 1: text.erase(at, 1 + next() % 8); break;
+        default: text.insert(at, 1, replacements[next() % sizeof replacements]); break;
+      }
+    }
+    {
+      TImageDemoForm form(nullptr);
+      try {
+        ReadRootComponent(form, text);
+        EXPECT_FALSE(form.IsLoading());
+      } catch (const Exception&) {
+        EXPECT_EQ(form.ComponentCount(), 0) << text;
+      }
+    }
+    ASSERT_EQ(LiveInstances(), 0) << text;
   }
 }
 
