@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dao/sql/Schema.h"
+#include "platform/rtl/Exceptions.h"
 
 struct sqlite3;
 
@@ -111,6 +112,12 @@ int QueryTypeOf(std::string_view jetSql);
 
 // Raises 3061 "Too few parameters. Expected n." when fewer than all parameters have values.
 void RequireParameterValues(const std::vector<Parameter>& parameters, size_t valuesGiven);
+
+// The DAO error for the last failure on `db` while preparing or running translated SQL: a Jet
+// function's own error (its DAO number), 3022 for a duplicate key, 3314 for a Null in a required
+// field, 3360 "Query is too complex." where SQLite's nesting limits stop a statement, 6 for a
+// value too big, and 3000 with SQLite's message for anything else.
+EOleException ErrorFromSqlite(sqlite3* db);
 
 // Registers the Jet functions and aggregates, and replaces NOCASE by Jet's text comparison, on
 // `db`. Returns SQLITE_OK or the first SQLite error code.

@@ -30,8 +30,11 @@ JetDatabase::~JetDatabase() { sqlite3_close(db_); }
 Rows JetDatabase::Execute(const std::string& sql, const std::vector<Parameter>& parameters,
                           const std::vector<Variant>& values, const std::vector<ColumnInfo>& columns) {
   sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
-    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + sql);
+  if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    const EOleException error = ErrorFromSqlite(db_);
+    if (error.Number() != 3000) throw error;
+    throw std::runtime_error(error.Description() + " in: " + sql);
+  }
   for (size_t i = 0; i < parameters.size() && i < values.size(); ++i)
     BindValue(statement, static_cast<int>(i) + 1, values[i], parameters[i].daoType);
   Rows rows;
@@ -44,12 +47,13 @@ Rows JetDatabase::Execute(const std::string& sql, const std::vector<Parameter>& 
     }
     rows.push_back(std::move(row));
   }
-  const std::string message = sqlite3_errmsg(db_);
-  sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) {
-    if (auto dao = DecodeFunctionError(message)) throw *dao;
-    throw std::runtime_error(message + " in: " + sql);
+    const EOleException error = ErrorFromSqlite(db_);
+    sqlite3_finalize(statement);
+    if (error.Number() != 3000) throw error;
+    throw std::runtime_error(error.Description() + " in: " + sql);
   }
+  sqlite3_finalize(statement);
   return rows;
 }
 

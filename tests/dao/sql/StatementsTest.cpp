@@ -180,7 +180,8 @@ TEST_F(Statements, DataDefinition) {
   db.Run("INSERT INTO Kinds (D) VALUES (1)");
   EXPECT_EQ(db.Raw("SELECT A, B, J, K FROM Kinds"), (Rows{{"1", "x", "2000-01-01 00:00:00", "-1"}}));
   // The unique constraint compares text without case, as Jet's indexes do.
-  EXPECT_THROW(db.Run("INSERT INTO Kinds (B, D) VALUES ('X', 1)"), std::runtime_error);
+  EXPECT_EQ(ErrorOf("INSERT INTO Kinds (B, D) VALUES ('X', 1)"), 3022);
+  EXPECT_EQ(ErrorOf("INSERT INTO Kinds (B, D) VALUES (Null, 2)"), 3314);
   EXPECT_EQ(ErrorOf("CREATE TABLE Kinds (A LONG)"), 3010);
 
   const Translation index = db.Translate("CREATE UNIQUE INDEX ByName ON Customers (Name DESC) WITH DISALLOW NULL");

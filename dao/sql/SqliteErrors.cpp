@@ -1,0 +1,46 @@
+// SQLite's errors on translated statements, in DAO's numbers.
+
+#include <sqlite3.h>
+
+#include <string>
+
+#include "dao/sql/DaoErrors.h"
+#include "dao/sql/JetSql.h"
+
+namespace jetsql {
+namespace {
+
+bool Contains(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+EOleException ErrorFromSqlite(sqlite3* db) {
+  const std::string message = sqlite3_errmsg(db);
+  if (auto decoded = DecodeFunctionError(message)) return *decoded;
+  const int code = sqlite3_extended_errcode(db);
+  if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
+    return EOleException(kDuplicateKey, kErrorSource,
+                         "The changes you requested to the table were not successful because they would create "
+                         "duplicate values in the index, primary key, or relationship. Change the data in the field or "
+                         "fields that contain duplicate data, remove the index, or redefine the index to permit "
+                         "duplicate entries and try again.");
+  }
+  if (code == SQLITE_CONSTRAINT_NOTNULL) {
+    const std::string prefix = "NOT NULL constraint failed: ";
+    const std::string field = message.starts_with(prefix) ? message.substr(prefix.size()) : message;
+    return EOleException(kRequiredField, kErrorSource,
+                         "The field '" + field +
+                             "' cannot contain a Null value because the Required property for this field is set to "
+                             "True. Enter a value in this field.");
+  }
+  // SQLite's parser and code generator have limits of their own on nesting and size.
+  if (Contains(message, "parser stack overflow") || Contains(message, "Expression tree is too large") ||
+      Contains(message, "too many terms in compound SELECT") || Contains(message, "too many") ||
+      code == SQLITE_NOMEM) {
+    return EOleException(kTooComplex, kErrorSource, DaoErrorText(kTooComplex));
+  }
+  if ((code & 0xFF) == SQLITE_TOOBIG) return EOleException(kOverflow, kErrorSource, DaoErrorText(kOverflow));
+  return EOleException(kReservedError, kErrorSource, message);
+}
+
+}  // namespace jetsql
