@@ -82,6 +82,7 @@ void TDataSet::openCursor() {
     updateBufferCount();
     ResetBufferWindow();
     getNextRecords();
+    bof_ = true;
     eof_ = recordCount_ == 0;
   } catch (...) {
     setState(TDataSetState::dsInactive);
