@@ -61,48 +61,73 @@ uint32_t BuildKeepTable(long double scale, uint32_t count, std::vector<uint8_t>&
 
 // --- row converters: stored row -> blue, green, red pixels ------------------------------------
 
-inline void PutEntry(const Conversion& c, unsigned index, uint8_t* pixel) {
-  std::memcpy(pixel, &c.palette[index * 3], 3);
-}
+// The converters copy what they need into locals: their byte writes could alias the conversion
+// state, which would otherwise be reloaded for every pixel.
 
 void ConvertIndexed1(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  for (uint32_t i = 0; i < c.width; ++i) PutEntry(c, (row[i >> 3] >> (7 - (i & 7))) & 1, pixels + 3 * i);
+  const uint8_t* palette = c.palette.data();
+  for (uint32_t i = 0, width = c.width; i < width; ++i, pixels += 3)
+    std::memcpy(pixels, palette + 3 * ((row[i >> 3] >> (7 - (i & 7))) & 1), 3);
 }
 
 void ConvertIndexed4(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  for (uint32_t i = 0; i < c.width; ++i) {
+  const uint8_t* palette = c.palette.data();
+  for (uint32_t i = 0, width = c.width; i < width; ++i, pixels += 3) {
     uint8_t byte = row[i >> 1];
-    PutEntry(c, i & 1 ? byte & 0x0F : byte >> 4, pixels + 3 * i);
+    std::memcpy(pixels, palette + 3 * (i & 1 ? byte & 0x0F : byte >> 4), 3);
   }
 }
 
 void ConvertIndexed8(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  const uint32_t stride = c.layout.pixelStride;
-  for (uint32_t i = 0; i < c.width; ++i) PutEntry(c, row[size_t{i} * stride], pixels + 3 * i);
+  const uint8_t* palette = c.palette.data();
+  const size_t stride = c.layout.pixelStride;
+  for (uint32_t i = 0, width = c.width; i < width; ++i, row += stride, pixels += 3)
+    std::memcpy(pixels, palette + 3 * size_t{*row}, 3);
 }
 
-// The most significant byte of sample `s` of pixel `i`.
-inline uint8_t Sample(const Conversion& c, const uint8_t* row, uint32_t i, uint32_t s) {
-  return row[size_t{i} * c.layout.pixelStride + s * c.layout.sampleStride + c.layout.highByte];
+// Walks the pixels of a stored row: Sample(s) is the most significant byte of sample s.
+class PixelCursor {
+public:
+  PixelCursor(const Conversion& c, const uint8_t* row)
+      : at_(row + c.layout.highByte), pixelStride_(c.layout.pixelStride), sampleStride_(c.layout.sampleStride) {}
+  uint8_t Sample(uint32_t s) const { return at_[s * sampleStride_]; }
+  void Next() { at_ += pixelStride_; }
+
+private:
+  const uint8_t* at_;
+  size_t pixelStride_;
+  size_t sampleStride_;
+};
+
+// The common case, 24-bit RGB, in a loop the compiler can vectorise.
+void SwapRgb24(const uint8_t* __restrict row, uint8_t* __restrict pixels, uint32_t width) {
+  for (size_t i = 0; i < 3 * size_t{width}; i += 3) {
+    pixels[i] = row[i + 2];
+    pixels[i + 1] = row[i + 1];
+    pixels[i + 2] = row[i];
+  }
 }
 
 void ConvertRgb(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  for (uint32_t i = 0; i < c.width; ++i, pixels += 3) {
-    pixels[0] = Sample(c, row, i, 2);
-    pixels[1] = Sample(c, row, i, 1);
-    pixels[2] = Sample(c, row, i, 0);
+  if (c.layout.pixelStride == 3 && c.layout.sampleStride == 1) return SwapRgb24(row, pixels, c.width);
+  PixelCursor pixel(c, row);
+  for (uint32_t i = 0, width = c.width; i < width; ++i, pixel.Next(), pixels += 3) {
+    pixels[0] = pixel.Sample(2);
+    pixels[1] = pixel.Sample(1);
+    pixels[2] = pixel.Sample(0);
   }
 }
 
 void ConvertCmyk(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  for (uint32_t i = 0; i < c.width; ++i, pixels += 3)
-    CmykToBgr(Sample(c, row, i, 0), Sample(c, row, i, 1), Sample(c, row, i, 2), Sample(c, row, i, 3), pixels);
+  PixelCursor pixel(c, row);
+  for (uint32_t i = 0, width = c.width; i < width; ++i, pixel.Next(), pixels += 3)
+    CmykToBgr(pixel.Sample(0), pixel.Sample(1), pixel.Sample(2), pixel.Sample(3), pixels);
 }
 
 void ConvertLab(const Conversion& c, const uint8_t* row, uint8_t* pixels) {
-  for (uint32_t i = 0; i < c.width; ++i, pixels += 3)
-    LabToBgr(Sample(c, row, i, 0), static_cast<int8_t>(Sample(c, row, i, 1)), static_cast<int8_t>(Sample(c, row, i, 2)),
-             pixels);
+  PixelCursor pixel(c, row);
+  for (uint32_t i = 0, width = c.width; i < width; ++i, pixel.Next(), pixels += 3)
+    LabToBgr(pixel.Sample(0), static_cast<int8_t>(pixel.Sample(1)), static_cast<int8_t>(pixel.Sample(2)), pixels);
 }
 
 using RowConverter = void (*)(const Conversion&, const uint8_t*, uint8_t*);

@@ -23,8 +23,8 @@ inline constexpr size_t kTiffPathBufferSize = 1001;
 // (tables, strips or rows outside the file, inconsistent sample layouts, PackBits data that does
 // not fit its strip). A stored row or bitmap row above 63000 bytes shows the message box
 // "File too big to process"; a short write to the temporary folder shows "Cannot write to disk!
-// Temp drive may be full?!". The TIFF file itself is only read. Conversions are independent of
-// each other and may run at the same time.
+// Temp drive may be full?!". The TIFF file itself is only read. Each conversion starts from fresh
+// state: nothing of an earlier conversion carries over.
 bool ConvertTiffFile(char* PathBuffer, int32_t MaxWidth, int32_t MaxHeight);
 
 namespace tiffconv {
