@@ -1,6 +1,7 @@
 // SELECT (with joins, stored queries and subqueries as sources, UNION, TOP) and TRANSFORM.
 
 #include <algorithm>
+#include <functional>
 
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/FunctionTable.h"
@@ -115,28 +116,60 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   Items(core, scope, values, result.columns);
   scope.aliases.clear();  // WHERE, GROUP BY and ORDER BY see fields only, as in Jet
 
-  std::string sql = core.quantifier == Quantifier::Distinct ? "SELECT DISTINCT " : "SELECT ";
-  for (size_t i = 0; i < values.size(); ++i) {
-    sql += (i > 0 ? ", " : "") + values[i].sql + " AS " +
-           QuoteName(positionalNames ? PositionalName(i) : result.columns[i].name);
-  }
-  if (!from.empty()) sql += " FROM " + from;
-  if (core.where) sql += " WHERE " + ConditionSql(*core.where, scope);
+  std::string tail;  // FROM ... HAVING
+  if (!from.empty()) tail += " FROM " + from;
+  if (core.where) tail += " WHERE " + ConditionSql(*core.where, scope);
   if (!core.groupBy.empty()) {
-    sql += " GROUP BY ";
-    for (size_t i = 0; i < core.groupBy.size(); ++i) sql += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
+    tail += " GROUP BY ";
+    for (size_t i = 0; i < core.groupBy.size(); ++i) tail += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
   }
-  if (core.having) sql += " HAVING " + ConditionSql(*core.having, scope);
-  const std::string unordered = sql;
-  if (orderBy != nullptr && !orderBy->empty()) sql += " ORDER BY " + OrderBy(*orderBy, scope);
-  if (core.top) {
-    const std::string n = std::to_string(*core.top);
-    sql += core.topPercent ? " LIMIT (SELECT (count(*) * " + n + " + 99) / 100 FROM (" + unordered + "))"
-                           : " LIMIT " + n;
+  if (core.having) tail += " HAVING " + ConditionSql(*core.having, scope);
+  const auto outputName = [&](size_t i) { return QuoteName(positionalNames ? PositionalName(i) : result.columns[i].name); };
+
+  std::string sql;
+  const bool ordered = orderBy != nullptr && !orderBy->empty();
+  if (core.top && ordered && core.quantifier != Quantifier::Distinct) {
+    sql = TopWithTies(core, values, *orderBy, scope, tail, outputName);
+  } else {
+    sql = core.quantifier == Quantifier::Distinct ? "SELECT DISTINCT " : "SELECT ";
+    for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + outputName(i);
+    sql += tail;
+    const std::string unordered = sql;
+    if (ordered) sql += " ORDER BY " + OrderBy(*orderBy, scope);
+    if (core.top) {
+      const std::string n = std::to_string(*core.top);
+      sql += core.topPercent ? " LIMIT (SELECT (count(*) * " + n + " + 99) / 100 FROM (" + unordered + "))"
+                             : " LIMIT " + n;
+    }
   }
   Grow(sql.size());
   result.sql = std::move(sql);
   return result;
+}
+
+// TOP n over a sort returns the rows tied with the n-th as well, as Jet does: the rows are
+// ranked by the sort keys and those ranked up to n (or n percent of the rows) are kept.
+std::string Translator::TopWithTies(const SelectCore& core, const std::vector<Typed>& values,
+                                    const std::vector<OrderItem>& orderBy, const Scope& scope,
+                                    const std::string& tail, const std::function<std::string(size_t)>& outputName) {
+  std::string inner = "SELECT ", outer = "SELECT ", rankOrder, outerOrder;
+  for (size_t i = 0; i < values.size(); ++i) {
+    inner += values[i].sql + " AS " + QuoteName(PositionalName(i)) + ", ";
+    outer += (i > 0 ? ", " : "") + QuoteName(PositionalName(i)) + " AS " + outputName(i);
+  }
+  for (size_t k = 0; k < orderBy.size(); ++k) {
+    const Typed key = ValueOf(orderBy[k].expr, scope);
+    const std::string name = QuoteName("__k" + std::to_string(k + 1));
+    const std::string direction = std::string(key.kind == Kind::Text || key.kind == Kind::Unknown ? " COLLATE NOCASE" : "") +
+                                  (orderBy[k].descending ? " DESC" : "");
+    inner += key.sql + " AS " + name + ", ";
+    rankOrder += (k > 0 ? ", " : "") + key.sql + direction;
+    outerOrder += (k > 0 ? ", " : "") + name + direction;
+  }
+  const std::string n = std::to_string(*core.top);
+  const std::string bound = core.topPercent ? "(\"__count\" * " + n + " + 99) / 100" : n;
+  inner += "RANK() OVER (ORDER BY " + rankOrder + ") AS \"__rank\", COUNT(*) OVER () AS \"__count\"" + tail;
+  return outer + " FROM (" + inner + ") WHERE \"__rank\" <= " + bound + " ORDER BY " + outerOrder;
 }
 
 std::string Translator::OrderBy(const std::vector<OrderItem>& items, const Scope& scope) {

@@ -57,6 +57,26 @@ TDateTime DateOf(const Variant& value) {
   return date;
 }
 
+// {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX} in capitals, from any text holding the 32 hex digits
+// in that grouping (with or without braces).
+std::string GuidText(const std::string& text) {
+  std::string digits;
+  for (char c : text) {
+    if (std::isxdigit(static_cast<unsigned char>(c))) {
+      digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    } else if (c != '-' && c != '{' && c != '}' && c != ' ') {
+      ConversionError();
+    }
+  }
+  if (digits.size() != 32) ConversionError();
+  std::string guid = "{";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20) guid += '-';
+    guid += digits[i];
+  }
+  return guid + "}";
+}
+
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
@@ -100,6 +120,8 @@ void BindTyped(sqlite3_stmt* statement, int index, const Variant& value, int dao
     BindBlob(statement, index, value.IsArray() ? value.AsBytes() : value.AsString());
   } else if (daoType == kUnknownType) {
     BindNatural(statement, index, value);
+  } else if (daoType == kGuid) {
+    BindText(statement, index, GuidText(value.AsString()));
   } else {
     BindText(statement, index, value.AsString());
   }

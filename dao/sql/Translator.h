@@ -3,6 +3,7 @@
 // queries, data changes and DDL. One Translator serves one statement (with the stored queries it
 // pulls in), and collects that statement's parameters.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,9 @@ class Translator {
  private:
   SelectResult Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
                     bool positionalNames);
+  std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
+                          const Scope& scope, const std::string& tail,
+                          const std::function<std::string(size_t)>& outputName);
   std::string From(const TableRef& ref, Scope& scope);
   std::string NamedSource(const TableRef& ref, Scope& scope);
   SelectResult StoredQuery(const QueryInfo& query);

@@ -82,8 +82,27 @@ std::string KilobyteQuery() {
          "ORDER BY C.LastName, C.FirstName DESC, Max(O.Placed) DESC;";
 }
 
+// The translation must be SQL that SQLite takes, or the figure means nothing.
+bool PreparesOnSqlite(const std::string& sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  RegisterJetFunctions(db);
+  sqlite3_exec(db, "CREATE TABLE Customers (ID, LastName, FirstName, City, Born, Balance, Active);"
+                   "CREATE TABLE Orders (OrderID, CustomerID, Item, Qty, Price, Placed);"
+                   "CREATE TABLE Items (Item, Category, Weight);", nullptr, nullptr, nullptr);
+  sqlite3_stmt* statement = nullptr;
+  const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK;
+  sqlite3_finalize(statement);
+  sqlite3_close(db);
+  return ok;
+}
+
 void BM_TranslateKilobyteQuery(benchmark::State& state) {
   const std::string sql = KilobyteQuery();
+  if (!PreparesOnSqlite(TranslateStatement(sql, Catalog()).statements.front())) {
+    state.SkipWithError("the translated query does not prepare");
+    return;
+  }
   for (auto _ : state) benchmark::DoNotOptimize(TranslateStatement(sql, Catalog()));
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sql.size()));
   state.counters["query_bytes"] = static_cast<double>(sql.size());

@@ -40,6 +40,12 @@ TEST_F(Statements, SelectShapes) {
   EXPECT_EQ(db.Run("SELECT DISTINCT City FROM Customers WHERE City Is Not Null").size(), 2u);
   EXPECT_EQ(db.Run("SELECT TOP 2 Name FROM Customers ORDER BY Name DESC"), (Rows{{"Dee"}, {"Cid"}}));
   EXPECT_EQ(db.Run("SELECT TOP 50 PERCENT Name FROM Customers ORDER BY Name"), (Rows{{"Ann"}, {"Bob"}}));
+  // TOP keeps the rows tied with the last one, as Jet does: two orders share the lowest price.
+  EXPECT_EQ(db.Run("SELECT TOP 1 OrderID, Price FROM Orders ORDER BY Price, OrderID DESC"), (Rows{{"12", "1.5"}}));
+  EXPECT_EQ(db.Run("SELECT TOP 1 OrderID FROM Orders ORDER BY Price"), (Rows{{"10"}, {"12"}}));
+  EXPECT_EQ(db.Run("SELECT TOP 2 Item, Sum(Qty) AS Total FROM Orders GROUP BY Item ORDER BY Sum(Qty) DESC"),
+            (Rows{{"Pen", "7"}, {"Pad", "3"}}));
+  EXPECT_EQ(db.Run("SELECT TOP 3 Name FROM Customers"), (Rows{{"Ann"}, {"Bob"}, {"Cid"}}));
   EXPECT_EQ(db.Run("SELECT DISTINCTROW Name FROM Customers WHERE ID = 1"), (Rows{{"Ann"}}));
   EXPECT_EQ(db.Run("SELECT Name & '/' & City AS Label, Len(Label) AS N FROM Customers WHERE ID = 2"), (Rows{{"Bob/Rome", "8"}}));
   EXPECT_EQ(db.Run("SELECT 1 + 1, 'x' AS Y"), (Rows{{"2", "x"}}));

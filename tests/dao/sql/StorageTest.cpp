@@ -134,6 +134,8 @@ TEST_F(Binding, EachTypeStoresItsForm) {
       {Variant(12), kText, "text:12", "12"},
       {Variant::FromBytes(std::string("\x01\x02", 2)), kLongBinary, "blob:\x01\x02", "2 bytes"},
       {Variant::Null(), kLong, "null:NULL", "Null"},
+      {Variant("6f9619ff-8b86-d011-b42d-00c04fc964ff"), kGuid, "text:{6F9619FF-8B86-D011-B42D-00C04FC964FF}",
+       "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
       {Variant(int64_t{1} << 40), kUnknownType, "integer:1099511627776", "1099511627776"},
   };
   for (const auto& c : cases) {
@@ -151,6 +153,7 @@ TEST_F(Binding, ValuesThatDoNotFitAreDaoErrors) {
   EXPECT_EQ(ErrorOf(Variant("abc"), kCurrency), 3421);
   EXPECT_EQ(ErrorOf(Variant("not a date"), kDate), 3421);
   EXPECT_EQ(ErrorOf(Variant(1e300), kCurrency), 3349);
+  EXPECT_EQ(ErrorOf(Variant("{123}"), kGuid), 3421);
 }
 
 TEST(TextOrder, NoCaseIsJetsOrderOnTheConnection) {
