@@ -100,7 +100,7 @@ void Parser::ColumnType(ColumnDef& column, int errorNumber) {
     } while (TakeSymbol(","));
     if (!TakeSymbol(")")) Fail(errorNumber);
   }
-  if (IsTextType(column.daoType) && column.daoType == kText && (column.size < 1 || column.size > 255)) Fail(errorNumber);
+  if (column.daoType == kText && (column.size < 1 || column.size > 255)) Fail(errorNumber);
 }
 
 ColumnDef Parser::ColumnDefinition() {

@@ -5,11 +5,13 @@
 // ";"-separated sections for positive, negative, zero and Null) and text placeholders (@ & < >).
 // Literal text goes in double quotes or after a backslash.
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "dao/sql/DaoErrors.h"
 #include "dao/sql/DateText.h"
 #include "dao/sql/FunctionValues.h"
 #include "dao/sql/JetFunctions.h"
@@ -31,8 +33,12 @@ std::string Prefixed(std::string_view prefix, const std::string& text) {
 
 std::string Signed(double value, const std::string& text) { return value < 0 ? Prefixed("-", text) : text; }
 
+constexpr int kMaxDecimals = 30;
+
 // Digits of |value| rounded to `decimals` places: integer part and fraction part.
 std::pair<std::string, std::string> FixedDigits(double value, int decimals) {
+  if (!std::isfinite(value)) throw FunctionFailure{kOverflow};
+  decimals = std::min(decimals, kMaxDecimals);
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
   std::string text = buffer;
@@ -60,6 +66,9 @@ std::string FixedText(double value, int decimals, bool grouped) {
 }
 
 std::string ScientificText(double value, int decimals, bool upper, bool plusSign, int exponentDigits) {
+  if (!std::isfinite(value)) throw FunctionFailure{kOverflow};
+  decimals = std::min(decimals, kMaxDecimals);
+  exponentDigits = std::min(exponentDigits, kMaxDecimals);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", decimals, std::fabs(value));
   std::string text = buffer;
@@ -69,7 +78,7 @@ std::string ScientificText(double value, int decimals, bool upper, bool plusSign
   const size_t point = mantissa.find('.');
   if (point != std::string::npos) mantissa[point] = FormatSettings().DecimalSeparator;
   std::string digits = std::to_string(std::abs(exponent));
-  while (static_cast<int>(digits.size()) < exponentDigits) digits.insert(0, 1, '0');
+  if (static_cast<int>(digits.size()) < exponentDigits) digits.insert(0, static_cast<size_t>(exponentDigits) - digits.size(), '0');
   return mantissa + (upper ? "E" : "e") + (exponent < 0 ? "-" : (plusSign ? "+" : "")) + digits;
 }
 
@@ -126,7 +135,7 @@ std::string NumberSection(const std::string& format, double value) {
   } else {
     auto [whole, fraction] = FixedDigits(value, after);
     if (whole == "0" && zerosBefore == 0) whole.clear();
-    while (static_cast<int>(whole.size()) < zerosBefore) whole.insert(0, 1, '0');
+    if (static_cast<int>(whole.size()) < zerosBefore) whole.insert(0, static_cast<size_t>(zerosBefore) - whole.size(), '0');
     while (static_cast<int>(fraction.size()) > zerosAfter && !fraction.empty() && fraction.back() == '0') fraction.pop_back();
     number = Group(whole, grouped ? FormatSettings().ThousandSeparator : 0);
     if (point && (!fraction.empty() || zerosAfter > 0)) number += FormatSettings().DecimalSeparator + fraction;
@@ -180,7 +189,7 @@ int Hour12(int hour) { return hour % 12 == 0 ? 12 : hour % 12; }
 
 std::string Padded(int value, size_t width) {
   std::string text = std::to_string(value);
-  while (text.size() < width) text.insert(0, 1, '0');
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
   return text;
 }
 

@@ -35,7 +35,7 @@ EOleException ErrorFromSqlite(sqlite3* db) {
   }
   // SQLite's parser and code generator have limits of their own on nesting and size.
   if (Contains(message, "parser stack overflow") || Contains(message, "Expression tree is too large") ||
-      Contains(message, "too many terms in compound SELECT") || Contains(message, "too many") ||
+      Contains(message, "too many") || Contains(message, "too complex") ||
       code == SQLITE_NOMEM) {
     return EOleException(kTooComplex, kErrorSource, DaoErrorText(kTooComplex));
   }

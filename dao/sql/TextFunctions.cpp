@@ -337,6 +337,9 @@ JET_FUNCTION(Concat) {
 
 JET_FUNCTION(Like) {
   NULL_IN_NULL_OUT
+  // Matching costs up to text x pattern steps; SQLite's own bound on patterns applies.
+  const int limit = sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+  if (sqlite3_value_bytes(argv[1]) > limit) return sqlite3_result_error(c, "LIKE or GLOB pattern too complex", -1);
   const auto match = MatchLike(TextArg(argv[0]), TextArg(argv[1]));
   if (!match) return ResultFailure(c, kInvalidPattern);
   sqlite3_result_int(c, *match ? 1 : 0);

@@ -43,6 +43,7 @@ sqlite3* FuzzDatabase() {
     sqlite3_open(":memory:", &handle);
     RegisterJetFunctions(handle);
     sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, 1 << 20);
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000);
     sqlite3_exec(handle,
                  "CREATE TABLE T (ID INTEGER, Name VARCHAR(50) COLLATE NOCASE, Born DATETIME, Price CURRENCY, "
                  "Flag BOOLEAN, Score DOUBLE, Pic BLOB);"

@@ -64,6 +64,7 @@ TEST_F(JetFunctions, Text) {
   EXPECT_EQ(ErrorOf("Left(\"abc\", -1)"), 5);
   EXPECT_EQ(ErrorOf("Mid(\"abc\", 0)"), 5);
   EXPECT_EQ(ErrorOf("Space(100000000)"), 6);
+  EXPECT_EQ(ErrorOf("\"a\" LIKE Space(60000)"), 3360);  // SQLite's bound on LIKE patterns
 }
 
 TEST_F(JetFunctions, Conversions) {
@@ -117,6 +118,8 @@ TEST_F(JetFunctions, Format) {
           {"Format(#12/24/1999#, \"Short Date\")", "12/24/1999"}, {"Format(#12/24/1999 13:05#)", "12/24/1999 1:05:00 PM"},
           {"Format(#12/24/1999#, \"q\")", "4"}, {"Format(\"abc\", \">\")", "ABC"}, {"Format(\"abc\", \"@@@@@\")", "  abc"},
           {"Format(Null, \"0\")", "Null"}});
+  EXPECT_EQ(ErrorOf("Format(1E999, \"Scientific\")"), 6);
+  EXPECT_EQ(ErrorOf("Format(1E999, \"0.00\")"), 6);
 }
 
 TEST_F(JetFunctions, WrongCallsAreDaoErrors) {
