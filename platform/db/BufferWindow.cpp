@@ -48,7 +48,7 @@ void TDataSet::setBufferCount(int count) {
   } else {
     while (static_cast<int>(buffers_.size()) < count + 1) buffers_.push_back(NewRecordBuffer());
     bufferCount_ = count;
-    if (Active() && recordCount_ > 0) {
+    if (state_ == TDataSetState::dsBrowse && recordCount_ > 0) {
       getNextRecords();
       getPriorRecords();
     }

@@ -45,10 +45,12 @@ void TDataSet::DeclarePublished(TPublished<TDataSet>& p) {
 
 TDataSet::TDataSet(TComponent* owner) : TComponent(owner) {}
 
-// The hooks are gone by now, so a dataset class closes itself in its own destructor. What is
-// left to do here is to let go of the data sources and fields that point at this dataset.
+// The hooks are gone by now, so a dataset class closes itself in its own destructor (one that
+// does not leaks its buffers). What is left to do here is to let go of the data sources and
+// fields that point at this dataset.
 TDataSet::~TDataSet() {
   Destroying();
+  state_ = TDataSetState::dsInactive;
   while (!dataSources_.empty()) dataSources_.back()->SetDataSet(nullptr);
   detachFields();
 }
@@ -60,7 +62,9 @@ void TDataSet::SetActive(bool value) {
     streamedActive_ = value;
     return;
   }
-  if (value == Active()) return;
+  // An open runs the dataset's own code, which may reach this dataset again (a detail opening its
+  // master, which opens its details): that dataset is already on its way.
+  if (value == Active() || state_ == TDataSetState::dsOpening) return;
   if (value) {
     BeforeOpen(this);
     openCursor();
