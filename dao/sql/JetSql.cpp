@@ -9,7 +9,7 @@ namespace jetsql {
 Translator::Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter)
     : catalog_(catalog), source_(source), unknown_(unknown), firstParameter_(firstParameter) {}
 
-Translation Translator::Statement_(const Statement& statement) {
+Translation Translator::Translate(const Statement& statement) {
   Declare(statement.parameters);
   Translation t;
   switch (statement.kind) {
@@ -46,7 +46,7 @@ Translation Translator::Statement_(const Statement& statement) {
 
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog) {
   const Statement statement = ParseStatement(jetSql);
-  return Translator(catalog, jetSql, UnknownNames::AreParameters, 1).Statement_(statement);
+  return Translator(catalog, jetSql, UnknownNames::AreParameters, 1).Translate(statement);
 }
 
 namespace {

@@ -111,7 +111,7 @@ Expr& Parser::CheckHeight(Expr& node) const {
 
 // --- statements ---------------------------------------------------------------------------------
 
-Statement Parser::Statement_() {
+Statement Parser::WholeStatement() {
   Statement statement;
   if (Peek().IsWord("PARAMETERS")) statement.parameters = Parameters();
   const Token& first = Peek();
@@ -189,7 +189,7 @@ std::shared_ptr<SelectStatement> Parser::Select() {
       if (!TakeSymbol(")") || inner->cores.size() != 1 || !inner->orderBy.empty()) Fail(kSelectStatement);
       select->cores.push_back(std::move(inner->cores.front()));
     } else {
-      select->cores.push_back(SelectCore_());
+      select->cores.push_back(OneSelect());
     }
     if (!TakeWord("UNION")) break;
     select->unionAll.push_back(TakeWord("ALL"));
@@ -203,7 +203,7 @@ std::shared_ptr<SelectStatement> Parser::Select() {
   return select;
 }
 
-SelectCore Parser::SelectCore_() {
+SelectCore Parser::OneSelect() {
   SelectCore core;
   clauseError_ = kSelectStatement;
   if (!TakeWord("SELECT")) Fail(kSelectStatement);
@@ -484,7 +484,7 @@ std::vector<OrderItem> Parser::StandaloneOrderBy() {
   return items;
 }
 
-Statement ParseStatement(std::string_view text) { return Parser(text).Statement_(); }
+Statement ParseStatement(std::string_view text) { return Parser(text).WholeStatement(); }
 Expr ParseCondition(std::string_view text) { return Parser(text).StandaloneCondition(); }
 std::vector<OrderItem> ParseOrderBy(std::string_view text) { return Parser(text).StandaloneOrderBy(); }
 

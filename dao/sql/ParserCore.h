@@ -15,7 +15,7 @@ class Parser {
  public:
   explicit Parser(std::string_view text);
 
-  Statement Statement_();
+  Statement WholeStatement();
   Expr StandaloneCondition();
   std::vector<OrderItem> StandaloneOrderBy();
 
@@ -64,7 +64,7 @@ class Parser {
   // --- queries (Parser.cpp)
   std::vector<ParameterDecl> Parameters();
   std::shared_ptr<SelectStatement> Select();
-  SelectCore SelectCore_();
+  SelectCore OneSelect();
   void SelectHead(SelectCore& core);
   void SelectItems(SelectCore& core);
   std::vector<TableRef> FromList();

@@ -42,7 +42,6 @@ class Scanner {
   unsigned char At(size_t i) const { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : 0; }
 
   Token Make(TokenKind kind, size_t begin, std::string value) {
-    pos_ = std::max(pos_, begin);
     return Token{kind, std::move(value), begin, pos_, TokenFault::None};
   }
 

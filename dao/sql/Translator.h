@@ -51,7 +51,7 @@ class Translator {
  public:
   Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter);
 
-  Translation Statement_(const Statement& statement);
+  Translation Translate(const Statement& statement);
   std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
   const std::vector<Parameter>& Parameters() const { return parameters_; }
   void Declare(const std::vector<ParameterDecl>& declarations);
