@@ -180,6 +180,13 @@ TEST_F(RecordsetTest, SortAndFilterShapeDerivedRecordsets) {
   EXPECT_EQ(Names(Call(sorted, "OpenRecordset", {4})), "Ann Dag Bob ");
   EXPECT_EQ(Names(Open("SELECT * FROM People WHERE City = \"Oslo\" ORDER BY Name DESC;", 2)), "Cid Bob ");
   EXPECT_EQ(DaoErrorOf([&] { Put(Open("People", 1), "Sort", Variant("Name")); }), 3251);
+
+  // Requery reads the source again: rows added since appear.
+  Variant oslo = Open("SELECT * FROM People WHERE City = 'Oslo'", 2);
+  Execute("INSERT INTO People (Name, City) VALUES ('Gro', 'Oslo')");
+  EXPECT_EQ(Get(oslo, "RecordCount").AsInteger(), 2);
+  Call(oslo, "Requery");
+  EXPECT_EQ(Names(oslo), "Bob Cid Gro ");
 }
 
 TEST_F(RecordsetTest, FindInFourDirections) {

@@ -137,6 +137,16 @@ TEST_F(SchemaTest, BadDefinitionsGiveDaoErrorsAndChangeNothing) {
   EXPECT_EQ(DaoErrorOf([&] { Call(Get(sample, "Indexes"), "Append", {second}); }), 3283);
   EXPECT_EQ(DaoErrorOf([&] { Call(Get(sample, "Fields"), "Delete", {"Title"}); }), 3280);
   EXPECT_EQ(DaoErrorOf([&] { Put(Get(Get(sample, "Fields"), "Item", {"Title"}), "Type", Variant(4)); }), 3219);
+
+  // The same through DDL: each statement fails with DAO's number and the schema stays.
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"CREATE TABLE Sample (x LONG)"}); }), 3010);
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"CREATE TABLE"}); }), 3290);
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DROP TABLE Nowhere"}); }), 3376);
+  Call(tableDefs, "Refresh");
+  EXPECT_EQ(Get(tableDefs, "Count").AsInteger(), 8);
+  Call(db, "Execute", {"ALTER TABLE Sample ADD COLUMN Extra TEXT(5)"});
+  Call(tableDefs, "Refresh");
+  EXPECT_EQ(Get(Get(Get(Get(tableDefs, "Item", {"Sample"}), "Fields"), "Item", {"Extra"}), "Size").AsInteger(), 5);
 }
 
 TEST_F(SchemaTest, AnotherConnectionSeesASchemaChangeAfterIdle) {

@@ -1,0 +1,140 @@
+// Recordsets on a 1,000,000-row table of four columns (integer key, text, double, date), each
+// beside raw sqlite3_step on the same file in the same run.
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "dao/Registration.h"
+#include "dao/store/Sqlite.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+
+namespace {
+
+constexpr int kRows = 1000000;
+
+struct Fixture {
+  std::string folder;
+  std::string path;
+  Variant db;
+
+  Fixture() {
+    folder = std::filesystem::temp_directory_path().string() + "/zeda_bench_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
+    path = folder + "/big.mdb";
+    com::CoInitialize();
+    dao::RegisterEngine();
+    Variant ws = com::Call(com::CreateOleObject("DAO.DBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
+    db = com::Call(ws, "CreateDatabase", {Variant(path), ";LANGID=0x0409"});
+    com::Call(db, "Execute", {"CREATE TABLE Big (ID LONG CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(40), Amount DOUBLE, Stamp DATETIME)"});
+    // Filled through SQLite directly, in the engine's storage form, to keep the set-up short.
+    dao::store::Connection c(path, dao::store::Connection::Mode::ReadWrite);
+    c.Exec("PRAGMA synchronous=OFF");
+    c.Exec("INSERT INTO Big WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+           std::to_string(kRows - 1) + ") SELECT i, 'name ' || (i * 7919 % " + std::to_string(kRows) +
+           "), i * 0.5, '2001-02-03 04:05:06' FROM n");
+  }
+  ~Fixture() {
+    db = Variant();
+    std::filesystem::remove_all(folder);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void RawSqliteScan(benchmark::State& state) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(fixture().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  for (auto _ : state) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID, Name, Amount, Stamp FROM Big", -1, &s, nullptr);
+    int64_t sum = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      sum += sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1);
+      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+      benchmark::DoNotOptimize(sqlite3_column_text(s, 3));
+    }
+    sqlite3_finalize(s);
+    benchmark::DoNotOptimize(sum);
+  }
+  sqlite3_close(db);
+}
+
+void DynasetOpen(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(com::Call(fixture().db, "OpenRecordset", {"Big", 2}));
+}
+
+void DynasetScanReadingEveryValue(benchmark::State& state) {
+  com::Member moveNext("MoveNext"), eof("EOF"), value("Value");
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+    Variant fields = com::Get(rs, "Fields");
+    Variant field[4];
+    for (int i = 0; i < 4; ++i) field[i] = com::Get(fields, "Item", {i});
+    int64_t rows = 0;
+    while (!eof.Get(rs).AsBoolean()) {
+      for (const Variant& f : field) benchmark::DoNotOptimize(value.Get(f));
+      moveNext.Call(rs);
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
+void MoveLastThenAbsolutePosition(benchmark::State& state) {
+  Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+  for (auto _ : state) {
+    com::Call(rs, "MoveFirst");
+    com::Call(rs, "MoveLast");
+    benchmark::DoNotOptimize(com::Get(rs, "AbsolutePosition"));
+  }
+}
+
+void FindFirstUnindexedText(benchmark::State& state) {
+  Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+  for (auto _ : state) {
+    com::Call(rs, "FindFirst", {"Name = 'name 999999'"});
+    if (com::Get(rs, "NoMatch").AsBoolean()) state.SkipWithError("not found");
+  }
+}
+
+void SeekOnPrimaryKey(benchmark::State& state) {
+  Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 1});
+  com::Put(rs, "Index", Variant("PrimaryKey"));
+  int key = 0;
+  for (auto _ : state) {
+    com::Call(rs, "Seek", {"=", (key = (key + 7919) % kRows)});
+    if (com::Get(rs, "NoMatch").AsBoolean()) state.SkipWithError("not found");
+  }
+}
+
+void PeakMemory(benchmark::State& state) {
+  Variant rs;
+  for (auto _ : state) rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["keyset_bytes_per_row"] = sizeof(int64_t);
+}
+
+BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DynasetOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DynasetScanReadingEveryValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(MoveLastThenAbsolutePosition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FindFirstUnindexedText)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SeekOnPrimaryKey)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
