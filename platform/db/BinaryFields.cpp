@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/db/DataSet.h"
 #include "platform/db/DBErrors.h"
+#include "platform/db/DataSet.h"
 
 namespace {
 
@@ -146,6 +146,7 @@ void TBlobField::GetText(std::string& text, bool displayText) const {
     return;
   }
   std::string name = FieldTypeName(DataType());
-  if (!IsNull()) std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  if (!IsNull())
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
   text = "(" + name + ")";
 }

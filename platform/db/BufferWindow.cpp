@@ -221,6 +221,35 @@ void TDataSet::GoLastRecord() {
   AfterScrollEvent();
 }
 
+// One record on: within the window, or by fetching the next record into it.
+bool TDataSet::stepForward(int& scroll) {
+  if (activeRecord_ < recordCount_ - 1) {
+    ++activeRecord_;
+    return true;
+  }
+  bool wasFull = recordCount_ == bufferCount_;
+  if (!getNextRecord(scroll)) {
+    eof_ = true;
+    return false;
+  }
+  if (!wasFull) ++activeRecord_;
+  return true;
+}
+
+bool TDataSet::stepBackward(int& scroll) {
+  if (activeRecord_ > 0) {
+    --activeRecord_;
+    return true;
+  }
+  bool wasFull = recordCount_ == bufferCount_;
+  if (!getPriorRecord(scroll)) {
+    bof_ = true;
+    return false;
+  }
+  if (!wasFull) --activeRecord_;
+  return true;
+}
+
 int TDataSet::MoveByRecords(int distance) {
   SettlePendingEdit();
   if (distance == 0 || (distance > 0 && eof_) || (distance < 0 && bof_)) return 0;
@@ -239,34 +268,8 @@ int TDataSet::MoveByRecords(int distance) {
   };
   RunFinally(
       [&] {
-    while (distance > 0) {
-      if (activeRecord_ < recordCount_ - 1) {
-        ++activeRecord_;
-      } else {
-        bool wasFull = recordCount_ == bufferCount_;
-        if (!getNextRecord(scroll)) {
-          eof_ = true;
-          break;
-        }
-        if (!wasFull) ++activeRecord_;
-      }
-      --distance;
-      ++moved;
-    }
-    while (distance < 0) {
-      if (activeRecord_ > 0) {
-        --activeRecord_;
-      } else {
-        bool wasFull = recordCount_ == bufferCount_;
-        if (!getPriorRecord(scroll)) {
-          bof_ = true;
-          break;
-        }
-        if (!wasFull) --activeRecord_;
-      }
-      ++distance;
-      --moved;
-    }
+        for (; distance > 0 && stepForward(scroll); --distance) ++moved;
+        for (; distance < 0 && stepBackward(scroll); ++distance) --moved;
       },
       notify);
   AfterScrollEvent();
@@ -321,10 +324,9 @@ int TDataSet::RecordCount() {
 // ---- Bookmarks ------------------------------------------------------------------------------
 
 TBookmark TDataSet::GetBookmark() {
-  bool available = (state_ == TDataSetState::dsBrowse || state_ == TDataSetState::dsEdit ||
-                    state_ == TDataSetState::dsInsert) &&
-                   !IsEmptyTable() && bookmarkSize_ > 0 &&
-                   ReadBookmarkFlag(CurrentBuffer()) == TBookmarkFlag::bfCurrent;
+  bool available =
+      (state_ == TDataSetState::dsBrowse || state_ == TDataSetState::dsEdit || state_ == TDataSetState::dsInsert) &&
+      !IsEmptyTable() && bookmarkSize_ > 0 && ReadBookmarkFlag(CurrentBuffer()) == TBookmarkFlag::bfCurrent;
   if (!available) return {};
   TBookmark bookmark(static_cast<size_t>(bookmarkSize_), '\0');
   CopyBookmarkOut(CurrentBuffer(), bookmark.data());

@@ -40,8 +40,8 @@ std::string FieldInvalidValue(std::string_view text, std::string_view displayNam
 
 std::string FieldOutOfRange(std::string_view value, std::string_view displayName, std::string_view low,
                             std::string_view high) {
-  return std::string(value) + " is not a valid value for field " + quoted(displayName) +
-         ". The allowed range is " + std::string(low) + " to " + std::string(high);
+  return std::string(value) + " is not a valid value for field " + quoted(displayName) + ". The allowed range is " +
+         std::string(low) + " to " + std::string(high);
 }
 
 std::string FieldNameDuplicate(std::string_view name) { return "Duplicate field name " + quoted(name); }
@@ -56,9 +56,7 @@ std::string LookupInfoIncomplete(std::string_view displayName) {
   return "Lookup information for field " + quoted(displayName) + " is incomplete";
 }
 
-std::string FieldDefNotFound(std::string_view name) {
-  return "Field definition " + quoted(name) + " not found";
-}
+std::string FieldDefNotFound(std::string_view name) { return "Field definition " + quoted(name) + " not found"; }
 
 std::string IndexNotFound(std::string_view name) { return "Index " + quoted(name) + " not found"; }
 

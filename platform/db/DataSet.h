@@ -327,8 +327,7 @@ protected:
   virtual bool CopyActiveRecord(TRecordBuffer destination);
   // (Locate is public, above.)
   // Default: walks the records from the start; the cursor is put back afterwards.
-  virtual Variant LookupValues(const std::string& keyFields, const Variant& keyValues,
-                               const std::string& resultFields);
+  virtual Variant LookupValues(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields);
   // The post: links write their input, BeforePost, the required-field check, WriteRecord under
   // OnPostError, browse state, the window rebuilt around the stored record, AfterPost.
   virtual void CommitRecord();
@@ -362,6 +361,8 @@ private:
   bool getPriorRecord(int& scroll);
   int getNextRecords();
   int getPriorRecords();
+  bool stepForward(int& scroll);
+  bool stepBackward(int& scroll);
   void moveBuffer(int from, int to);
   void setLinkActiveRecord(int index) { activeRecord_ = index; }
 

@@ -143,8 +143,8 @@ void TDataSet::BindFieldObjects() {
       if (takesDefinitionSize(field->DataType()) && definition->Size() > 0) field->size_ = definition->Size();
       continue;
     }
-    if (field->Lookup() && (!field->LookupDataSet() || field->KeyFields().empty() ||
-                            field->LookupKeyFields().empty() || field->LookupResultField().empty())) {
+    if (field->Lookup() && (!field->LookupDataSet() || field->KeyFields().empty() || field->LookupKeyFields().empty() ||
+                            field->LookupResultField().empty())) {
       DatabaseError(dberrors::LookupInfoIncomplete(field->DisplayName()), this);
     }
     field->fieldNo_ = 0;

@@ -33,9 +33,7 @@ class TDataSet::Scan {
 public:
   explicit Scan(TDataSet& dataSet) : dataSet_(dataSet), scratch_(dataSet) {}
 
-  bool Fetch(TGetMode mode) {
-    return dataSet_.FetchRecord(scratch_.Get(), mode, false) == TGetResult::grOK;
-  }
+  bool Fetch(TGetMode mode) { return dataSet_.FetchRecord(scratch_.Get(), mode, false) == TGetResult::grOK; }
 
   // Runs `read` with field values coming from the scratch buffer.
   template <typename Reader>

@@ -3,17 +3,16 @@
 #include <array>
 
 const TEnumInfo& TypeInfoOf(TFieldType) {
-  static const TEnumInfo info("TFieldType",
-                              {"ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat",
-                               "ftCurrency", "ftBCD", "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes",
-                               "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic"});
+  static const TEnumInfo info("TFieldType", {"ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean",
+                                             "ftFloat", "ftCurrency", "ftBCD", "ftDate", "ftTime", "ftDateTime",
+                                             "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic"});
   return info;
 }
 
 const std::string& FieldTypeName(TFieldType type) {
-  static const std::array<std::string, 18> names{
-      "Unknown",  "String", "SmallInt", "Integer",  "Word",  "Boolean", "Float", "Currency", "BCD",
-      "Date",     "Time",   "DateTime", "Bytes",    "VarBytes", "AutoInc", "Blob",  "Memo",     "Graphic"};
+  static const std::array<std::string, 18> names{"Unknown", "String",   "SmallInt", "Integer", "Word", "Boolean",
+                                                 "Float",   "Currency", "BCD",      "Date",    "Time", "DateTime",
+                                                 "Bytes",   "VarBytes", "AutoInc",  "Blob",    "Memo", "Graphic"};
   return names.at(static_cast<size_t>(type));
 }
 

@@ -9,7 +9,8 @@
 
 void TField::DeclarePublished(TPublished<TField>& p) {
   p.Property("DefaultExpression", &TField::DefaultExpression, &TField::SetDefaultExpression);
-  p.Property("DisplayLabel", [](const TField& f) { return f.displayLabel_; }, &TField::SetDisplayLabel);
+  p.Property(
+      "DisplayLabel", [](const TField& f) { return f.displayLabel_; }, &TField::SetDisplayLabel);
   p.Property("DisplayWidth", &TField::DisplayWidth, &TField::SetDisplayWidth).Stored(&TField::isDisplayWidthStored);
   p.Property("FieldKind", &TField::FieldKind, &TField::SetFieldKind).Default(TFieldKind::fkData);
   p.Property("FieldName", &TField::FieldName, &TField::SetFieldName);

@@ -21,11 +21,11 @@ using FieldFactory = TField* (*)(TComponent*);
 
 // The field class of each type, in the order of TFieldType; unknown types have none.
 constexpr FieldFactory kFactories[] = {
-    nullptr,                  make<TStringField>,   make<TSmallintField>, make<TIntegerField>,
-    make<TWordField>,         make<TBooleanField>,  make<TFloatField>,    make<TCurrencyField>,
-    make<TBCDField>,          make<TDateField>,     make<TTimeField>,     make<TDateTimeField>,
-    make<TBytesField>,        make<TVarBytesField>, make<TAutoIncField>,  make<TBlobField>,
-    make<TMemoField>,         make<TGraphicField>,
+    nullptr,           make<TStringField>,   make<TSmallintField>, make<TIntegerField>,
+    make<TWordField>,  make<TBooleanField>,  make<TFloatField>,    make<TCurrencyField>,
+    make<TBCDField>,   make<TDateField>,     make<TTimeField>,     make<TDateTimeField>,
+    make<TBytesField>, make<TVarBytesField>, make<TAutoIncField>,  make<TBlobField>,
+    make<TMemoField>,  make<TGraphicField>,
 };
 static_assert(std::size(kFactories) == static_cast<size_t>(TFieldType::ftGraphic) + 1);
 

@@ -36,9 +36,7 @@ void TMasterDataLink::rebuildAndNotify() {
   }
 }
 
-bool TMasterDataLink::detailListens() const {
-  return !detail_ || (detail_->Active() && !detail_->IsDestroying());
-}
+bool TMasterDataLink::detailListens() const { return !detail_ || (detail_->Active() && !detail_->IsDestroying()); }
 
 bool TMasterDataLink::masterInSetKey() const {
   return DataSource() && DataSource()->State() == TDataSetState::dsSetKey;

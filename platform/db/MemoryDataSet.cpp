@@ -81,9 +81,7 @@ void TMemoryDataSet::DisposeRecordBuffer(TRecordBuffer& buffer) {
   buffer = nullptr;
 }
 
-uint16_t TMemoryDataSet::RecordBufferSize() {
-  return static_cast<uint16_t>(std::min<size_t>(bufferSize_, UINT16_MAX));
-}
+uint16_t TMemoryDataSet::RecordBufferSize() { return static_cast<uint16_t>(std::min<size_t>(bufferSize_, UINT16_MAX)); }
 
 void TMemoryDataSet::ClearCalculatedArea(TRecordBuffer buffer) {
   std::memset(calcAreaOf(buffer), 0, static_cast<size_t>(CalcFieldsSize()));

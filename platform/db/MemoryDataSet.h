@@ -92,7 +92,7 @@ private:
   };
   // The start of every record buffer; the record's data and the calculation area follow.
   struct BufferHeader {
-    uint32_t id = 0;  // the record's bookmark; 0 for none
+    uint32_t id = 0;        // the record's bookmark; 0 for none
     int32_t position = -1;  // where the record was when it was fetched
     TBookmarkFlag flag = TBookmarkFlag::bfCurrent;
     std::vector<std::string> blobs;

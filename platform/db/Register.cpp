@@ -8,7 +8,7 @@
 #include "platform/db/ValueFields.h"
 
 void RegisterDataComponents() {
-  RegisterClasses<TDataSource, TMemoryDataSet, TStringField, TSmallintField, TIntegerField, TWordField,
-                  TAutoIncField, TBooleanField, TFloatField, TCurrencyField, TBCDField, TDateField, TTimeField,
-                  TDateTimeField, TBytesField, TVarBytesField, TBlobField, TMemoField, TGraphicField>();
+  RegisterClasses<TDataSource, TMemoryDataSet, TStringField, TSmallintField, TIntegerField, TWordField, TAutoIncField,
+                  TBooleanField, TFloatField, TCurrencyField, TBCDField, TDateField, TTimeField, TDateTimeField,
+                  TBytesField, TVarBytesField, TBlobField, TMemoField, TGraphicField>();
 }

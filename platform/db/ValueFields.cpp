@@ -86,8 +86,7 @@ void TStringField::SetAsVariant(const Variant& value) {
 
 // ---- Integers -----------------------------------------------------------------------------------
 
-TIntegerField::TIntegerField(TComponent* owner)
-    : TIntegerField(owner, TFieldType::ftInteger, INT32_MIN, INT32_MAX) {}
+TIntegerField::TIntegerField(TComponent* owner) : TIntegerField(owner, TFieldType::ftInteger, INT32_MIN, INT32_MAX) {}
 
 TIntegerField::TIntegerField(TComponent* owner, TFieldType type, int64_t minValue, int64_t maxValue)
     : TField(owner, type, 0), minValue_(minValue), maxValue_(maxValue) {}
@@ -96,8 +95,7 @@ TSmallintField::TSmallintField(TComponent* owner) : TIntegerField(owner, TFieldT
 
 TWordField::TWordField(TComponent* owner) : TIntegerField(owner, TFieldType::ftWord, 0, 65535) {}
 
-TAutoIncField::TAutoIncField(TComponent* owner)
-    : TIntegerField(owner, TFieldType::ftAutoInc, INT32_MIN, INT32_MAX) {}
+TAutoIncField::TAutoIncField(TComponent* owner) : TIntegerField(owner, TFieldType::ftAutoInc, INT32_MIN, INT32_MAX) {}
 
 int32_t TIntegerField::AsInteger() const {
   int32_t value = 0;

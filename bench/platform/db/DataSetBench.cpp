@@ -42,7 +42,8 @@ struct Grid {
     data.FieldDefs().Add("Amount", TFieldType::ftFloat);
     data.FieldDefs().Add("Born", TFieldType::ftDate);
     for (int id = 1; id <= kRecords; ++id) {
-      data.AddRecord({Variant(id), Variant("Name " + std::to_string(id)), Variant(id * 0.5), Variant(36000.0 + id % 20000)});
+      data.AddRecord(
+          {Variant(id), Variant("Name " + std::to_string(id)), Variant(id * 0.5), Variant(36000.0 + id % 20000)});
     }
     source.SetDataSet(&data);
     link.SetBufferCount(kRows);

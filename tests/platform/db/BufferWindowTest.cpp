@@ -93,7 +93,13 @@ TEST(BufferWindow, NavigationFetchesOnlyTheRecordsThatEnterTheWindow) {
       {"Last", [](TDataSet& d) { d.Last(); }, 11},
       {"Prior at the end", [](TDataSet& d) { d.Prior(); }, 1},
       {"First", [](TDataSet& d) { d.First(); }, 11},
-      {"Edit and post", [](TDataSet& d) { d.Edit(); d.FieldByName("City").SetAsString("Bern"); d.Post(); }, 11},
+      {"Edit and post",
+       [](TDataSet& d) {
+         d.Edit();
+         d.FieldByName("City").SetAsString("Bern");
+         d.Post();
+       },
+       11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -125,7 +131,8 @@ TEST(BufferWindow, ResyncExactAndCentred) {
 TEST(BufferWindow, ResyncWhenTheCursorsRecordIsGone) {
   Viewed v(30, 5);
   bool hideTen = false;
-  v.people.SetOnFilterRecord(TFilterRecordEvent([&](TDataSet* d, bool& accept) { accept = !(hideTen && CurrentId(*d) == 10); }));
+  v.people.SetOnFilterRecord(
+      TFilterRecordEvent([&](TDataSet* d, bool& accept) { accept = !(hideTen && CurrentId(*d) == 10); }));
   v.people.SetFiltered(true);
   v.people.Open();
   v.people.MoveBy(9);

@@ -53,7 +53,9 @@ protected:
   void ActiveChanged() override { heard.push_back(Active() ? "Active" : "Inactive"); }
   void DataSetChanged() override { heard.push_back("Changed"); }
   void DataSetScrolled(int distance) override { heard.push_back("Scrolled " + std::to_string(distance)); }
-  void RecordChanged(TField* field) override { heard.push_back("Record " + (field ? field->FieldName() : std::string())); }
+  void RecordChanged(TField* field) override {
+    heard.push_back("Record " + (field ? field->FieldName() : std::string()));
+  }
   void EditingChanged() override { heard.push_back(std::string("Editing ") + (Editing() ? "1" : "0")); }
   void LayoutChanged() override { heard.push_back("Layout"); }
   void UpdateData() override { heard.push_back("Update"); }

@@ -53,9 +53,13 @@ TEST(Editing, EachSequenceFiresItsEventsInOrder) {
        },
        {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll", "BeforePost", "AfterPost"},
        TDataSetState::dsBrowse},
-      {"Insert left open", [](TDataSet& d) { d.Insert(); },
-       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"}, TDataSetState::dsInsert},
-      {"Delete", [](TDataSet& d) { d.Delete(); }, {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"},
+      {"Insert left open",
+       [](TDataSet& d) { d.Insert(); },
+       {"BeforeInsert", "BeforeScroll", "OnNewRecord", "AfterInsert", "AfterScroll"},
+       TDataSetState::dsInsert},
+      {"Delete",
+       [](TDataSet& d) { d.Delete(); },
+       {"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"},
        TDataSetState::dsBrowse},
       {"Close and open",
        [](TDataSet& d) {
@@ -79,7 +83,9 @@ TEST(Editing, EachSequenceFiresItsEventsInOrder) {
 TEST(Editing, TheDataSourceReportsEachStateChange) {
   Viewed v(3);
   Strings states;
-  v.source.OnStateChange = [&](TObject*) { states.push_back(TypeInfoOf(v.source.State()).NameOf(static_cast<int>(v.source.State()))); };
+  v.source.OnStateChange = [&](TObject*) {
+    states.push_back(TypeInfoOf(v.source.State()).NameOf(static_cast<int>(v.source.State())));
+  };
   v.people.Open();
   v.people.Edit();
   v.people.Cancel();
@@ -305,9 +311,15 @@ TEST(Editing, ErrorEventsDecideBetweenFailAbortAndRetry) {
     people.failures = 1;
     auto run = [&] {
       switch (c.op) {
-        case Op::Post: people.Post(); break;
-        case Op::Edit: people.Edit(); break;
-        case Op::Delete: people.Delete(); break;
+        case Op::Post:
+          people.Post();
+          break;
+        case Op::Edit:
+          people.Edit();
+          break;
+        case Op::Delete:
+          people.Delete();
+          break;
       }
     };
     if (c.raises) {

@@ -23,10 +23,10 @@ class AllTypes : public testing::Test {
 protected:
   void SetUp() override {
     const std::pair<const char*, TFieldType> columns[] = {
-        {"S", TFieldType::ftString},      {"SI", TFieldType::ftSmallint}, {"I", TFieldType::ftInteger},
-        {"W", TFieldType::ftWord},        {"B", TFieldType::ftBoolean},   {"F", TFieldType::ftFloat},
-        {"C", TFieldType::ftCurrency},    {"D", TFieldType::ftDate},      {"T", TFieldType::ftTime},
-        {"DT", TFieldType::ftDateTime},   {"BY", TFieldType::ftBytes},    {"VB", TFieldType::ftVarBytes},
+        {"S", TFieldType::ftString},    {"SI", TFieldType::ftSmallint}, {"I", TFieldType::ftInteger},
+        {"W", TFieldType::ftWord},      {"B", TFieldType::ftBoolean},   {"F", TFieldType::ftFloat},
+        {"C", TFieldType::ftCurrency},  {"D", TFieldType::ftDate},      {"T", TFieldType::ftTime},
+        {"DT", TFieldType::ftDateTime}, {"BY", TFieldType::ftBytes},    {"VB", TFieldType::ftVarBytes},
         {"M", TFieldType::ftMemo},
     };
     for (const auto& [name, type] : columns) {

@@ -38,7 +38,8 @@ TEST(Locate, FindsByOneOrSeveralKeysWithItsOptions) {
     bool found = v.people.Locate(c.keyFields, c.keys, c.options);
     EXPECT_EQ(found, c.expectedId != 0);
     EXPECT_EQ(CurrentId(v.people), found ? c.expectedId : 4);
-    EXPECT_EQ(log.entries, found ? (std::vector<std::string>{"BeforeScroll", "AfterScroll"}) : std::vector<std::string>{});
+    EXPECT_EQ(log.entries,
+              found ? (std::vector<std::string>{"BeforeScroll", "AfterScroll"}) : std::vector<std::string>{});
     std::vector<int> rows = v.link.RowIds();
     EXPECT_EQ(rows[static_cast<size_t>(v.link.ActiveRecord())], CurrentId(v.people));
     v.people.Next();  // the cursor is where the window says
@@ -56,7 +57,8 @@ TEST(Locate, BadKeysRaise) {
     const char* message;
   };
   std::vector<Case> cases = {
-      {"one value for two fields", "ID;Name", Variant(1), "The number of key values does not match the number of key fields"},
+      {"one value for two fields", "ID;Name", Variant(1),
+       "The number of key values does not match the number of key fields"},
       {"unknown field", "Phone", Variant(1), "Field 'Phone' not found"},
       {"value of the wrong kind", "ID", Variant("abc"), "'abc' is not a valid value for field 'ID'"},
   };
@@ -92,7 +94,8 @@ TEST(Lookup, ReturnsValuesWithoutMoving) {
 
 TEST(Find, WalksTheRecordsTheFilterHandlerAccepts) {
   Viewed v(10, 3);
-  v.people.SetOnFilterRecord(TFilterRecordEvent([](TDataSet* d, bool& accept) { accept = d->FieldByName("City").AsString() == "Rome"; }));
+  v.people.SetOnFilterRecord(
+      TFilterRecordEvent([](TDataSet* d, bool& accept) { accept = d->FieldByName("City").AsString() == "Rome"; }));
   v.people.Open();
   EXPECT_EQ(v.people.RecordCount(), 10) << "the handler filters only while Filtered is on";
   struct Step {
@@ -175,7 +178,8 @@ TEST(Bookmarks, LeadBackToTheirRecordWhileItExists) {
     TBookmark a, b;
     int expected;
   };
-  for (const Order& o : std::vector<Order>{{three, five, -1}, {five, three, 1}, {five, five, 0}, {"", five, 1}, {five, "", -1}, {"", "", 0}}) {
+  for (const Order& o : std::vector<Order>{
+           {three, five, -1}, {five, three, 1}, {five, five, 0}, {"", five, 1}, {five, "", -1}, {"", "", 0}}) {
     EXPECT_EQ(v.people.CompareBookmarks(o.a, o.b), o.expected);
   }
 

@@ -87,9 +87,9 @@ TEST_F(StoredForm, WritesWhatItReadAndReadsItBack) {
   TDbForm form(nullptr);
   ReadRootComponent(form, kForm);
   std::string text = WriteComponentText(form);
-  for (const char* expected : {"object People: TMemoryDataSet", "object PeopleName: TStringField",
-                               "DisplayLabel = 'Full name'", "FieldKind = fkCalculated", "OnCalcFields = PeopleCalcFields",
-                               "DataSet = People", "Active = True"}) {
+  for (const char* expected :
+       {"object People: TMemoryDataSet", "object PeopleName: TStringField", "DisplayLabel = 'Full name'",
+        "FieldKind = fkCalculated", "OnCalcFields = PeopleCalcFields", "DataSet = People", "Active = True"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << " missing in\n" << text;
   }
   EXPECT_EQ(text.find("Visible"), std::string::npos) << "defaults are not stored";
