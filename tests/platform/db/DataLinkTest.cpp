@@ -6,6 +6,7 @@
 #include "platform/db/BinaryFields.h"
 #include "platform/db/FieldDataLink.h"
 #include "platform/db/MasterDataLink.h"
+#include "platform/db/ValueFields.h"
 
 namespace {
 
@@ -131,6 +132,22 @@ TEST(FieldDataLink, FieldsAreFoundByNameAndTheBlobTestFollowsTheirClass) {
   EXPECT_FALSE(onPhoto.link.Active());
   v.source.SetEnabled(true);
   EXPECT_TRUE(onPhoto.Bound());
+}
+
+TEST(FieldDataLink, ADeletedPersistentFieldIsLetGo) {
+  Viewed v(2);
+  auto* name = new TStringField(nullptr);
+  name->SetFieldName("Name");
+  name->SetDataSet(&v.people);
+  v.people.FieldDefs()[0].CreateField(&v.people, v.people);
+  PictureControl control(v.source, "Name");
+  v.people.Open();
+  ASSERT_EQ(control.link.Field(), name);
+  delete name;
+  EXPECT_EQ(control.link.Field(), nullptr);
+  EXPECT_EQ(v.people.FieldCount(), 1);
+  v.people.Next();
+  EXPECT_EQ(CurrentId(v.people), 2);
 }
 
 TEST(FieldDataLink, SourcesAndLinksMayGoFirst) {

@@ -296,6 +296,21 @@ TEST(FieldBinding, PersistentFieldsMustMatchTheDefinitions) {
   }
 }
 
+TEST(FieldValues, SeveralFieldsAtOnce) {
+  Viewed v(3);
+  v.people.Open();
+  Variant values = v.people.FieldValues("ID; City");
+  ASSERT_TRUE(values.IsArray());
+  EXPECT_EQ(values.ArrayItem(0).AsInteger(), 1);
+  EXPECT_EQ(values.ArrayItem(1).AsString(), "Oslo");
+  v.people.Edit();
+  v.people.SetFieldValues("Name;City", Variant::FromArray({Variant("Ann"), Variant("Bern")}));
+  EXPECT_EQ(v.people.FieldByName("City").AsString(), "Bern");
+  EXPECT_THROW(v.people.SetFieldValues("Name;City", Variant("Ann")), EDatabaseError);
+  v.people.ClearFields();
+  EXPECT_TRUE(v.people.FieldByName("City").IsNull());
+}
+
 TEST(FieldBinding, DefaultFieldsComeAndGoWithTheOpenDataset) {
   TPeople people;
   DefinePeople(people, 2);
