@@ -107,6 +107,8 @@ const ColumnMeta& RecordsetObject::Column(int index) const {
 // --- positions ------------------------------------------------------------------------------
 
 void RecordsetObject::setPosition(int64_t slot) {
+  row_ = nullptr;
+  rowSlot_ = -1;
   pos_ = slot;
   bof_ = slot < 0;
   eof_ = slot >= count();
@@ -222,9 +224,19 @@ void RecordsetObject::setBookmark(const Variant& value) {
 const std::vector<Variant>& RecordsetObject::currentRow() {
   requireCurrent();
   if (!live(pos_)) Raise(err::RecordDeleted);
-  const std::vector<Variant>* row = reader_->Read(shared_->keys, pos_);
-  if (!row) Raise(err::RecordDeleted);
-  return *row;
+  // The values of one visit serve every field read until the record changes or another is visited.
+  if (rowSlot_ != pos_ || !row_) {
+    row_ = reader_->Read(shared_->keys, pos_);
+    rowSlot_ = pos_;
+  }
+  if (!row_) Raise(err::RecordDeleted);
+  return *row_;
+}
+
+void RecordsetObject::forgetRow() {
+  row_ = nullptr;
+  rowSlot_ = -1;
+  reader_->Invalidate();
 }
 
 Variant RecordsetObject::Value(int index) {
@@ -306,7 +318,7 @@ void RecordsetObject::edit() {
   if (editMode_ != kEditNone) cancelUpdate();
   if (lockEdits_) beginLock();
   try {
-    reader_->Invalidate();
+    forgetRow();
     edit_ = currentRow();
   } catch (...) {
     endLock(false);
@@ -353,6 +365,7 @@ void RecordsetObject::cancelUpdate() {
   edit_.clear();
   original_.clear();
   endLock(false);
+  forgetRow();  // the record is read again, with whatever others changed meanwhile
 }
 
 void RecordsetObject::update() {
@@ -435,7 +448,7 @@ void RecordsetObject::update() {
   editMode_ = kEditNone;
   edit_.clear();
   original_.clear();
-  reader_->Invalidate();
+  forgetRow();
 }
 
 void RecordsetObject::remove() {
@@ -451,7 +464,7 @@ void RecordsetObject::remove() {
   if (c.Changes() == 0) Raise(err::RecordDeleted);
   shared_->keys[pos_] = kDeletedKey;
   ++shared_->deleted;
-  reader_->Invalidate();
+  forgetRow();
 }
 
 // --- finding --------------------------------------------------------------------------------
@@ -544,6 +557,7 @@ void RecordsetObject::requery() {
   fresh->keys = ReadKeyset(*fresh->db, fresh->source);
   if (spec_.maxRecords > 0 && static_cast<int64_t>(fresh->keys.size()) > spec_.maxRecords)
     fresh->keys.resize(static_cast<size_t>(spec_.maxRecords));
+  row_ = nullptr;
   reader_.reset();
   shared_ = fresh;
   reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
@@ -649,6 +663,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                       fresh->db = r.shared_->db;
                       fresh->source = std::move(source);
                       fresh->keys = ReadKeyset(*fresh->db, fresh->source);
+                      r.row_ = nullptr;
                       r.reader_.reset();
                       r.shared_ = fresh;
                       r.reader_ = std::make_unique<RowReader>(fresh->db->Store().Sql(), fresh->source);

@@ -113,6 +113,8 @@ private:
   std::optional<int64_t> lastModified_;
 
   std::unique_ptr<RowReader> reader_;
+  const std::vector<Variant>* row_ = nullptr;  // the current record's values while valid
+  int64_t rowSlot_ = -1;
   std::vector<DispatchRef> fieldObjects_;
 };
 

@@ -1,5 +1,7 @@
 #include "dao/recordset/RowReader.h"
 
+#include <time.h>
+
 #include "dao/recordset/Recordset.h"
 #include "dao/sql/Storage.h"
 
@@ -30,14 +32,25 @@ RowReader::RowReader(store::Connection& connection, const RecordSource& source)
       version_(connection.Prepare("PRAGMA data_version")) {}
 
 bool RowReader::databaseChanged() {
+  bool changed = false;
+  int64_t changes = sqlite3_total_changes64(connection_.Handle());
+  if (changes != ownChanges_) {
+    ownChanges_ = changes;
+    changed = true;
+  }
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (lastCheckMs_ >= 0 && nowMs - lastCheckMs_ < kRefreshIntervalMs) return changed;
+  lastCheckMs_ = nowMs;
+  // data_version moves when another connection commits.
   version_.Reset();
   int64_t version = version_.Step() ? version_.Int(0) : 0;
   version_.Reset();
-  int64_t changes = sqlite3_total_changes64(connection_.Handle());
-  // data_version sees other connections' commits; the change counter sees this connection's own.
-  int64_t stamp = version * 1000003 + changes;
-  bool changed = stamp != dataVersion_;
-  dataVersion_ = stamp;
+  if (version != dataVersion_) {
+    dataVersion_ = version;
+    changed = true;
+  }
   return changed;
 }
 

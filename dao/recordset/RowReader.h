@@ -1,7 +1,9 @@
 #pragma once
 // Reads the rows of a keyset by row id. Rows are read ahead in windows while the keyset runs in
-// row-id order (one range scan instead of a lookup per row) and the window is dropped whenever
-// the database changed, by this connection or another one, so a visit never shows stale values.
+// row-id order (one range scan instead of a lookup per row). The window is dropped at once when
+// this connection changes the database, and when another connection has committed, which is
+// checked at most once per refresh interval (kRefreshIntervalMs), as a read cache with a short
+// page timeout would: asking SQLite on every visit would cost more than the visit itself.
 
 #include <memory>
 #include <optional>
@@ -11,6 +13,8 @@
 #include "dao/store/Sqlite.h"
 
 namespace dao::recordset {
+
+constexpr int kRefreshIntervalMs = 10;
 
 class RowReader {
 public:
@@ -32,6 +36,8 @@ private:
   store::Statement range_;
   store::Statement version_;
   int64_t dataVersion_ = -1;
+  int64_t ownChanges_ = -1;
+  int64_t lastCheckMs_ = -1;
   int64_t windowStart_ = -1;
   std::vector<std::optional<std::vector<Variant>>> window_;
 };
