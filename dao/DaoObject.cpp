@@ -6,8 +6,6 @@
 namespace dao {
 
 Variant DaoObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) {
-  // Keep this object alive through the call, whatever the call does to its holders.
-  auto self = shared_from_this();
   try {
     return com::AutoObject::Invoke(id, kind, args);
   } catch (const store::DaoFailure& e) {

@@ -77,7 +77,9 @@ void DynasetOpen(benchmark::State& state) {
 void DynasetScanReadingEveryValue(benchmark::State& state) {
   com::Member moveNext("MoveNext"), eof("EOF"), value("Value");
   for (auto _ : state) {
+    state.PauseTiming();  // opening is measured on its own
     Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+    state.ResumeTiming();
     Variant fields = com::Get(rs, "Fields");
     Variant field[4];
     for (int i = 0; i < 4; ++i) field[i] = com::Get(fields, "Item", {i});

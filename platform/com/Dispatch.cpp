@@ -6,20 +6,21 @@ namespace com {
 
 namespace {
 
-IDispatch& objectOf(const Variant& holder, std::string_view member) {
-  if (!holder.IsDispatch() || !holder.AsDispatch())
+// The object a variant holds, kept alive by the returned reference for the length of a call
+// even if the call releases the caller's variant.
+DispatchRef objectOf(const Variant& holder, std::string_view member) {
+  DispatchRef object = holder.IsDispatch() ? holder.AsDispatch() : nullptr;
+  if (!object)
     throw EVariantError("Cannot call " + std::string(member) + ": the variant of type (" +
                         VarTypeName(holder.Type()) + ") holds no automation object");
-  return *holder.AsDispatch();
+  return object;
 }
 
 Variant invoke(const Variant& holder, std::string_view name, const Member* cached, InvokeKind kind,
                std::vector<Variant> args) {
-  IDispatch& object = objectOf(holder, name);
-  // Keep the object alive during the call even if the call releases the caller's variant.
-  DispatchRef keep = holder.AsDispatch();
-  DispId id = cached ? cached->IdFor(object) : object.GetIDOfName(name);
-  return object.Invoke(id, kind, args);
+  DispatchRef object = objectOf(holder, name);
+  DispId id = cached ? cached->IdFor(*object) : object->GetIDOfName(name);
+  return object->Invoke(id, kind, args);
 }
 
 }  // namespace
