@@ -80,19 +80,42 @@ TEST(Editing, EachSequenceFiresItsEventsInOrder) {
   }
 }
 
-TEST(Editing, TheDataSourceReportsEachStateChange) {
+TEST(Editing, TheDataSourceReportsStatesAndChanges) {
   Viewed v(3);
   Strings states;
+  Strings changed;  // the changed field's name, "*" for the whole record
+  int updates = 0;
   v.source.OnStateChange = [&](TObject*) {
     states.push_back(TypeInfoOf(v.source.State()).NameOf(static_cast<int>(v.source.State())));
   };
+  v.source.OnDataChange =
+      TDataChangeEvent::Function([&](TObject*, TField* field) { changed.push_back(field ? field->FieldName() : "*"); });
+  v.source.OnUpdateData = [&](TObject*) { ++updates; };
   v.people.Open();
   v.people.Edit();
+  changed.clear();
+  v.people.FieldByName("City").SetAsString("Bern");
   v.people.Cancel();
   v.people.Insert();
-  v.people.Cancel();
+  v.people.FieldByName("Name").SetAsString("New");
+  v.people.Post();
   v.people.Close();
   EXPECT_EQ(states, (Strings{"dsBrowse", "dsEdit", "dsBrowse", "dsInsert", "dsBrowse", "dsInactive"}));
+  ASSERT_GE(changed.size(), 2u);
+  EXPECT_EQ(changed[0], "City") << "a field change names its field";
+  EXPECT_EQ(changed[1], "*") << "the cancel changed the whole record";
+  EXPECT_EQ(updates, 1) << "the post asked for pending input once";
+}
+
+TEST(Editing, NewRecordsTakeTheFieldsDefaultExpressions) {
+  Viewed v(1);
+  v.people.Open();
+  v.people.FieldByName("City").SetDefaultExpression("'Paris'");
+  v.people.FieldByName("ID").SetDefaultExpression("7");
+  v.people.Append();
+  EXPECT_EQ(v.people.FieldByName("City").AsString(), "Paris");
+  EXPECT_EQ(v.people.FieldByName("ID").AsInteger(), 7);
+  EXPECT_TRUE(v.people.FieldByName("Name").IsNull());
 }
 
 TEST(Editing, InsertPutsTheRecordBeforeTheCurrentOneAndCancelRestoresTheRows) {
