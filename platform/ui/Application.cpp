@@ -44,13 +44,17 @@ void TApplication::Run() {
   }
   terminated_ = false;
   mainForm_->ShowForm();
+  running_ = true;
   if (!terminated_) QApplication::exec();
+  running_ = false;
   DestroyComponents();
 }
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QCoreApplication::exit(0);
+  // Only a running loop may be told to exit: Qt would otherwise end the next loop to start (a
+  // modal form's, a message box's) at once.
+  if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {

@@ -88,6 +88,7 @@ private:
   TCustomForm* mainForm_ = nullptr;
   bool initialized_ = false;
   bool terminated_ = false;
+  bool running_ = false;
   std::string title_;
 };
 
