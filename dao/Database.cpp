@@ -28,52 +28,51 @@ void DatabaseObject::RefreshCaches() {
   if (queryDefs_) queryDefs_->Invalidate();
 }
 
-std::shared_ptr<Collection> DatabaseObject::tableDefs() {
-  if (tableDefs_) return tableDefs_;
-  std::weak_ptr<DatabaseContext> weak = context_;
-  auto errors = ErrorLogPtr();
+namespace {
+
+// A collection of the objects the store keeps: `records` reads them, each becomes an `Object`;
+// `save` stores an appended one and `drop` deletes one by name.
+template <class Object, class Records, class Save, class Drop>
+std::shared_ptr<Collection> storeCollection(const DatabaseContextPtr& context, const std::shared_ptr<ErrorLog>& errors,
+                                            const char* name, Records records, Save save, Drop drop) {
+  std::weak_ptr<DatabaseContext> weak = context;
   Collection::Hooks hooks;
-  hooks.load = [weak, errors] {
+  hooks.load = [weak, errors, records] {
     std::vector<DispatchRef> items;
     auto db = weak.lock();
     if (!db || !db->store) return items;
-    for (store::TableDef& def : db->store->Tables())
-      items.push_back(std::make_shared<TableDefObject>(errors, std::move(def), db));
+    for (auto& record : records(*db->store)) items.push_back(std::make_shared<Object>(errors, std::move(record), db));
     return items;
   };
-  hooks.append = [weak](const Variant& item) {
-    auto db = weak.lock();
-    auto table = std::dynamic_pointer_cast<TableDefObject>(item.AsDispatch());
-    if (!table) store::Fail(err::InvalidArgument);
-    db->Store().CreateTable(table->Def());
-    table->Attach(db);
+  hooks.append = [weak, save](const Variant& item) {
+    auto object = std::dynamic_pointer_cast<Object>(item.AsDispatch());
+    if (!object) store::Fail(err::InvalidArgument);
+    save(weak.lock(), *object);
   };
-  hooks.remove = [weak](const std::string& name) { weak.lock()->Store().DropTable(name); };
-  tableDefs_ = MakeCollection(errors, "TableDefs", hooks);
+  hooks.remove = [weak, drop](const std::string& name) { drop(weak.lock()->Store(), name); };
+  return MakeCollection(errors, name, hooks);
+}
+
+}  // namespace
+
+std::shared_ptr<Collection> DatabaseObject::tableDefs() {
+  if (!tableDefs_)
+    tableDefs_ = storeCollection<TableDefObject>(
+        context_, ErrorLogPtr(), "TableDefs", [](store::NativeStore& s) { return s.Tables(); },
+        [](const DatabaseContextPtr& db, TableDefObject& table) {
+          db->Store().CreateTable(table.Def());
+          table.Attach(db);
+        },
+        [](store::NativeStore& s, const std::string& name) { s.DropTable(name); });
   return tableDefs_;
 }
 
 std::shared_ptr<Collection> DatabaseObject::queryDefs() {
-  if (queryDefs_) return queryDefs_;
-  std::weak_ptr<DatabaseContext> weak = context_;
-  auto errors = ErrorLogPtr();
-  Collection::Hooks hooks;
-  hooks.load = [weak, errors] {
-    std::vector<DispatchRef> items;
-    auto db = weak.lock();
-    if (!db || !db->store) return items;
-    for (store::QueryDefRecord& record : db->store->Queries())
-      items.push_back(std::make_shared<QueryDefObject>(errors, std::move(record), db));
-    return items;
-  };
-  hooks.append = [weak](const Variant& item) {
-    auto db = weak.lock();
-    auto query = std::dynamic_pointer_cast<QueryDefObject>(item.AsDispatch());
-    if (!query) store::Fail(err::InvalidArgument);
-    query->Save(db);
-  };
-  hooks.remove = [weak](const std::string& name) { weak.lock()->Store().DeleteQuery(name); };
-  queryDefs_ = MakeCollection(errors, "QueryDefs", hooks);
+  if (!queryDefs_)
+    queryDefs_ = storeCollection<QueryDefObject>(
+        context_, ErrorLogPtr(), "QueryDefs", [](store::NativeStore& s) { return s.Queries(); },
+        [](const DatabaseContextPtr& db, QueryDefObject& query) { query.Save(db); },
+        [](store::NativeStore& s, const std::string& name) { s.DeleteQuery(name); });
   return queryDefs_;
 }
 

@@ -61,6 +61,8 @@ private:
   void requireOpen() const;
   Variant users();
   Variant groups();
+  template <class Account, class Names, class Make, class Add>
+  Variant accounts(const char* collection, Names names, Make make, Add add);
   void requireAdmin();
   Variant track(std::shared_ptr<DatabaseObject> db);
 

@@ -53,49 +53,50 @@ void WorkspaceObject::requireAdmin() {
     Raise(err::NoPermission, {"Users"});
 }
 
-Variant WorkspaceObject::users() {
+// The Users or Groups collection: `names` lists the accounts of the workgroup file, `make` turns a
+// name into its object, `add` stores an appended one (administrators only).
+template <class Account, class Names, class Make, class Add>
+Variant WorkspaceObject::accounts(const char* collection, Names names, Make make, Add add) {
   requireOpen();
   auto self = std::static_pointer_cast<WorkspaceObject>(shared_from_this());
   std::string systemDb = engine_->systemDb;
   Collection::Hooks hooks;
-  hooks.load = [self, systemDb] {
+  hooks.load = [self, systemDb, names, make] {
     std::vector<DispatchRef> items;
     if (self->type_ != 2) return items;
-    for (const std::string& name : security::Workgroup::Open(systemDb, false)->Users())
-      items.push_back(std::make_shared<UserObject>(self->ErrorLogPtr(), AccountDraft{name, "", ""}, systemDb, true));
+    auto workgroup = security::Workgroup::Open(systemDb, false);
+    for (const std::string& name : names(*workgroup)) items.push_back(make(name));
     return items;
   };
-  hooks.append = [self, systemDb](const Variant& item) {
-    auto user = std::dynamic_pointer_cast<UserObject>(item.AsDispatch());
-    if (!user) store::Fail(err::InvalidArgument);
+  hooks.append = [self, systemDb, add](const Variant& item) {
+    auto account = std::dynamic_pointer_cast<Account>(item.AsDispatch());
+    if (!account) store::Fail(err::InvalidArgument);
     self->requireAdmin();
-    const AccountDraft& d = user->Draft();
-    security::Workgroup::Open(systemDb, false)->AddUser(d.name, d.pid, d.password);
-    user->MarkSaved();
+    add(*security::Workgroup::Open(systemDb, false), account->Draft());
+    account->MarkSaved();
   };
-  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), "Users", hooks)));
+  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), collection, hooks)));
+}
+
+Variant WorkspaceObject::users() {
+  auto errors = ErrorLogPtr();
+  std::string systemDb = engine_->systemDb;
+  return accounts<UserObject>(
+      "Users", [](security::Workgroup& w) { return w.Users(); },
+      [errors, systemDb](const std::string& name) -> DispatchRef {
+        return std::make_shared<UserObject>(errors, AccountDraft{name, "", ""}, systemDb, true);
+      },
+      [](security::Workgroup& w, const AccountDraft& d) { w.AddUser(d.name, d.pid, d.password); });
 }
 
 Variant WorkspaceObject::groups() {
-  requireOpen();
-  auto self = std::static_pointer_cast<WorkspaceObject>(shared_from_this());
-  std::string systemDb = engine_->systemDb;
-  Collection::Hooks hooks;
-  hooks.load = [self, systemDb] {
-    std::vector<DispatchRef> items;
-    if (self->type_ != 2) return items;
-    for (const std::string& name : security::Workgroup::Open(systemDb, false)->Groups())
-      items.push_back(std::make_shared<GroupObject>(self->ErrorLogPtr(), AccountDraft{name, "", ""}, true));
-    return items;
-  };
-  hooks.append = [self, systemDb](const Variant& item) {
-    auto group = std::dynamic_pointer_cast<GroupObject>(item.AsDispatch());
-    if (!group) store::Fail(err::InvalidArgument);
-    self->requireAdmin();
-    security::Workgroup::Open(systemDb, false)->AddGroup(group->Draft().name, group->Draft().pid);
-    group->MarkSaved();
-  };
-  return Variant(DispatchRef(MakeCollection(ErrorLogPtr(), "Groups", hooks)));
+  auto errors = ErrorLogPtr();
+  return accounts<GroupObject>(
+      "Groups", [](security::Workgroup& w) { return w.Groups(); },
+      [errors](const std::string& name) -> DispatchRef {
+        return std::make_shared<GroupObject>(errors, AccountDraft{name, "", ""}, true);
+      },
+      [](security::Workgroup& w, const AccountDraft& d) { w.AddGroup(d.name, d.pid); });
 }
 
 const com::MemberTable& WorkspaceObject::Table() const {
