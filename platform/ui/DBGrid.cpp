@@ -31,7 +31,11 @@ public:
 
 protected:
   void ActiveChanged() override { grid_.layout(); }
-  void LayoutChanged() override { grid_.layout(); }
+  // Labels, widths or visibility of fields changed: the columns are measured again.
+  void LayoutChanged() override {
+    grid_.fields_.clear();
+    grid_.layout();
+  }
   void DataSetChanged() override { grid_.syncRows(); }
   void DataSetScrolled(int) override { grid_.syncRows(); }
   void EditingChanged() override { grid_.Invalidate(); }
@@ -432,17 +436,22 @@ void TDBGrid::DoExit() {
 
 // ---- Painting ---------------------------------------------------------------------------------
 
-std::string TDBGrid::cellText(TField& field, int dataRow) const {
-  int active = link_->ActiveRecord();
+std::string TDBGrid::CellText(int col, int row) const {
+  TField* field = fieldAt(col);
+  if (!field) return {};
+  if (row < FixedRows()) return field->DisplayLabel();
+  int dataRow = row - FixedRows();
+  if (!active() || dataRow >= link_->RecordCount()) return {};
+  int current = link_->ActiveRecord();
   link_->SetActiveRecord(dataRow);
   std::string text;
   try {
-    text = field.DisplayText();
+    text = field->DisplayText();
   } catch (...) {
     // A field whose text cannot be made shows why, rather than stopping the painting.
     text = ExceptionMessage(std::current_exception());
   }
-  link_->SetActiveRecord(active);
+  link_->SetActiveRecord(current);
   return text;
 }
 
@@ -490,7 +499,7 @@ void TDBGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect, T
     painter.setFont(ui::ToQFont(titleFont_));
     painter.setPen(ui::ToQColor(titleFont_.Color()));
     painter.drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QString::fromStdString(field->DisplayLabel()));
+                     QString::fromStdString(CellText(col, row)));
     painter.setFont(Widget()->font());
     return;
   }
@@ -504,5 +513,5 @@ void TDBGrid::DrawCell(QPainter& painter, int col, int row, const QRect& rect, T
                 type == TFieldType::ftAutoInc;
   painter.setPen(ui::ToQColor(highlighted ? clHighlightText : TextColor()));
   painter.drawText(rect.adjusted(2, 0, -2, 0), (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QString::fromStdString(cellText(*field, dataRow)));
+                   QString::fromStdString(CellText(col, row)));
 }

@@ -87,6 +87,8 @@ public:
   TGridIndicator IndicatorAt(int dataRow) const;
   // The data link's rows: how many the grid asks the dataset for.
   int DataRowCount() const;
+  // Titles, and the display texts of the fields in the data rows; empty elsewhere.
+  std::string CellText(int col, int row) const override;
 
 protected:
   void DrawCell(QPainter& painter, int col, int row, const QRect& rect, TGridDrawState state) override;
@@ -120,7 +122,6 @@ private:
   void applyGridOptions();
   int fieldColumn(const TField* field) const;
   TField* fieldAt(int col) const;
-  std::string cellText(TField& field, int dataRow) const;
   void drawIndicator(QPainter& painter, const QRect& rect, TGridIndicator indicator);
   void confirmDelete();
   void editOrPost();

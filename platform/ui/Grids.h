@@ -126,6 +126,9 @@ public:
   // The editor's text while it is open.
   std::string EditorText() const;
 
+  // The text a cell shows.
+  virtual std::string CellText(int /*col*/, int /*row*/) const { return {}; }
+
   TSelectCellEvent OnSelectCell;
   TNotifyEvent OnTopLeftChanged;
 
@@ -133,7 +136,6 @@ protected:
   // Draws one cell. The default fills it (fixed cells raised in clBtnFace, the current cell in
   // clHighlight while the grid has the focus) and writes CellText.
   virtual void DrawCell(QPainter& painter, int col, int row, const QRect& rect, TGridDrawState state);
-  virtual std::string CellText(int /*col*/, int /*row*/) const { return {}; }
   // Whether the cell may become current. Default: OnSelectCell's answer.
   virtual bool SelectCell(int col, int row);
   // The current cell changed (after Col/Row moved).
@@ -241,8 +243,9 @@ public:
   TGetEditEvent OnGetEditText;
   TSetEditEvent OnSetEditText;
 
-protected:
   std::string CellText(int col, int row) const override { return Cells(col, row); }
+
+protected:
   std::string GetEditText(int col, int row) override;
   void SetEditText(int col, int row, const std::string& value) override;
 

@@ -270,8 +270,7 @@ void TWinControl::ProcessKey(QObject* target, QKeyEvent& event) {
     if (!consumed && character != 0) consumed = characterSteps(character, shift);
   });
   if (consumed || !target) return;
-  // The widget gets the key directly: the event must not travel on to the parent widgets, whose
-  // controls would see it a second time.
+  // The widget gets the key directly, past the filters.
   if (character != original) {
     QKeyEvent changed(event.type(), event.key(), event.modifiers(), QString(QChar(character)));
     static_cast<QObject*>(target)->event(&changed);
@@ -284,6 +283,9 @@ bool TWinControl::HandleEvent(QObject* target, QEvent& event) {
   switch (event.type()) {
     case QEvent::KeyPress:
       ProcessKey(target, static_cast<QKeyEvent&>(event));
+      // Taken, whatever the widget made of it: Qt hands an event that is not accepted on to the
+      // parent widgets, whose controls would see it again.
+      event.accept();
       return true;
     case QEvent::KeyRelease: {
       auto& keyEvent = static_cast<QKeyEvent&>(event);
