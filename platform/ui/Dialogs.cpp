@@ -109,6 +109,16 @@ private:
   QStringList chosen_;
 };
 
+// The entry selected in the dialog. With the details hidden, Qt reports the shown text (the
+// description) rather than the filter it was given.
+int selectedFilter(const QFileDialog& dialog, const QStringList& filters) {
+  QString shown = dialog.selectedNameFilter();
+  for (int i = 0; i < filters.size(); ++i) {
+    if (filters[i] == shown || filters[i].startsWith(shown + " (")) return i;
+  }
+  return 0;
+}
+
 QString startFolder(const std::string& initialDir, const std::string& fileName) {
   if (!initialDir.empty()) return QString::fromStdString(initialDir);
   QFileInfo file(QString::fromStdString(fileName));
@@ -146,7 +156,7 @@ bool TOpenDialog::Execute() {
   if (script) {
     ui::TUiScript::Shown shown{ui::TUiScript::Kind::FileDialog, dialog.windowTitle().toStdString(), fileName_, {}, {}};
     for (const QString& name : dialog.nameFilters()) shown.items.push_back(name.toStdString());
-    shown.selected = dialog.selectedNameFilter().toStdString();
+    if (!nameFilters.isEmpty()) shown.selected = nameFilters[selectedFilter(dialog, nameFilters)].toStdString();
     auto choose = [&dialog](const std::string& name) {
       dialog.selectFile(QString::fromStdString(name));
       dialog.accept();
@@ -161,6 +171,6 @@ bool TOpenDialog::Execute() {
   files_.Clear();
   for (const QString& name : dialog.Chosen()) files_.Add(name.toStdString());
   fileName_ = files_.Count() > 0 ? files_.Strings(0) : std::string();
-  if (!nameFilters.isEmpty()) filterIndex_ = static_cast<int>(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
+  if (!nameFilters.isEmpty()) filterIndex_ = selectedFilter(dialog, nameFilters) + 1;
   return true;
 }

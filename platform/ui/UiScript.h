@@ -46,8 +46,10 @@ public:
     Kind kind;
     std::string name;                // the form's Name, the box's caption, the dialog's title
     std::string text;                // the form's Caption, the box's text, the dialog's file name
-    std::vector<std::string> items;  // the box's buttons ("OK", "Cancel"); the dialog's filters
-    std::string selected;            // the dialog's selected filter
+    // The box's buttons ("OK", "Cancel"); the dialog's filters as Qt was given them
+    // ("Text files (*.txt)"; the dialog lists their descriptions).
+    std::vector<std::string> items;
+    std::string selected;  // the dialog's filter selected when it opened
   };
 
   TUiScript();
@@ -62,7 +64,8 @@ public:
   // A message box, answered with the button of `answer` (os::IDOK, os::IDYES, ...).
   TUiScript& MessageBox(int answer);
   // A file dialog: `fileName` is typed in and the dialog confirmed, which runs the dialog's own
-  // checks (they may show message boxes: give those steps after this one).
+  // checks. They may show message boxes (give those steps after this one) and refuse the name;
+  // the dialog then stays open and the next file-dialog step answers it again.
   TUiScript& ChooseFile(std::string fileName);
   // A file dialog, cancelled.
   TUiScript& CancelDialog();
