@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/com/CallRecorder.h"
+
 namespace com {
 
 namespace {
@@ -19,6 +21,8 @@ DispatchRef objectOf(const Variant& holder, std::string_view member) {
 Variant invoke(const Variant& holder, std::string_view name, const Member* cached, InvokeKind kind,
                std::vector<Variant> args) {
   DispatchRef object = objectOf(holder, name);
+  if (CallRecorder* recorder = CallRecorder::Active()) [[unlikely]]
+    recorder->Record(*object, name, kind, args);
   DispId id = cached ? cached->IdFor(*object) : object->GetIDOfName(name);
   return object->Invoke(id, kind, args);
 }

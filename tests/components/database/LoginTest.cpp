@@ -1,0 +1,185 @@
+// The login step: the OnLogin handler, the preset list, the login dialog answered by the
+// windowing layer's test script, the retries after failed workgroup logins and the cancel path.
+
+#include "DatabaseTestEnvironment.h"
+#include "components/database/DBLoginUnit.h"
+#include "platform/os/MessageBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/UiScript.h"
+#include "platform/ui/UserInput.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+Strings Lines(const TStrings& list) {
+  Strings lines;
+  for (int i = 0; i < list.Count(); ++i) lines.push_back(list.Strings(i));
+  return lines;
+}
+
+const char* const kBadAccount = "Not a valid account name or password.";
+const char* const kCancelWarning = "If You not enter Username and Password You may not gain access to your data!";
+
+class LoginTest : public DatabaseTest {
+protected:
+  void SetUp() override {
+    DatabaseTest::SetUp();
+    AddWorkgroupUser("scott", "tiger");
+    CreateDatabase(Path("data.mdb"));
+  }
+  Strings BoxTexts(const os::MessageBoxCapture& boxes) const {
+    Strings texts;
+    for (const auto& request : boxes.Requests()) texts.push_back(request.text);
+    return texts;
+  }
+};
+
+TEST_F(LoginTest, HandlerGetsTheCredentialsAndWhatItLeavesIsUsed) {
+  for (bool prompt : {false, true}) {
+    auto database = NewDatabase(Path("data.mdb"));
+    database->SetLoginPrompt(prompt);
+    database->SetUserName("scott");
+    database->SetPassword("wrong");
+    database->SetDatabasePassword("db");
+    Strings seen;
+    database->OnLogin = [&](TZedaDatabase* db, TStrings* params) {
+      EXPECT_EQ(db, database.get());
+      seen = Lines(*params);
+      params->SetStrings(params->IndexOfName("USER NAME"), "USER NAME=Admin");
+      params->Delete(params->IndexOfName("PASSWORD"));
+    };
+    database->SetConnected(true);
+    EXPECT_EQ(seen, (Strings{"USER NAME=scott", "PASSWORD=wrong", "DBPASSWORD=db"}));
+    EXPECT_TRUE(database->Connected());
+    EXPECT_EQ(database->UserName(), "Admin");
+    EXPECT_EQ(database->Password(), "");  // its line was deleted
+    EXPECT_EQ(database->DatabasePassword(), "db");
+  }
+}
+
+TEST_F(LoginTest, PresetListSetsOnlyWhatItHolds) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetPassword("tiger");
+  database->StoredLoginParams().Add("USER NAME=guest");
+  database->SetDatabasePassword("kept");
+  AddWorkgroupUser("guest", "tiger");
+  database->SetConnected(true);
+  EXPECT_EQ(database->UserName(), "guest");
+  EXPECT_EQ(database->Password(), "tiger");
+  EXPECT_EQ(database->DatabasePassword(), "kept");
+  EXPECT_EQ(Lines(database->StoredLoginParams()), Strings{"USER NAME=guest"});
+}
+
+TEST_F(LoginTest, PresetCredentialsThatFailAreRaisedNotRetried) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  database->StoredLoginParams().SetText("USER NAME=scott\nPASSWORD=wrong");
+  os::MessageBoxCapture boxes;
+  try {
+    database->SetConnected(true);
+    ADD_FAILURE() << "connected with wrong credentials";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3029);
+    EXPECT_EQ(e.Message().find("wrong"), std::string::npos);
+  }
+  EXPECT_TRUE(boxes.Requests().empty());
+  EXPECT_FALSE(database->Connected());
+}
+
+TEST_F(LoginTest, WrongWorkgroupCredentialsAreAskedForAgainUntilRight) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  int calls = 0;
+  database->OnLogin = [&](TZedaDatabase*, TStrings* params) {
+    ++calls;
+    params->SetText(calls < 3 ? "USER NAME=scott\nPASSWORD=tigre" : "USER NAME=scott\nPASSWORD=tiger");
+  };
+  int connects = 0;
+  database->OnBeforeConnect = [&](TZedaDatabase*) { ++connects; };
+  os::MessageBoxCapture boxes;
+  database->SetConnected(true);
+  EXPECT_TRUE(database->Connected());
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(connects, 1);
+  EXPECT_EQ(BoxTexts(boxes), (Strings{kBadAccount, kBadAccount}));
+  for (const auto& box : boxes.Requests()) EXPECT_EQ(box.text.find("tigre"), std::string::npos);
+
+  // Without LoginPrompt the first failure is raised.
+  database->SetConnected(false);
+  database->SetLoginPrompt(false);
+  calls = 0;
+  EXPECT_THROW(database->SetConnected(true), EOleException);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(boxes.Requests().size(), 2u);
+}
+
+TEST_F(LoginTest, DialogAnsweredWithOk) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  database->SetPassword("stale");
+  ui::TUiScript script;
+  script.Form("DbLogin", [&](TCustomForm& shown) {
+    TDbLogin& form = static_cast<TDbLogin&>(shown);
+    EXPECT_EQ(&form, database->LoginForm());
+    EXPECT_EQ(form.Username->Text(), "Admin");
+    EXPECT_EQ(form.Password->Text(), "");  // never pre-filled
+    EXPECT_EQ(form.DatabaseName->Caption(), Path("data.mdb"));
+    EXPECT_EQ(form.ActiveControl(), form.Username);
+    form.Username->SetText("");
+    ui::TypeText(shown, "scott");
+    ui::PressKey(shown, VK_TAB);
+    ui::TypeText(shown, "tiger");
+    ui::PressKey(shown, VK_RETURN);
+  });
+  database->SetConnected(true);
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  EXPECT_TRUE(database->Connected());
+  EXPECT_EQ(database->UserName(), "scott");
+  EXPECT_EQ(database->Password(), "tiger");
+  EXPECT_EQ(database->DatabasePassword(), "");
+}
+
+TEST_F(LoginTest, DialogWithoutSavedUserNameAndAfterAFailure) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  database->SetSaveUserName(false);
+  auto answer = [](const char* user, const char* password) {
+    return [user, password](TCustomForm& shown) {
+      TDbLogin& form = static_cast<TDbLogin&>(shown);
+      EXPECT_EQ(form.Username->Text(), "");  // UserName is "Admin", but not offered
+      EXPECT_EQ(form.Password->Text(), "");  // what was typed last time is gone
+      form.Username->SetText(user);
+      form.Password->SetText(password);
+      ui::Click(*form.Button1);
+    };
+  };
+  ui::TUiScript script;
+  script.Form("DbLogin", answer("scott", "tigre")).MessageBox(os::IDOK).Form("DbLogin", answer("scott", "tiger"));
+  database->SetConnected(true);
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  EXPECT_TRUE(database->Connected());
+  ASSERT_EQ(script.Log().size(), 3u);
+  EXPECT_EQ(script.Log()[1].text, kBadAccount);
+}
+
+TEST_F(LoginTest, CancelWarnsEmptiesTheCredentialsAndEndsQuietly) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  database->SetDatabasePassword("secret");
+  bool connected = false;
+  database->OnAfterConnect = [&](TZedaDatabase*) { connected = true; };
+  ui::TUiScript script;
+  script.Form("DbLogin", [](TCustomForm& shown) { ui::PressKey(shown, VK_ESCAPE); }).MessageBox(os::IDOK);
+  EXPECT_NO_THROW(database->SetConnected(true));
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  ASSERT_EQ(script.Log().size(), 2u);
+  EXPECT_EQ(script.Log()[1].text, kCancelWarning);
+  EXPECT_EQ(database->UserName(), "");
+  EXPECT_EQ(database->Password(), "");
+  EXPECT_EQ(database->DatabasePassword(), "");
+  EXPECT_FALSE(database->Connected());  // no workgroup account has an empty name
+  EXPECT_FALSE(connected);
+}
+
+}  // namespace
