@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QTimer>
+#include <QWidget>
 
 #include "UiTestSupport.h"
 #include "platform/classes/ClassRegistry.h"
@@ -154,6 +156,27 @@ TEST_F(ApplicationTest, WithoutAScriptAHeadlessBoxAnswersItsFirstButton) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(ui::ShowMessageBox({"Nobody reads this", "Note", os::MB_YESNO}), os::IDYES);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Nobody reads this"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, RunShowsTheMainFormUntilItClosesThenFreesTheForms) {
+  TLoadingForm* form = nullptr;
+  {
+    ApplicationExceptionCapture capture;
+    Application->CreateForm(form);
+  }
+  bool destroyed = false;
+  form->OnDestroy = [&](TObject*) { destroyed = true; };
+  bool shown = false;
+  ui::TUiScript script;
+  QTimer::singleShot(0, [&] {
+    shown = form->Widget()->isVisible();
+    form->Close();
+  });
+  Application->Run();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(destroyed);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(Application->ComponentCount(), 0);
 }
 
 TEST_F(ApplicationTest, RunNeedsADisplayOrAScript) {

@@ -340,6 +340,53 @@ TEST(Image, DrawsItsImageCentred) {
   EXPECT_EQ(image->DestRect(), (TRect{0, 44, 177, 132}));
 }
 
+// A control that takes two mouse messages before the base class, as a picture control does.
+class TPictureLike : public TImage {
+public:
+  using TImage::TImage;
+  bool passOn = false;
+  std::vector<std::string> seen;
+
+protected:
+  void LeftButtonDoubleClick(TMouseMessage& message) override {
+    seen.push_back("double " + std::to_string(message.x) + "," + std::to_string(message.y));
+    if (passOn) TImage::LeftButtonDoubleClick(message);
+  }
+  void RightButtonUp(TMouseMessage& message) override {
+    TPoint screen = ClientToScreen({message.x, message.y});
+    seen.push_back("right " + std::to_string(screen.x) + "," + std::to_string(screen.y));
+    if (passOn) TImage::RightButtonUp(message);
+  }
+};
+
+TEST(Mouse, ControlsTakeDoubleClicksAndRightReleasesBeforeTheBaseClass) {
+  RegisterAll();
+  TForm form(nullptr);
+  form.SetBounds(100, 50, 300, 200);
+  auto* picture = new TPictureLike(&form);
+  picture->SetParent(&form);
+  picture->SetBounds(20, 30, 100, 100);
+  std::vector<std::string> events;
+  picture->OnDblClick = [&](TObject*) { events.push_back("OnDblClick"); };
+  picture->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState, int x, int y) {
+    events.push_back("OnMouseUp " + std::to_string(int(button)) + " " + std::to_string(x) + "," + std::to_string(y));
+  };
+  form.ShowForm();
+  QApplication::processEvents();
+  TPoint origin = picture->ClientToScreen({0, 0});
+  EXPECT_EQ(picture->ScreenToClient(origin), (TPoint{0, 0}));
+  ui::DoubleClick(*picture, 5, 6);
+  ui::RightClick(*picture, 7, 8);
+  EXPECT_EQ(picture->seen, (std::vector<std::string>{
+                               "double 5,6", "right " + std::to_string(origin.x + 7) + "," + std::to_string(origin.y + 8)}));
+  EXPECT_EQ(events, (std::vector<std::string>{"OnMouseUp 0 5,6", "OnMouseUp 0 5,6"}));
+  events.clear();
+  picture->passOn = true;
+  ui::DoubleClick(*picture, 5, 6);
+  ui::RightClick(*picture, 7, 8);
+  EXPECT_EQ(events, (std::vector<std::string>{"OnMouseUp 0 5,6", "OnDblClick", "OnMouseUp 0 5,6", "OnMouseUp 1 7,8"}));
+}
+
 TEST(Colors, NamesAndSystemColoursResolve) {
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
   EXPECT_EQ(ColorToRGB(RGBColor(1, 2, 3)), 0x030201);

@@ -60,6 +60,7 @@ TEST_F(LoginForm, ControlsSitWhereTheDescriptionPutsThem) {
   EXPECT_EQ(form->Label2->Top(), 48);
   EXPECT_LT(form->Label2->Left() + form->Label2->Width(), form->Username->Left());
   EXPECT_EQ(form->Label2->FocusControl(), form->Username);
+  EXPECT_EQ(form->ActiveControl(), form->Username);
   EXPECT_EQ(form->Bevel1->Shape(), TBevelShape::bsTopLine);
   EXPECT_EQ(form->Button1->Caption(), "Ok");
   EXPECT_TRUE(form->Button1->Default());
@@ -103,7 +104,6 @@ TEST_F(LoginForm, TabOrderAndActiveControl) {
 }
 
 TEST_F(LoginForm, TypingAcceleratorsAndEnterGiveOk) {
-  form->SetActiveControl(form->Username);
   ui::TUiScript script;
   script.Form("DbLogin", [this](TCustomForm& shown) {
     EXPECT_TRUE(form->Username->Focused());
@@ -169,6 +169,43 @@ TEST_F(LoginForm, ShownCentredOnTheScreen) {
     shown.SetModalResult(mrOk);
   });
   form->ShowModal();
+  EXPECT_TRUE(script.Finished()) << script.Report();
+}
+
+TEST_F(LoginForm, KeyPreviewLetsTheFormSeeKeysFirst) {
+  std::string seen;
+  form->OnKeyPress = [&](TObject*, char& key) {
+    seen += key;
+    if (key == 'x') key = 0;  // swallowed
+    if (key == 'a') key = 'A';
+  };
+  ui::TUiScript script;
+  script.Form("", [&](TCustomForm& shown) {
+    ui::TypeText(shown, "ab");
+    shown.SetKeyPreview(true);
+    ui::TypeText(shown, "axb");
+    ui::PressKey(shown, VK_ESCAPE);
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(seen, "axb");
+  EXPECT_EQ(form->Username->Text(), "abAb");
+  EXPECT_TRUE(script.Finished()) << script.Report();
+}
+
+TEST_F(LoginForm, HiddenOrDisabledControlsTakeNoFocusAndNoAccelerator) {
+  form->Password->SetEnabled(false);
+  form->DbPassword->SetVisible(false);
+  std::vector<std::string> order;
+  for (TWinControl* control : form->TabList()) order.push_back(control->Name());
+  EXPECT_EQ(order, (std::vector<std::string>{"Username", "Button1", "Button2"}));
+  ui::TUiScript script;
+  script.Form("", [&](TCustomForm& shown) {
+    ui::PressKey(shown, 'P', {TShiftStateItem::ssAlt});
+    EXPECT_TRUE(form->Username->Focused());
+    EXPECT_THROW(form->Password->SetFocus(), EInvalidOperation);
+    shown.Close();
+  });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_TRUE(script.Finished()) << script.Report();
 }
 

@@ -36,6 +36,7 @@ void TDbLogin::DeclarePublished(TPublished<TDbLogin>& p) {
 const char* const kDbLoginText = R"(object DbLogin: TDbLogin
   Left = 192
   Top = 107
+  ActiveControl = Username
   BorderIcons = [biSystemMenu]
   BorderStyle = bsDialog
   Caption = 'Database Login'
