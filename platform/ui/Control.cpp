@@ -239,12 +239,16 @@ void TControl::EnabledChanged() {
 
 void TControl::SetHint(const std::string& value) {
   hint_ = value;
-  SetShowHint(showHint_);
+  applyHint();
 }
 
 void TControl::SetShowHint(bool value) {
   showHint_ = value;
   parentShowHint_ = false;
+  applyHint();
+}
+
+void TControl::applyHint() {
   if (widget_) widget_->setToolTip(showHint_ ? QString::fromStdString(hint_) : QString());
 }
 

@@ -252,6 +252,7 @@ private:
 
   void applyGeometry();
   void applyVisibility();
+  void applyHint();
   void applyFont();
   void adoptParentFont();
   void adoptParentColor();

@@ -387,6 +387,17 @@ TEST(Mouse, ControlsTakeDoubleClicksAndRightReleasesBeforeTheBaseClass) {
   EXPECT_EQ(events, (std::vector<std::string>{"OnMouseUp 0 5,6", "OnDblClick", "OnMouseUp 0 5,6", "OnMouseUp 1 7,8"}));
 }
 
+TEST(Hints, ShowAsToolTipsWhenShowHintIsOn) {
+  auto root = load(kOdbcDialog);
+  auto& check = find<TCheckBox>(*root, "CheckBox1");
+  check.SetHint("Opens the database read-only");
+  EXPECT_TRUE(check.Widget()->toolTip().isEmpty());
+  EXPECT_TRUE(check.ParentShowHint());
+  check.SetShowHint(true);
+  EXPECT_EQ(check.Widget()->toolTip().toStdString(), "Opens the database read-only");
+  EXPECT_FALSE(check.ParentShowHint());
+}
+
 TEST(Colors, NamesAndSystemColoursResolve) {
   EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
   EXPECT_EQ(ColorToRGB(RGBColor(1, 2, 3)), 0x030201);

@@ -5,6 +5,12 @@
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/Register.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig (Qt's fonts) and D-Bus (Qt's session bus on X11) keep caches they never free; not
+// ours to fix.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libdbus-1.so\n"; }
+#endif
+
 namespace uitest {
 
 void RegisterAll() {
