@@ -380,12 +380,16 @@ void TDBGrid::KeyDown(uint16_t& key, TShiftState shift) {
       if (key && !ctrl && canChangeRecords()) dataSet()->Insert();
       break;
     case VK_DELETE:
-      if (!ctrl) return TCustomGrid::KeyDown(key, shift);
+      if (!ctrl) {
+        TCustomGrid::KeyDown(key, shift);
+        return;
+      }
       TCustomControl::KeyDown(key, shift);
       if (key && canChangeRecords() && !dataSet()->IsEmpty()) confirmDelete();
       break;
     default:
-      return TCustomGrid::KeyDown(key, shift);
+      TCustomGrid::KeyDown(key, shift);
+      return;
   }
   if (key == original) key = 0;
 }

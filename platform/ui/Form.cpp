@@ -96,6 +96,11 @@ void TCustomForm::GetChildren(const ChildProc& proc, TComponent* root) {
 void TCustomForm::FinishLoading() {
   TWinControl::FinishLoading();
   applyWindowKind();
+  // A description that stores Visible = True shows its form once it has loaded.
+  if (Visible()) {
+    StoreVisible(false);
+    showWindow();
+  }
 }
 
 void TCustomForm::ComponentNotice(TComponent* component, TOperation operation) {

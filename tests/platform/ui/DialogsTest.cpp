@@ -6,6 +6,7 @@
 #include <QString>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "UiTestSupport.h"
 #include "platform/ui/Dialogs.h"

@@ -238,6 +238,17 @@ TEST_F(LoginForm, NoScriptAndNoDisplayIsAnErrorNotAHang) {
   EXPECT_FALSE(form->Widget()->isVisible());
 }
 
+TEST(Forms, AStoredVisibleFormIsShownOnceLoaded) {
+  RegisterAll();
+  std::unique_ptr<TComponent> form = CreateComponentFromText("object F: TForm\n  Caption = 'Shown'\n  Visible = True\nend");
+  auto& shown = dynamic_cast<TForm&>(*form);
+  EXPECT_TRUE(shown.Visible());
+  EXPECT_TRUE(shown.Widget()->isVisible());
+  EXPECT_EQ(shown.Widget()->windowTitle().toStdString(), "Shown");
+  shown.Close();
+  EXPECT_FALSE(shown.Widget()->isVisible());
+}
+
 TEST(Forms, MissingOrBadDescriptionsAreReportedAndLeaveNothing) {
   RegisterAll();
   EXPECT_THROW(CreateForm<TForm>(nullptr), EResNotFound);
