@@ -397,12 +397,3 @@ bool ui::IsAccelerator(char character, const std::string& caption) {
   }
   return false;
 }
-
-std::string ui::StripAccelerator(const std::string& caption) {
-  std::string text;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    text += caption[i];
-  }
-  return text;
-}

@@ -44,8 +44,6 @@ namespace ui {
 class ControlEvents;
 // True when `caption` has `character` (ignoring case) as its accelerator: after a single '&'.
 bool IsAccelerator(char character, const std::string& caption);
-// The text with the accelerator marks removed ("&&" becomes "&").
-std::string StripAccelerator(const std::string& caption);
 }
 
 struct TPoint {

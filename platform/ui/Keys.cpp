@@ -58,7 +58,7 @@ TShiftState ShiftStateOf(const QInputEvent& event) {
   if (modifiers & Qt::AltModifier) state.Include(TShiftStateItem::ssAlt);
   if (modifiers & Qt::ControlModifier) state.Include(TShiftStateItem::ssCtrl);
   if (const auto* mouse = dynamic_cast<const QMouseEvent*>(&event)) {
-    Qt::MouseButtons buttons = mouse->buttons() | mouse->button();
+    Qt::MouseButtons buttons = mouse->buttons();  // held now: a released button is not
     if (buttons & Qt::LeftButton) state.Include(TShiftStateItem::ssLeft);
     if (buttons & Qt::RightButton) state.Include(TShiftStateItem::ssRight);
     if (buttons & Qt::MiddleButton) state.Include(TShiftStateItem::ssMiddle);

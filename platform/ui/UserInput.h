@@ -23,8 +23,8 @@ void DoubleClick(TControl& control, int x = -1, int y = -1);
 void RightClick(TControl& control, int x = -1, int y = -1);
 
 // A key pressed and released on the form's focused control (the form itself when none has the
-// focus). `character` is what the key types (0: none; letters and digits type themselves, Enter
-// 13, Escape 27, Tab 9, Backspace 8).
+// focus). `character` is what the key types: 0 nothing, -1 (the default) what the key itself
+// types (letters and digits themselves, Enter 13, Escape 27, Tab 9, Backspace 8, Space 32).
 void PressKey(TCustomForm& form, uint16_t key, TShiftState shift = {}, char character = -1);
 // Each character of `text` typed on the form's focused control.
 void TypeText(TCustomForm& form, const std::string& text);

@@ -437,7 +437,6 @@ TEST(Accelerators, TheCharacterAfterASingleAmpersand) {
                         {"&&File", 'F', false},    {"A && &B", 'b', true},     {"File&", 'x', false},
                         {"", 'a', false}};
   for (const Case& c : cases) EXPECT_EQ(ui::IsAccelerator(c.key, c.caption), c.accel) << c.caption << " " << c.key;
-  EXPECT_EQ(ui::StripAccelerator("&Save && Close"), "Save & Close");
 }
 
 TEST(Descriptions, WrittenBackTheyReadTheSame) {
