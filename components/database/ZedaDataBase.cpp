@@ -116,6 +116,11 @@ TZedaDatabase::~TZedaDatabase() {
   if (oleInitialized_) com::CoUninitialize();
 }
 
+void TZedaDatabase::ComponentNotice(TComponent* component, TOperation operation) {
+  TComponent::ComponentNotice(component, operation);
+  if (operation == TOperation::opRemove && component == loginForm_) loginForm_ = nullptr;
+}
+
 void TZedaDatabase::FinishLoading() {
   try {
     TComponent::FinishLoading();

@@ -218,6 +218,10 @@ public:
   // The workgroup file the installed Jet engine of Version uses by default.
   std::string DefaultSystemDatabase();
 
+protected:
+  // Forgets the login form when something else deletes it.
+  void ComponentNotice(TComponent* component, TOperation operation) override;
+
 private:
   static void DeclarePublished(TPublished<TZedaDatabase>& p);
 

@@ -10,6 +10,9 @@
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
+// The login form brings up Qt, whose font library keeps a cache it never frees; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 void DatabaseTest::SetUp() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_database_XXXXXX";
   std::string home = ::mkdtemp(pattern.data());

@@ -35,6 +35,69 @@ protected:
   }
 };
 
+TEST_F(LoginTest, TheDialogAsItsDescriptionLaysItOut) {
+  std::unique_ptr<TDbLogin> form(TDbLogin::CreateFromDescription(nullptr));
+  EXPECT_EQ(form->Caption(), "Database Login");
+  EXPECT_EQ(form->ClientWidth(), 375);
+  EXPECT_EQ(form->ClientHeight(), 180);
+  EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
+  EXPECT_EQ(form->BorderIcons(), TBorderIcons{TBorderIcon::biSystemMenu});
+  EXPECT_EQ(form->Position(), TPosition::poScreenCenter);
+  EXPECT_EQ(form->Font().Name(), "MS Sans Serif");
+  EXPECT_EQ(form->Font().Height(), -11);
+  // Labels fit their width to their caption in the face the platform has for the form's font.
+  constexpr int kFitted = -1;
+  struct Place {
+    TControl* control;
+    int left, top, width, height;
+    const char* caption;
+  };
+  const Place places[] = {
+      {form->GroupBox1, 8, 1, 361, 169, ""},
+      {form->Label1, 13, 13, kFitted, 13, "Database ................:"},
+      {form->DatabaseName, 120, 13, 229, 17, "DatabaseName"},
+      {form->Bevel1, 2, 34, 357, 9, ""},
+      {form->Label2, 13, 48, kFitted, 13, "&User Name .............:"},
+      {form->Username, 118, 44, 232, 21, ""},
+      {form->Label3, 13, 77, kFitted, 13, "&Password ...............:"},
+      {form->Password, 118, 73, 232, 21, ""},
+      {form->Bevel2, 2, 103, 357, 9, ""},
+      {form->Label4, 13, 116, kFitted, 13, "&Database Password:"},
+      {form->DbPassword, 118, 112, 232, 21, ""},
+      {form->Button1, 197, 138, 75, 25, "Ok"},
+      {form->Button2, 276, 138, 75, 25, "Cancel"},
+  };
+  for (const Place& p : places) {
+    ASSERT_NE(p.control, nullptr);
+    SCOPED_TRACE(p.control->Name());
+    EXPECT_EQ(p.control->Left(), p.left);
+    EXPECT_EQ(p.control->Top(), p.top);
+    if (p.width != kFitted) {
+      EXPECT_EQ(p.control->Width(), p.width);
+    } else {
+      EXPECT_GT(p.control->Width(), 0);
+    }
+    EXPECT_EQ(p.control->Height(), p.height);
+    EXPECT_EQ(p.control->Caption(), p.caption);
+    EXPECT_EQ(p.control == form->GroupBox1 ? static_cast<TControl*>(form.get()) : form->GroupBox1, p.control->Parent());
+  }
+  EXPECT_EQ(form->Label2->FocusControl(), form->Username);
+  EXPECT_EQ(form->Label3->FocusControl(), form->Password);
+  EXPECT_EQ(form->Label4->FocusControl(), form->DbPassword);
+  EXPECT_EQ(form->Username->PasswordChar(), "");
+  EXPECT_EQ(form->Password->PasswordChar(), "*");
+  EXPECT_EQ(form->DbPassword->PasswordChar(), "*");
+  EXPECT_TRUE(form->Button1->Default());
+  EXPECT_TRUE(form->Button2->Cancel());
+  // The buttons end the dialog through their handlers.
+  ui::TUiScript script;
+  script.Form("DbLogin", [&](TCustomForm&) { ui::Click(*form->Button2); })
+      .Form("DbLogin", [&](TCustomForm&) { ui::Click(*form->Button1); });
+  EXPECT_EQ(form->ShowModal(), mrCancel);
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_TRUE(script.Finished()) << script.Report();
+}
+
 TEST_F(LoginTest, HandlerGetsTheCredentialsAndWhatItLeavesIsUsed) {
   for (bool prompt : {false, true}) {
     auto database = NewDatabase(Path("data.mdb"));
