@@ -1,5 +1,8 @@
 // Connecting and disconnecting a TZedaDatabase.
 
+#include <algorithm>
+#include <cctype>
+
 #include "components/database/DaoApi.h"
 #include "components/database/DatabaseMessages.h"
 #include "components/database/ZedaDataBase.h"
@@ -7,7 +10,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/os/Files.h"
 #include "platform/os/MessageBox.h"
-#include "platform/os/Registry.h"
 
 using daoapi::Call;
 using daoapi::DaoBool;
@@ -16,6 +18,12 @@ using daoapi::Put;
 namespace {
 
 constexpr int32_t kDaoDefaultQueryTimeout = 60;
+
+// Database type names compare without regard to case ("access" opens an Access file).
+bool sameTypeName(const std::string& a, const char* b) {
+  return std::ranges::equal(a, std::string_view(b),
+                            [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
 
 }  // namespace
 
@@ -96,8 +104,8 @@ void TZedaDatabase::closeTables() {
 // ---- Opening by database type ----------------------------------------------------------------
 
 Variant TZedaDatabase::openDatabase() {
-  if (os::SameKeyName(databaseType_, "Access")) return openAccess();
-  if (os::SameKeyName(databaseType_, "ODBC")) return openOdbc();
+  if (sameTypeName(databaseType_, "Access")) return openAccess();
+  if (sameTypeName(databaseType_, "ODBC")) return openOdbc();
   return openIsam();
 }
 
