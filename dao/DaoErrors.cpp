@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "dao/sql/DaoErrors.h"
+
 namespace dao {
 
 namespace {
@@ -49,11 +51,9 @@ const std::map<int, const char*>& descriptions() {
              "attempting to change the same data at the same time."},
       {3204, "Database already exists."},
       {3219, "Invalid operation."},
-      {3251, "Operation is not supported for this type of object."},
       {3259, "Invalid field data type."},
       {3264, "No field defined--cannot append TableDef or Index."},
       {3260, "Could not update; currently locked by another session on this machine."},
-      {3265, "Item not found in this collection."},
       {3280, "Cannot delete a field that is part of an index or is needed by the system."},
       {3283, "Primary key already exists."},
       {3284, "Index already exists."},
@@ -61,13 +61,11 @@ const std::map<int, const char*>& descriptions() {
              "to True. Enter a value in this field."},
       {3315, "Field '|' cannot be a zero-length string."},
       {3343, "Unrecognized database format '|'."},
-      {3349, "Numeric field overflow."},
       {3367, "Cannot append. An object with that name already exists in the collection."},
       {3376, "Table '|' does not exist."},
       {3270, "Property not found."},
       {3420, "Object invalid or no longer set."},
       {3800, "'|' is not an index in this table."},
-      {3421, "Data type conversion error."},
   };
   return table;
 }
@@ -76,9 +74,13 @@ const std::map<int, const char*>& descriptions() {
 
 std::string DaoErrorText(int number, std::initializer_list<std::string> inserts) {
   auto it = descriptions().find(number);
-  std::string pattern = it != descriptions().end() ? it->second : "Reserved error (|); there is no message for this error.";
+  if (it == descriptions().end()) {
+    // The fixed texts the Jet SQL layer keeps serve the engine too.
+    std::string fixed = jetsql::DaoErrorText(number);
+    return fixed.empty() ? "Reserved error (" + std::to_string(number) + "); there is no message for this error." : fixed;
+  }
+  std::string pattern = it->second;
   std::vector<std::string> values(inserts);
-  if (it == descriptions().end()) values = {std::to_string(number)};
   std::string out;
   size_t next = 0;
   for (char c : pattern) {

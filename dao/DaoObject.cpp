@@ -11,12 +11,9 @@ Variant DaoObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> a
   } catch (const store::DaoFailure& e) {
     errors_->RaiseText(e.Number(), Source(), e.Message());
   } catch (const store::SqliteError& e) {
-    int number = e.Code() == SQLITE_CONSTRAINT ? err::DuplicateKey
-                 : e.Code() == SQLITE_BUSY || e.Code() == SQLITE_LOCKED ? err::Locked
-                 : e.Code() == SQLITE_READONLY ? err::ReadOnlyObject
-                                                : 3000;
-    if (number == 3000) errors_->RaiseText(number, Source(), "The database engine failed: " + e.Message());
-    errors_->Raise(number, Source());
+    if (e.Code() == SQLITE_BUSY || e.Code() == SQLITE_LOCKED) errors_->Raise(err::Locked, Source());
+    if (e.Code() == SQLITE_READONLY) errors_->Raise(err::ReadOnlyObject, Source());
+    errors_->RaiseText(e.DaoError().Number(), Source(), e.DaoError().Description());
   } catch (const EOleException& e) {
     // Raised by another engine object or by the SQL layer: record it as the last failure.
     errors_->Set({{e.Number(), e.Source(), e.Description(), e.HelpFile(), e.HelpContext()}});

@@ -18,8 +18,8 @@ std::string valueText(const Variant& value) {
   static const TFormatSettings invariant;
   switch (value.Type()) {
     case VarType::Boolean: return value.AsBoolean() ? "-1" : "0";
-    case VarType::Double: case VarType::Single: case VarType::Date: return FloatToStr(value.AsDouble(), invariant);
-    case VarType::Currency: return FloatToStr(value.AsDouble(), invariant);
+    case VarType::Double: case VarType::Single: case VarType::Date: case VarType::Currency:
+      return FloatToStr(value.AsDouble(), invariant);
     default: return value.AsString();
   }
 }

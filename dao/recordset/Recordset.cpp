@@ -50,6 +50,25 @@ std::unordered_set<int64_t> matchingKeys(store::Connection& c, const std::string
 
 bool isTextType(int type) { return type == store::type::Text || type == store::type::Memo || type == store::type::Char; }
 
+// The source read afresh: its base table and keyset, cut to the spec's MaxRecords.
+std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const SourceSpec& spec, int type) {
+  auto shared = std::make_shared<SharedRecords>();
+  shared->db = db;
+  shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
+  shared->keys = ReadKeyset(*db, shared->source);
+  if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
+    shared->keys.resize(static_cast<size_t>(spec.maxRecords));
+  return shared;
+}
+
+// Four bytes, low byte first: the record's slot plus one.
+Variant bookmarkOfSlot(int64_t slot) {
+  uint32_t value = static_cast<uint32_t>(slot + 1);
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  return Variant::FromBytes(bytes);
+}
+
 }  // namespace
 
 SharedRecords::~SharedRecords() {
@@ -64,13 +83,8 @@ std::shared_ptr<RecordsetObject> RecordsetObject::Open(std::shared_ptr<ErrorLog>
   if (type == 0) type = store.FindTable(spec.text) ? kTable : kDynaset;
   if (type == kDynamic) store::Fail(err::NotSupported);
   if (type != kTable && type != kDynaset && type != kSnapshot && type != kForwardOnly) store::Fail(err::InvalidArgument);
-  auto shared = std::make_shared<SharedRecords>();
-  shared->db = db;
-  shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
+  auto shared = loadRecords(db, spec, type);
   if (type == kTable && !shared->source.isUserTable) store::Fail(err::InvalidOperation);
-  shared->keys = ReadKeyset(*db, shared->source);
-  if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
-    shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   bool writable = (type == kTable || type == kDynaset) && !(options & kOptionReadOnly) && lockType != kLockReadOnly;
   shared->source.updatable = shared->source.updatable && writable;
   auto rs = std::make_shared<RecordsetObject>(std::move(errors), shared, std::move(spec), type, options);
@@ -187,10 +201,7 @@ int64_t RecordsetObject::recordCount() const { return count() - static_cast<int6
 Variant RecordsetObject::bookmark() const {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   requireCurrent();
-  uint32_t value = static_cast<uint32_t>(pos_ + 1);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return Variant::FromBytes(bytes);
+  return bookmarkOfSlot(pos_);
 }
 
 int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
@@ -431,16 +442,6 @@ void RecordsetObject::update() {
     }
     if (ownTransaction) c.Exec("COMMIT");
     else endLock(true);
-  } catch (const store::SqliteError& e) {
-    if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    std::string message = e.Message();
-    size_t notNull = message.find("NOT NULL constraint failed: ");
-    if (notNull != std::string::npos) {
-      std::string column = message.substr(message.find_last_of('.') + 1);
-      Raise(err::RequiredField, {column});
-    }
-    if (e.Code() == SQLITE_CONSTRAINT) Raise(err::DuplicateKey);
-    throw;
   } catch (...) {
     if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
@@ -506,7 +507,9 @@ void RecordsetObject::seek(const com::Args& args) {
                                [&](const ColumnMeta& c) { return store::SameName(c.column, f.name); });
     int type = column == shared_->source.columns.end() ? 0 : column->def.type;
     values.emplace_back(args[i + 1], type);
-    std::string name = store::QuoteIdentifier(f.name), mark = "?" + std::to_string(i + 1);
+    std::string name = store::QuoteIdentifier(f.name);
+    std::string mark = "?";
+    mark += std::to_string(i + 1);
     bool last = i + 1 == keyCount;
     std::string cmp;
     if (op == "=") cmp = "=";
@@ -550,18 +553,19 @@ Variant RecordsetObject::openRecordset(const com::Args& args) {
 void RecordsetObject::requery() {
   RequireOpen();
   if (editMode_ != kEditNone) cancelUpdate();
-  auto fresh = std::make_shared<SharedRecords>();
-  fresh->db = shared_->db;
-  fresh->source = OpenSource(*shared_->db, spec_, type_ == kSnapshot || type_ == kForwardOnly);
+  reload(spec_, std::nullopt);
+}
+
+void RecordsetObject::reload(const SourceSpec& spec, std::optional<int64_t> key) {
+  auto fresh = loadRecords(shared_->db, spec, type_);
   fresh->source.updatable = fresh->source.updatable && shared_->source.updatable;
-  fresh->keys = ReadKeyset(*fresh->db, fresh->source);
-  if (spec_.maxRecords > 0 && static_cast<int64_t>(fresh->keys.size()) > spec_.maxRecords)
-    fresh->keys.resize(static_cast<size_t>(spec_.maxRecords));
   row_ = nullptr;
   reader_.reset();
   shared_ = fresh;
   reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
-  setPosition(count() > 0 ? 0 : -1);
+  spec_ = spec;
+  auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
+  setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (count() > 0 ? 0 : -1));
 }
 
 Variant RecordsetObject::fields() {
@@ -606,10 +610,7 @@ const com::MemberTable& RecordsetObject::Table() const {
           .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
           .Property("LastModified", [](R& r, const com::Args&) -> Variant {
                       if (!r.lastModified_) r.Raise(err::InvalidBookmark);
-                      uint32_t value = static_cast<uint32_t>(*r.lastModified_ + 1);
-                      std::string bytes(4, '\0');
-                      for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-                      return Variant::FromBytes(bytes);
+                      return bookmarkOfSlot(*r.lastModified_);
                     })
           .Property("AbsolutePosition", [](R& r, const com::Args&) {
                       r.RequireOpen();
@@ -657,20 +658,8 @@ const com::MemberTable& RecordsetObject::Table() const {
                       if (r.hasCurrent() && r.live(r.pos_)) key = r.shared_->keys[r.pos_];
                       SourceSpec spec = r.spec_;
                       spec.index = v.AsString();
-                      RecordSource source = OpenSource(*r.shared_->db, spec, false);
-                      source.updatable = r.shared_->source.updatable;
-                      auto fresh = std::make_shared<SharedRecords>();
-                      fresh->db = r.shared_->db;
-                      fresh->source = std::move(source);
-                      fresh->keys = ReadKeyset(*fresh->db, fresh->source);
-                      r.row_ = nullptr;
-                      r.reader_.reset();
-                      r.shared_ = fresh;
-                      r.reader_ = std::make_unique<RowReader>(fresh->db->Store().Sql(), fresh->source);
-                      r.spec_ = spec;
+                      r.reload(spec, key);
                       r.index_ = spec.index;
-                      auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
-                      r.setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (r.count() > 0 ? 0 : -1));
                     })
           .Method("Seek", [](R& r, const com::Args& a) { r.seek(a); return Variant(); }, 2, 14)
           .Method("FindFirst", [](R& r, const com::Args& a) { r.find(a.String(0), true, true); return Variant(); }, 1, 1)

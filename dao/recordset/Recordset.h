@@ -93,6 +93,8 @@ private:
   // derived recordsets
   Variant openRecordset(const com::Args& args);
   void requery();
+  // Reads the source of `spec` again and stands on the record of row id `key` (the first without).
+  void reload(const SourceSpec& spec, std::optional<int64_t> key);
   Variant fields();
 
   std::shared_ptr<SharedRecords> shared_;

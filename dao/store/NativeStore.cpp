@@ -268,6 +268,12 @@ std::string NativeStore::sqlName(const std::string& table) {
   return s.Step() ? s.Text(0) : table;
 }
 
+void NativeStore::readShape(TableDef& table) {
+  table.fields = readFields(table.name);
+  table.indexes = readIndexes(table.name);
+  table.properties = readProperties(table.name, "");
+}
+
 std::vector<TableDef> NativeStore::Tables() {
   std::vector<TableDef> tables;
   std::vector<std::string> known;
@@ -291,11 +297,7 @@ std::vector<TableDef> NativeStore::Tables() {
     t.name = other.Text(0);
     tables.push_back(std::move(t));
   }
-  for (TableDef& t : tables) {
-    t.fields = readFields(t.name);
-    t.indexes = readIndexes(t.name);
-    t.properties = readProperties(t.name, "");
-  }
+  for (TableDef& t : tables) readShape(t);
   return tables;
 }
 
@@ -313,9 +315,7 @@ std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
   } else {
     return std::nullopt;
   }
-  t.fields = readFields(t.name);
-  t.indexes = readIndexes(t.name);
-  t.properties = readProperties(t.name, "");
+  readShape(t);
   return t;
 }
 

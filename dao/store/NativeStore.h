@@ -85,6 +85,7 @@ private:
   void writeTableRows(const TableDef& table);
   void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);
   void writeIndexRows(const std::string& table, const IndexDef& index);
+  void readShape(TableDef& table);  // fields, indexes and properties of a table named already
   std::vector<FieldDef> readFields(const std::string& table);
   std::vector<IndexDef> readIndexes(const std::string& table);
   std::vector<PropertyDef> readProperties(const std::string& table, const std::string& field);

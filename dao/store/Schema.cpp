@@ -45,9 +45,7 @@ int DaoTypeFromSqlite(const std::string& declaredType) {
   if (t.find("CHAR") != std::string::npos || t.find("CLOB") != std::string::npos || t.find("TEXT") != std::string::npos)
     return type::Memo;
   if (t.empty() || t.find("BLOB") != std::string::npos) return type::LongBinary;
-  if (t.find("REAL") != std::string::npos || t.find("FLOA") != std::string::npos || t.find("DOUB") != std::string::npos)
-    return type::Double;
-  return type::Double;
+  return type::Double;  // REAL, FLOAT, DOUBLE and the numeric affinities
 }
 
 }  // namespace dao::store

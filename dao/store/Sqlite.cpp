@@ -1,11 +1,13 @@
 #include "dao/store/Sqlite.h"
 
+#include "dao/sql/JetSql.h"
+
 namespace dao::store {
 
 namespace {
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
-  std::string message = what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-  throw SqliteError(rc & 0xFF, message);
+  std::string message = what + ": " + sqlite3_errmsg(db);
+  throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
 }
 }  // namespace
 
@@ -19,7 +21,7 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
     db_ = nullptr;
-    throw SqliteError(rc & 0xFF, "Cannot open " + path + ": " + message);
+    throw SqliteError(rc & 0xFF, "Cannot open " + path + ": " + message, EOleException(3000, "DAO.Database", message));
   }
   sqlite3_extended_result_codes(db_, 0);
   sqlite3_busy_timeout(db_, 5000);
@@ -33,7 +35,7 @@ void Connection::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
-    throw SqliteError(rc & 0xFF, message);
+    throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db_));
   }
 }
 

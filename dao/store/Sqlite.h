@@ -1,7 +1,8 @@
 #pragma once
 // Thin RAII wrappers over the SQLite C API: a connection and a prepared statement with typed
-// binding and column access. Failures raise SqliteError with SQLite's code and message; the engine
-// turns them into DAO errors where it knows what they mean.
+// binding and column access. Failures raise SqliteError with SQLite's code and message, and the
+// DAO error the Jet SQL layer reads from the connection at that moment (a later statement, such
+// as a ROLLBACK, would overwrite what the connection says).
 
 #include <sqlite3.h>
 
@@ -16,11 +17,14 @@ namespace dao::store {
 
 class SqliteError : public Exception {
 public:
-  SqliteError(int code, std::string message) : Exception(std::move(message)), code_(code) {}
+  SqliteError(int code, std::string message, EOleException daoError)
+      : Exception(std::move(message)), code_(code), daoError_(std::move(daoError)) {}
   int Code() const { return code_; }  // the primary result code (SQLITE_CONSTRAINT, ...)
+  const EOleException& DaoError() const { return daoError_; }
 
 private:
   int code_;
+  EOleException daoError_;
 };
 
 class Statement;
