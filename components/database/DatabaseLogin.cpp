@@ -28,13 +28,21 @@ TZedaDatabase::LoginPass TZedaDatabase::takeCredentials() {
   return pass;
 }
 
+// The form made with the component, or a new one when the program has deleted it since (the
+// free notification forgot it then).
+TDbLogin& TZedaDatabase::loginForm() {
+  if (!loginForm_) loginForm_ = TDbLogin::CreateFromDescription(this);
+  return *loginForm_;
+}
+
 // The dialog keeps what was typed into it last time; every prompt starts afresh.
 void TZedaDatabase::prepareLoginForm() {
-  loginForm_->Username->SetText(saveUserName_ ? userName_ : std::string());
-  loginForm_->Password->SetText({});
-  loginForm_->DbPassword->SetText({});
-  loginForm_->DatabaseName->SetCaption(database_);
-  loginForm_->SetActiveControl(loginForm_->Username);
+  TDbLogin& form = loginForm();
+  form.Username->SetText(saveUserName_ ? userName_ : std::string());
+  form.Password->SetText({});
+  form.DbPassword->SetText({});
+  form.DatabaseName->SetCaption(database_);
+  form.SetActiveControl(form.Username);
 }
 
 void TZedaDatabase::askLoginHandler() {
@@ -57,10 +65,11 @@ void TZedaDatabase::applyPresets() {
 }
 
 void TZedaDatabase::askLoginDialog(LoginPass& pass) {
-  if (loginForm_->ShowModal() == mrOk) {
-    userName_ = loginForm_->Username->Text();
-    password_ = loginForm_->Password->Text();
-    databasePassword_ = loginForm_->DbPassword->Text();
+  TDbLogin& form = loginForm();
+  if (form.ShowModal() == mrOk) {
+    userName_ = form.Username->Text();
+    password_ = form.Password->Text();
+    databasePassword_ = form.DbPassword->Text();
     return;
   }
   os::MessageBox(dbmsg::kLoginCancelled, {}, os::MB_OK | os::MB_ICONWARNING);

@@ -175,7 +175,8 @@ public:
   const TStrings& UserDSNs() const { return userDsns_; }
   // "name=file" for the data sources that name a database file, user sources first.
   const TStrings& DSNDatabases() const { return dsnDatabases_; }
-  // The login dialog, created with the component and living as long as it.
+  // The login dialog, created with the component and owned by it. A program may delete it: the
+  // component then answers nullptr here and makes a new one the next time it prompts.
   TDbLogin* LoginForm() const { return loginForm_; }
 
   // ---- Operations for the tables ------------------------------------------------------------
@@ -251,6 +252,7 @@ private:
   void smartOpenAccess();
 
   LoginPass takeCredentials();
+  TDbLogin& loginForm();
   void prepareLoginForm();
   void askLoginHandler();
   void applyPresets();

@@ -226,6 +226,36 @@ TEST_F(LoginTest, DialogWithoutSavedUserNameAndAfterAFailure) {
   EXPECT_EQ(script.Log()[1].text, kBadAccount);
 }
 
+// A program may delete the dialog; the component forgets it and makes a new one when it prompts.
+TEST_F(LoginTest, DeletedDialogIsMadeAgainWhenNeeded) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(true);
+  delete database->LoginForm();
+  EXPECT_EQ(database->LoginForm(), nullptr);
+
+  database->StoredLoginParams().Add("USER NAME=scott");
+  database->StoredLoginParams().Add("PASSWORD=tiger");
+  database->SetConnected(true);
+  EXPECT_TRUE(database->Connected());
+  ASSERT_NE(database->LoginForm(), nullptr);
+  EXPECT_EQ(database->LoginForm()->Owner(), database.get());
+  database->SetConnected(false);
+
+  delete database->LoginForm();
+  database->StoredLoginParams().Clear();
+  ui::TUiScript script;
+  script.Form("DbLogin", [&](TCustomForm& shown) {
+    TDbLogin& form = static_cast<TDbLogin&>(shown);
+    EXPECT_EQ(&form, database->LoginForm());
+    EXPECT_EQ(form.Username->Text(), "scott");
+    form.Password->SetText("tiger");
+    ui::Click(*form.Button1);
+  });
+  database->SetConnected(true);
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  EXPECT_TRUE(database->Connected());
+}
+
 TEST_F(LoginTest, CancelWarnsEmptiesTheCredentialsAndEndsQuietly) {
   auto database = NewDatabase(Path("data.mdb"));
   database->SetLoginPrompt(true);
