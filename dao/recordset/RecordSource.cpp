@@ -67,6 +67,7 @@ std::vector<Variant> parameterValues(const std::vector<jetsql::Parameter>& wante
 // its WHERE and ORDER BY. nullopt for anything else.
 struct SimpleSelect {
   store::TableDef table;
+  std::string alias;  // the table's alias in the statement; empty when it has none
   std::vector<ColumnMeta> columns;
   std::string whereText;
   std::string orderText;
@@ -84,8 +85,8 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
     return std::nullopt;
   auto table = store.FindTable(core.from[0].name);
   if (!table) return std::nullopt;
-  SimpleSelect simple{*table, {}, {}, {}, statement.parameters};
   const std::string& alias = core.from[0].alias;
+  SimpleSelect simple{*table, alias, {}, {}, {}, statement.parameters};
   for (const jetsql::SelectItem& item : core.items) {
     if (!item.expr) {
       if (!item.starTable.empty() && !SameName(item.starTable, table->name) && !SameName(item.starTable, alias))
@@ -109,6 +110,13 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
     if (o.descending) simple.orderText += " DESC";
   }
   return simple;
+}
+
+// The base table as a FROM clause names it, so that `where` and `orderBy` find it under the name
+// they use.
+std::string aliasedTable(const RecordSource& source) {
+  return std::string(source.temporary ? "temp." : "") + QuoteIdentifier(source.table) +
+         (source.alias.empty() ? "" : " AS " + QuoteIdentifier(source.alias));
 }
 
 std::string temporaryName() {
@@ -159,7 +167,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   std::string columns;
   for (const ColumnMeta& c : source.columns) columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.column);
   std::string sql = "CREATE TEMP TABLE " + QuoteIdentifier(name) + " AS SELECT " + columns + " FROM " +
-                    QuoteIdentifier(source.table);
+                    aliasedTable(source);
   if (!source.where.empty()) sql += " WHERE " + source.where;
   sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
   store::Statement copy = db.Store().Sql().Prepare(sql);
@@ -169,6 +177,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   source.table = name;
   source.temporary = true;
   source.updatable = false;
+  source.alias.clear();
   source.where.clear();
   source.whereValues.clear();
   source.whereTypes.clear();
@@ -205,11 +214,13 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
 
   if (simple) {
     source.table = simple->table.name;
+    source.alias = simple->alias;
+    const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
     source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && !s.ReadOnly();
     std::vector<jetsql::ColumnInfo> fields = store::ColumnsOf(simple->table);
     if (!simple->whereText.empty()) {
-      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, simple->table.name);
+      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, sourceName);
       for (jetsql::Parameter& p : where.parameters)
         for (const jetsql::ParameterDecl& d : simple->declared)
           if (SameName(d.name, p.name)) p.daoType = d.daoType;
@@ -218,7 +229,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
       source.where = where.sql;
     }
     source.orderBy = simple->orderText.empty() ? indexOrder(simple->table, source.isUserTable ? spec.index : "")
-                                               : jetsql::TranslateOrderBy(simple->orderText, fields, simple->table.name);
+                                               : jetsql::TranslateOrderBy(simple->orderText, fields, sourceName);
   }
 
   std::vector<jetsql::ColumnInfo> fields = columnInfos(source.columns);
@@ -239,7 +250,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
 }
 
 std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source) {
-  std::string sql = "SELECT rowid FROM " + std::string(source.temporary ? "temp." : "") + QuoteIdentifier(source.table);
+  std::string sql = "SELECT rowid FROM " + aliasedTable(source);
   if (!source.where.empty()) sql += " WHERE " + source.where;
   sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
   store::Statement s = db.Store().Sql().Prepare(sql);

@@ -43,6 +43,7 @@ struct RecordSource {
   bool temporary = false;           // a temporary copy; dropped with the last recordset
   bool isUserTable = false;         // the source text named a table
   std::vector<ColumnMeta> columns;
+  std::string alias;                // the name `where` and `orderBy` give the table; empty: its own
   std::string where;                // SQLite condition on the base table, may be empty
   std::vector<Variant> whereValues; // values of its ?1, ?2, ... in storage-ready variants
   std::vector<int> whereTypes;      // their DAO types

@@ -52,7 +52,7 @@ Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog) 
 namespace {
 Scope SourceScope(const std::vector<ColumnInfo>& fields, std::string_view sourceName) {
   Scope scope;
-  scope.sources.push_back({std::string(sourceName), std::string(), fields, false, {}});
+  scope.sources.push_back({std::string(sourceName), std::string(sourceName), fields, false, {}});
   return scope;
 }
 }  // namespace

@@ -95,15 +95,17 @@ struct Condition {
   std::vector<Parameter> parameters;  // placeholders start at ?firstParameter
 };
 
-// `jetCondition` (no WHERE) over a row of `fields`, referred to by their bare quoted names, so
-// the engine may use it as "SELECT * FROM (<source>) WHERE <sql>". A qualifier equal to
-// `sourceName` is accepted ([Orders].[ID]).
+// `jetCondition` (no WHERE) over a row of `fields`. Without `sourceName` the fields are referred
+// to by their bare quoted names, so the engine may use it as "SELECT * FROM (<source>) WHERE <sql>".
+// With it, a qualifier equal to `sourceName` is accepted ([Orders].[ID]) and the fields are
+// written qualified by it, so that a correlated subquery over the same table still reaches the
+// outer row: use it as "SELECT * FROM <table> AS <sourceName> WHERE <sql>".
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName = {},
                              UnknownNames unknown = UnknownNames::AreParameters, int firstParameter = 1);
 
-// `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`. Names that
-// are no field raise 3070.
+// `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`, qualified
+// as TranslateCondition's. Names that are no field raise 3070.
 std::string TranslateOrderBy(std::string_view jetSort, const std::vector<ColumnInfo>& fields,
                              std::string_view sourceName = {});
 

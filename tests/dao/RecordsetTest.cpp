@@ -189,6 +189,35 @@ TEST_F(RecordsetTest, SortAndFilterShapeDerivedRecordsets) {
   EXPECT_EQ(Names(oslo), "Bob Cid Gro ");
 }
 
+// A table's alias names it in WHERE, ORDER BY and correlated subqueries, and a query of its plain
+// fields stays updatable.
+TEST_F(RecordsetTest, AliasedTableInEachRecordsetType) {
+  struct Case {
+    const char* sql;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"SELECT Name FROM People AS A WHERE A.ID > 3", "Dag Eva "},
+      {"SELECT A.Name FROM People AS A ORDER BY A.ID DESC", "Eva Dag Cid Bob Ann "},
+      {"SELECT x.Name FROM People AS x WHERE EXISTS (SELECT * FROM People AS y WHERE y.ID = x.ID + 1) "
+       "ORDER BY x.Name DESC",
+       "Dag Cid Bob Ann "},
+  };
+  for (const Case& c : cases) {
+    for (int type : {2, 4, 8}) {
+      SCOPED_TRACE(std::string(c.sql) + " / type " + std::to_string(type));
+      EXPECT_EQ(Names(Open(c.sql, type)), c.names);
+    }
+    EXPECT_EQ(DaoErrorOf([&] { Open(c.sql, 1); }), 3219);  // table-type opens on tables only
+  }
+  Variant rs = Open(cases[0].sql, 2);
+  EXPECT_TRUE(Get(rs, "Updatable").AsBoolean());
+  Call(rs, "Edit");
+  SetField(rs, "Name", Variant("Dora"));
+  Call(rs, "Update");
+  EXPECT_EQ(Names(Open("SELECT Name FROM People WHERE ID = 4", 4)), "Dora ");
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});
