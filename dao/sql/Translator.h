@@ -64,6 +64,7 @@ class Translator {
   static std::string Truth(const Typed& t);
   // `value` in the form a column of `daoType` stores it.
   static std::string Coerce(const Typed& value, int daoType);
+  static std::string Stored(const Typed& value, int daoType);  // Coerce's conversion, Null kept
 
  private:
   Typed Name(const Expr& e, const Scope& scope);

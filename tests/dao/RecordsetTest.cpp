@@ -218,6 +218,31 @@ TEST_F(RecordsetTest, AliasedTableInEachRecordsetType) {
   EXPECT_EQ(Names(Open("SELECT Name FROM People WHERE ID = 4", 4)), "Dora ");
 }
 
+// A Yes/No field appended through TableDefs stores False for a record added without it, and for
+// a Null, even when it is Required; its Required and DefaultValue stay as set.
+TEST_F(RecordsetTest, YesNoFieldAddedWithoutValueIsFalse) {
+  Variant table = Call(db_, "CreateTableDef", {"Flags"});
+  Variant key = Call(table, "CreateField", {"ID", 4});
+  Variant active = Call(table, "CreateField", {"Active", 1});
+  Put(active, "Required", Variant(true));
+  Call(Get(table, "Fields"), "Append", {key});
+  Call(Get(table, "Fields"), "Append", {active});
+  Call(Get(db_, "TableDefs"), "Append", {table});
+  Variant rs = Open("Flags", 2);
+  for (int id : {1, 2}) {
+    Call(rs, "AddNew");
+    SetField(rs, "ID", Variant(id));
+    if (id == 2) SetField(rs, "Active", Variant::Null());
+    Call(rs, "Update");
+  }
+  Variant falses = Open("SELECT ID, Active FROM Flags WHERE Active = False ORDER BY ID", 4);
+  EXPECT_EQ(Get(falses, "RecordCount").AsInteger(), 2);
+  EXPECT_EQ(Field(falses, "Active").AsBoolean(), false);
+  Variant field = Get(Get(Get(Get(db_, "TableDefs"), "Item", {"Flags"}), "Fields"), "Item", {"Active"});
+  EXPECT_TRUE(Get(field, "Required").AsBoolean());
+  EXPECT_EQ(Get(field, "DefaultValue").AsString(), "");
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});

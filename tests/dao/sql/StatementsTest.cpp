@@ -175,6 +175,27 @@ TEST_F(Statements, MakeTable) {
   EXPECT_EQ(ErrorOf("SELECT Item INTO Summary FROM Orders"), 3010);
 }
 
+// A Yes/No field never holds Null: an omitted value takes the field's default (False without
+// one), and a Null written by a statement is False, on tables made by DDL and by make-table.
+TEST_F(Statements, YesNoFieldsNeverHoldNull) {
+  db.Run("CREATE TABLE Flags (ID LONG, Active YESNO, Keen BIT DEFAULT True)");
+  db.Run("INSERT INTO Flags (ID) VALUES (1)");
+  db.Run("INSERT INTO Flags VALUES (2, Null, Null)");
+  db.Run("INSERT INTO Flags (ID, Active) SELECT OrderID, Null FROM Orders WHERE OrderID = 10");
+  db.Run("INSERT INTO Flags (ID, Active, Keen) VALUES (4, True, True)");
+  db.Run("UPDATE Flags SET Active = Null, Keen = (SELECT Null FROM Orders WHERE OrderID = 11) WHERE ID = 4");
+  EXPECT_EQ(db.Raw("SELECT ID, Active, Keen FROM Flags ORDER BY ID"),
+            (Rows{{"1", "0", "-1"}, {"2", "0", "0"}, {"4", "0", "0"}, {"10", "0", "-1"}}));
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM Flags WHERE Active = False"), (Rows{{"4"}}));
+
+  // Writers other than the translator (the engine's recordsets) meet the column's own rule.
+  db.Run("SELECT ID, Active INTO Copy FROM Flags");
+  db.Run("ALTER TABLE Copy ADD COLUMN Late YESNO");
+  db.Raw("INSERT INTO Copy (ID, Active) VALUES (5, NULL)");
+  db.Raw("UPDATE Copy SET Active = NULL, Late = NULL WHERE ID = 1");
+  EXPECT_EQ(db.Raw("SELECT count(*) FROM Copy WHERE Active = 0 AND Late = 0"), (Rows{{"5"}}));
+}
+
 TEST_F(Statements, DataDefinition) {
   db.Run("CREATE TABLE Kinds (A COUNTER, B TEXT(10) NOT NULL DEFAULT 'x', C MEMO, D BYTE, E SHORT, F LONG, G SINGLE, "
          "H DOUBLE, I CURRENCY, J DATETIME DEFAULT #1/1/2000#, K YESNO DEFAULT True, L LONGBINARY, M BINARY(8), "
