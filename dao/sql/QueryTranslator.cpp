@@ -72,14 +72,43 @@ SelectResult Translator::Select(const SelectStatement& s, const Scope* outer, bo
   return result;
 }
 
+namespace {
+
+std::string Qualified(const Source& source, const ColumnInfo& column) {
+  return source.matchName.empty() ? std::string() : source.matchName + "." + column.name;
+}
+
+// "Orders.Name" for a field Name of source Orders that `e` names; empty when `e` names no field
+// of `scope` itself.
+std::string QualifiedFieldName(const Expr& e, const Scope& scope) {
+  const auto field = FindOwnField(e, scope);
+  return field ? Qualified(*field->first, *field->second) : std::string();
+}
+
+// Fields of different sources that would share a name in the result take their source's name
+// too, as Jet names them, so that both stay reachable from an outer query.
+void QualifySameNamedFields(std::vector<ColumnInfo>& columns, const std::vector<std::string>& qualified) {
+  std::vector<std::string> names;
+  for (const auto& c : columns) names.push_back(c.name);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (qualified[i].empty()) continue;
+    const auto sameName = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return NamesEqual(n, names[i]); });
+    if (sameName > 1) columns[i].name = qualified[i];
+  }
+}
+
+}  // namespace
+
 void Translator::Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values,
                        std::vector<ColumnInfo>& columns) {
+  std::vector<std::string> qualified(columns.size());
   for (const auto& item : core.items) {
     if (item.expr) {
       Typed value = ValueOf(*item.expr, scope);
       const std::string name = item.alias.empty() ? DefaultName(*item.expr, exprCounter_) : item.alias;
       if (!item.alias.empty()) scope.aliases.emplace_back(item.alias, value);
       columns.push_back({name, value.kind == Kind::Boolean ? kBoolean : value.daoType});
+      qualified.push_back(item.alias.empty() ? QualifiedFieldName(*item.expr, scope) : std::string());
       values.push_back(std::move(value));
       continue;
     }
@@ -99,10 +128,12 @@ void Translator::Items(const SelectCore& core, Scope& scope, std::vector<Typed>&
         value.daoType = column.daoType;
         values.push_back(std::move(value));
         columns.push_back({holders > 1 ? source.matchName + "." + column.name : column.name, column.daoType});
+        qualified.push_back(Qualified(source, column));
       }
     }
     if (!matched) ThrowUnknownName(item.starTable.empty() ? "*" : item.starTable + ".*");
   }
+  QualifySameNamedFields(columns, qualified);
 }
 
 SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
@@ -115,6 +146,7 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   SelectResult result;
   Items(core, scope, values, result.columns);
   scope.aliases.clear();  // WHERE, GROUP BY and ORDER BY see fields only, as in Jet
+  RequireGroupedFields(core, orderBy, scope);
 
   std::string tail;  // FROM ... HAVING
   if (!from.empty()) tail += " FROM " + from;
@@ -122,6 +154,9 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   if (!core.groupBy.empty()) {
     tail += " GROUP BY ";
     for (size_t i = 0; i < core.groupBy.size(); ++i) tail += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
+  } else if (!IsGroupedQuery(core, orderBy)) {
+    const std::string keys = DistinctRowKeys(core, scope);
+    if (!keys.empty()) tail += " GROUP BY " + keys;
   }
   if (core.having) tail += " HAVING " + ConditionSql(*core.having, scope);
   const auto outputName = [&](size_t i) { return QuoteName(positionalNames ? PositionalName(i) : result.columns[i].name); };

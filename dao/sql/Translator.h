@@ -47,6 +47,9 @@ struct SelectResult {
   std::vector<ColumnInfo> columns;
 };
 
+// The field of `scope`'s own sources (not an outer query's) that a name expression refers to.
+std::optional<std::pair<const Source*, const ColumnInfo*>> FindOwnField(const Expr& name, const Scope& scope);
+
 class Translator {
  public:
   Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter);
@@ -96,6 +99,14 @@ class Translator {
   std::string NamedSource(const TableRef& ref, Scope& scope);
   SelectResult StoredQuery(const QueryInfo& query);
   void Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values, std::vector<ColumnInfo>& columns);
+
+  // --- grouping (Grouping.cpp)
+  static bool IsGroupedQuery(const SelectCore& core, const std::vector<OrderItem>* orderBy);
+  // Raises 3122 when a grouped query uses a field of its sources outside the aggregates and the
+  // GROUP BY expressions, in its select list, HAVING or ORDER BY.
+  void RequireGroupedFields(const SelectCore& core, const std::vector<OrderItem>* orderBy, const Scope& scope) const;
+  // The GROUP BY list that gives an ungrouped DISTINCTROW query its rows; empty when it is ALL.
+  static std::string DistinctRowKeys(const SelectCore& core, const Scope& scope);
 
   // --- data changes (ChangeTranslator.cpp)
   Translation Insert(const InsertStatement& s);

@@ -218,6 +218,25 @@ TEST_F(RecordsetTest, AliasedTableInEachRecordsetType) {
   EXPECT_EQ(Names(Open("SELECT Name FROM People WHERE ID = 4", 4)), "Dora ");
 }
 
+// A stored join whose tables both have a Name field: the recordset names them after their tables
+// and keeps their values apart.
+TEST_F(RecordsetTest, SameNamedFieldsOfAStoredJoin) {
+  Execute("CREATE TABLE Shippers (ID LONG, Name TEXT(20))");
+  Execute("INSERT INTO Shippers VALUES (2, 'Post')");
+  Call(db_, "CreateQueryDef",
+       {"Shipping", "SELECT People.Name, Shippers.Name FROM People INNER JOIN Shippers ON People.ID = Shippers.ID"});
+  for (const char* source : {"Shipping", "SELECT * FROM Shipping"}) {
+    SCOPED_TRACE(source);
+    Variant rs = Open(source, 4);
+    Variant fields = Get(rs, "Fields");
+    ASSERT_EQ(Get(fields, "Count").AsInteger(), 2);
+    EXPECT_EQ(Get(Get(fields, "Item", {0}), "Name").AsString(), "People.Name");
+    EXPECT_EQ(Get(Get(fields, "Item", {1}), "Name").AsString(), "Shippers.Name");
+    EXPECT_EQ(Field(rs, "People.Name").AsString(), "Bob");
+    EXPECT_EQ(Field(rs, "Shippers.Name").AsString(), "Post");
+  }
+}
+
 // A Yes/No field appended through TableDefs stores False for a record added without it, and for
 // a Null, even when it is Required; its Required and DefaultValue stay as set.
 TEST_F(RecordsetTest, YesNoFieldAddedWithoutValueIsFalse) {
