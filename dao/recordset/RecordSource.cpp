@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include "dao/DaoErrors.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/JetSql.h"
@@ -124,6 +126,26 @@ std::string temporaryName() {
   return "zeda_rs_" + std::to_string(++counter);
 }
 
+// Binds the values of a translated statement's parameters, as far as the statement uses them.
+void bindParameters(store::Statement& statement, const jetsql::Translation& translation, const std::vector<Variant>& values) {
+  const int used = sqlite3_bind_parameter_count(statement.Handle());
+  for (int i = 1; i <= used && i <= static_cast<int>(values.size()); ++i) {
+    const size_t index = static_cast<size_t>(i - 1);
+    jetsql::BindValue(statement.Handle(), i, values[index], translation.parameters[index].daoType);
+  }
+}
+
+// A crosstab whose columns come from the data: its pivot values are read first, and the
+// statement is translated again with them.
+jetsql::Translation withPivotColumns(store::NativeStore& s, const std::string& sql, const jetsql::Catalog& catalog,
+                                     const jetsql::Translation& first, const std::vector<Variant>& values) {
+  store::Statement read = s.Sql().Prepare(first.pivotQuery);
+  bindParameters(read, first, values);
+  std::vector<Variant> pivotValues;
+  while (read.Step()) pivotValues.push_back(jetsql::ReadValue(read.Handle(), 0, first.pivotType));
+  return jetsql::TranslateStatement(sql, catalog, pivotValues);
+}
+
 // Runs a general query once into a temporary table whose columns are named after its fields.
 RecordSource materialize(DatabaseContext& db, const std::string& sql, const ParameterValues& given) {
   store::NativeStore& s = db.Store();
@@ -131,8 +153,10 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   jetsql::Translation translation = jetsql::TranslateStatement(sql, catalog);
   bool rows = translation.queryType == jetsql::kSelectQuery || translation.queryType == jetsql::kUnionQuery ||
               translation.queryType == jetsql::kCrosstabQuery;
-  if (!rows || translation.statements.size() != 1) store::Fail(err::InvalidOperation);
+  if (!rows) store::Fail(err::InvalidOperation);
   std::vector<Variant> values = parameterValues(translation.parameters, given);
+  if (!translation.pivotQuery.empty()) translation = withPivotColumns(s, sql, catalog, translation, values);
+  if (translation.statements.size() != 1) store::Fail(err::InvalidOperation);
 
   RecordSource source;
   source.table = temporaryName();
@@ -155,8 +179,7 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   s.Sql().Exec("CREATE TEMP TABLE " + QuoteIdentifier(source.table) + " (" + columns + ")");
   store::Statement fill = s.Sql().Prepare("INSERT INTO temp." + QuoteIdentifier(source.table) + " SELECT * FROM (" +
                                           translation.statements[0] + ")");
-  for (size_t i = 0; i < values.size(); ++i)
-    jetsql::BindValue(fill.Handle(), static_cast<int>(i + 1), values[i], translation.parameters[i].daoType);
+  bindParameters(fill, translation, values);
   fill.Run();
   return source;
 }
@@ -201,7 +224,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
   RecordSource source;
   std::optional<SimpleSelect> simple;
   if (auto table = s.FindTable(text)) {
-    simple = SimpleSelect{*table, tableColumns(*table), {}, {}, {}};
+    simple = SimpleSelect{*table, {}, tableColumns(*table), {}, {}, {}};
     source.isUserTable = true;
   } else {
     std::string sql = spec.text;

@@ -58,6 +58,8 @@ class Translator {
   std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
   const std::vector<Parameter>& Parameters() const { return parameters_; }
   void Declare(const std::vector<ParameterDecl>& declarations);
+  // The pivot values read for a crosstab without an IN list; they must outlive the translation.
+  void UsePivotValues(const std::vector<Variant>& values) { pivotValues_ = &values; }
 
   // --- expressions (ExpressionTranslator.cpp)
   Typed Expression(const Expr& e, const Scope& scope);
@@ -88,8 +90,10 @@ class Translator {
   // --- queries (QueryTranslator.cpp)
  public:
   SelectResult Select(const SelectStatement& s, const Scope* outer, bool positionalNames = false);
-  SelectResult Transform(const TransformStatement& t);
+  Translation Transform(const TransformStatement& t);
  private:
+  // Each pivot column's literal and name, from the IN list or from the values read for it.
+  std::vector<std::pair<Expr, std::string>> PivotColumns(const TransformStatement& t) const;
   SelectResult Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
                     bool positionalNames);
   std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
@@ -131,6 +135,7 @@ class Translator {
   UnknownNames unknown_;
   int firstParameter_;
   std::vector<Parameter> parameters_;
+  const std::vector<Variant>* pivotValues_ = nullptr;
   std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles
   size_t written_ = 0;
   int exprCounter_ = 1000;

@@ -262,6 +262,26 @@ TEST_F(RecordsetTest, YesNoFieldAddedWithoutValueIsFalse) {
   EXPECT_EQ(Get(field, "DefaultValue").AsString(), "");
 }
 
+// A crosstab without an IN list opens with the columns its rows give: from SQL text, from a stored
+// query by name, and from a query definition with a parameter.
+TEST_F(RecordsetTest, CrosstabColumnsFromTheData) {
+  const std::string grid = "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > 4 GROUP BY City ORDER BY City "
+                           "PIVOT Int(Score)";
+  Call(db_, "CreateQueryDef", {"Grid", grid});
+  Variant byParameter = Call(db_, "CreateQueryDef", {"GridFrom",
+      "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > [Least] GROUP BY City ORDER BY City PIVOT Int(Score)"});
+  com::Put(Get(Get(byParameter, "Parameters"), "Item", {"Least"}), "Value", Variant(4));
+  for (Variant rs : {Open(grid, 4), Open("Grid", 2), Call(byParameter, "OpenRecordset", {4})}) {
+    Variant fields = Get(rs, "Fields");
+    std::string names;
+    for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) names += Get(Get(fields, "Item", {i}), "Name").AsString() + " ";
+    EXPECT_EQ(names, "City 5 7 8 9 ");
+    EXPECT_EQ(Field(rs, "City").AsString(), "Bergen");
+    EXPECT_EQ(Field(rs, "7").AsDouble(), 7.5);
+    EXPECT_TRUE(Field(rs, "8").IsNull());
+  }
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});

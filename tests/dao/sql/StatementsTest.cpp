@@ -6,6 +6,7 @@
 
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
+#include "dao/sql/TextCollation.h"
 #include "tests/dao/sql/JetDatabase.h"
 
 namespace jetsql::testing {
@@ -311,7 +312,43 @@ TEST_F(Statements, Crosstab) {
   EXPECT_EQ(db.Run("TRANSFORM Count(*) SELECT Item FROM Orders WHERE Item = 'Pen' GROUP BY Item PIVOT Qty > 3 IN (True, False)"),
             (Rows{{"Pen", "1", "1"}}));
   EXPECT_EQ(QueryTypeOf("TRANSFORM Sum(Qty) SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), kCrosstabQuery);
-  EXPECT_EQ(ErrorOf("TRANSFORM Sum(Qty) SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), 3251);
+  EXPECT_EQ(db.Run("TRANSFORM Sum(Qty) AS S SELECT Item FROM Orders GROUP BY Item ORDER BY Item PIVOT CustomerID"),
+            db.Run(jet));
+  EXPECT_EQ(ErrorOf("TRANSFORM Qty SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), 3251);
+}
+
+// Without an IN list a crosstab's columns are the pivot values of its rows, in their own type's
+// order (text without case), a Null first as "<>".
+TEST_F(Statements, CrosstabColumnsFromTheData) {
+  db.Run("CREATE TABLE Sales (Region TEXT(10), N LONG, Day DATETIME, Kind TEXT(10), Amount LONG)");
+  for (const char* row : {"'East', 10, #2/1/2000#, 'b', 1", "'East', 9, #1/15/2000#, 'B', 2",
+                          "'West', Null, Null, Null, 4", "'West', 9, #1/15/2000#, 'a', 8"})
+    db.Run(std::string("INSERT INTO Sales VALUES (") + row + ")");
+  struct Case {
+    const char* pivot;
+    std::vector<std::string> names;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"N", {"Region", "<>", "9", "10"}, {{"East", "Null", "2", "1"}, {"West", "4", "8", "Null"}}},
+      {"Day", {"Region", "<>", "1/15/2000", "2/1/2000"}, {{"East", "Null", "2", "1"}, {"West", "4", "8", "Null"}}},
+      {"Kind", {"Region", "<>", "a", "b"}, {{"East", "Null", "Null", "3"}, {"West", "4", "8", "Null"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pivot);
+    const std::string jet = std::string("TRANSFORM Sum(Amount) SELECT Region FROM Sales GROUP BY Region PIVOT ") + c.pivot;
+    const Translation first = db.Translate(jet);
+    EXPECT_TRUE(first.statements.empty());
+    EXPECT_EQ(first.columns.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& column : db.Prepare(jet).columns) names.push_back(NamesEqual(column.name, "b") ? "b" : column.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(db.Run(jet), c.rows);
+  }
+  const std::string withParameter =
+      "PARAMETERS [Least] Long; TRANSFORM Sum(Amount) SELECT Region FROM Sales WHERE Amount >= [Least] "
+      "GROUP BY Region PIVOT N";
+  EXPECT_EQ(db.Run(withParameter, {Variant(2)}), (Rows{{"East", "Null", "2"}, {"West", "4", "8"}}));
 }
 
 TEST(QueryTypes, FromTheTextAlone) {
