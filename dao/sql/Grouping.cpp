@@ -24,15 +24,6 @@ bool HasAggregate(const Expr& e) {
   return IsAggregate(e) || std::any_of(e.args.begin(), e.args.end(), HasAggregate);
 }
 
-bool IsGrouped(const SelectCore& core, const std::vector<OrderItem>* orderBy) {
-  if (!core.groupBy.empty() || core.having) return true;
-  const bool inItems = std::any_of(core.items.begin(), core.items.end(),
-                                   [](const SelectItem& item) { return item.expr && HasAggregate(*item.expr); });
-  const bool inOrder = orderBy != nullptr && std::any_of(orderBy->begin(), orderBy->end(),
-                                                         [](const OrderItem& o) { return HasAggregate(o.expr); });
-  return inItems || inOrder;
-}
-
 bool SameExpression(const Expr& a, const Expr& b, const Scope& scope) {
   if (a.kind == ExprKind::Name && b.kind == ExprKind::Name) {
     const auto fieldA = FindOwnField(a, scope), fieldB = FindOwnField(b, scope);
@@ -90,9 +81,18 @@ std::optional<std::pair<const Source*, const ColumnInfo*>> FindOwnField(const Ex
   return std::nullopt;
 }
 
+bool Translator::IsGroupedQuery(const SelectCore& core, const std::vector<OrderItem>* orderBy) {
+  if (!core.groupBy.empty() || core.having) return true;
+  const bool inItems = std::any_of(core.items.begin(), core.items.end(),
+                                   [](const SelectItem& item) { return item.expr && HasAggregate(*item.expr); });
+  const bool inOrder = orderBy != nullptr && std::any_of(orderBy->begin(), orderBy->end(),
+                                                         [](const OrderItem& o) { return HasAggregate(o.expr); });
+  return inItems || inOrder;
+}
+
 void Translator::RequireGroupedFields(const SelectCore& core, const std::vector<OrderItem>* orderBy,
                                       const Scope& scope) const {
-  if (!IsGrouped(core, orderBy)) return;
+  if (!IsGroupedQuery(core, orderBy)) return;
   const auto require = [&](const Expr& e) {
     if (!UsesUngroupedField(e, core.groupBy, scope)) return;
     const std::string text = SourceOf(e);
@@ -112,10 +112,6 @@ void Translator::RequireGroupedFields(const SelectCore& core, const std::vector<
   if (orderBy != nullptr) {
     for (const auto& o : *orderBy) require(o.expr);
   }
-}
-
-bool Translator::IsGroupedQuery(const SelectCore& core, const std::vector<OrderItem>* orderBy) {
-  return IsGrouped(core, orderBy);
 }
 
 // Jet's DISTINCTROW keeps one row per combination of rows of the tables whose fields are

@@ -105,6 +105,7 @@ class Translator {
   void Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values, std::vector<ColumnInfo>& columns);
 
   // --- grouping (Grouping.cpp)
+  // Whether the query has GROUP BY or HAVING, or an aggregate in its select list or ORDER BY.
   static bool IsGroupedQuery(const SelectCore& core, const std::vector<OrderItem>* orderBy);
   // Raises 3122 when a grouped query uses a field of its sources outside the aggregates and the
   // GROUP BY expressions, in its select list, HAVING or ORDER BY.
