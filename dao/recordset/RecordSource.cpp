@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <sqlite3.h>
+
 #include "dao/DaoErrors.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/JetSql.h"
@@ -67,6 +69,7 @@ std::vector<Variant> parameterValues(const std::vector<jetsql::Parameter>& wante
 // its WHERE and ORDER BY. nullopt for anything else.
 struct SimpleSelect {
   store::TableDef table;
+  std::string alias;  // the table's alias in the statement; empty when it has none
   std::vector<ColumnMeta> columns;
   std::string whereText;
   std::string orderText;
@@ -84,8 +87,8 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
     return std::nullopt;
   auto table = store.FindTable(core.from[0].name);
   if (!table) return std::nullopt;
-  SimpleSelect simple{*table, {}, {}, {}, statement.parameters};
   const std::string& alias = core.from[0].alias;
+  SimpleSelect simple{*table, alias, {}, {}, {}, statement.parameters};
   for (const jetsql::SelectItem& item : core.items) {
     if (!item.expr) {
       if (!item.starTable.empty() && !SameName(item.starTable, table->name) && !SameName(item.starTable, alias))
@@ -111,9 +114,36 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
   return simple;
 }
 
+// The base table as a FROM clause names it, so that `where` and `orderBy` find it under the name
+// they use.
+std::string aliasedTable(const RecordSource& source) {
+  return std::string(source.temporary ? "temp." : "") + QuoteIdentifier(source.table) +
+         (source.alias.empty() ? "" : " AS " + QuoteIdentifier(source.alias));
+}
+
 std::string temporaryName() {
   static std::atomic<int> counter{0};
   return "zeda_rs_" + std::to_string(++counter);
+}
+
+// Binds the values of a translated statement's parameters, as far as the statement uses them.
+void bindParameters(store::Statement& statement, const jetsql::Translation& translation, const std::vector<Variant>& values) {
+  const int used = sqlite3_bind_parameter_count(statement.Handle());
+  for (int i = 1; i <= used && i <= static_cast<int>(values.size()); ++i) {
+    const size_t index = static_cast<size_t>(i - 1);
+    jetsql::BindValue(statement.Handle(), i, values[index], translation.parameters[index].daoType);
+  }
+}
+
+// A crosstab whose columns come from the data: its pivot values are read first, and the
+// statement is translated again with them.
+jetsql::Translation withPivotColumns(store::NativeStore& s, const std::string& sql, const jetsql::Catalog& catalog,
+                                     const jetsql::Translation& first, const std::vector<Variant>& values) {
+  store::Statement read = s.Sql().Prepare(first.pivotQuery);
+  bindParameters(read, first, values);
+  std::vector<Variant> pivotValues;
+  while (read.Step()) pivotValues.push_back(jetsql::ReadValue(read.Handle(), 0, first.pivotType));
+  return jetsql::TranslateStatement(sql, catalog, pivotValues);
 }
 
 // Runs a general query once into a temporary table whose columns are named after its fields.
@@ -123,8 +153,10 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   jetsql::Translation translation = jetsql::TranslateStatement(sql, catalog);
   bool rows = translation.queryType == jetsql::kSelectQuery || translation.queryType == jetsql::kUnionQuery ||
               translation.queryType == jetsql::kCrosstabQuery;
-  if (!rows || translation.statements.size() != 1) store::Fail(err::InvalidOperation);
+  if (!rows) store::Fail(err::InvalidOperation);
   std::vector<Variant> values = parameterValues(translation.parameters, given);
+  if (!translation.pivotQuery.empty()) translation = withPivotColumns(s, sql, catalog, translation, values);
+  if (translation.statements.size() != 1) store::Fail(err::InvalidOperation);
 
   RecordSource source;
   source.table = temporaryName();
@@ -147,8 +179,7 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   s.Sql().Exec("CREATE TEMP TABLE " + QuoteIdentifier(source.table) + " (" + columns + ")");
   store::Statement fill = s.Sql().Prepare("INSERT INTO temp." + QuoteIdentifier(source.table) + " SELECT * FROM (" +
                                           translation.statements[0] + ")");
-  for (size_t i = 0; i < values.size(); ++i)
-    jetsql::BindValue(fill.Handle(), static_cast<int>(i + 1), values[i], translation.parameters[i].daoType);
+  bindParameters(fill, translation, values);
   fill.Run();
   return source;
 }
@@ -159,7 +190,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   std::string columns;
   for (const ColumnMeta& c : source.columns) columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(c.column);
   std::string sql = "CREATE TEMP TABLE " + QuoteIdentifier(name) + " AS SELECT " + columns + " FROM " +
-                    QuoteIdentifier(source.table);
+                    aliasedTable(source);
   if (!source.where.empty()) sql += " WHERE " + source.where;
   sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
   store::Statement copy = db.Store().Sql().Prepare(sql);
@@ -169,6 +200,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   source.table = name;
   source.temporary = true;
   source.updatable = false;
+  source.alias.clear();
   source.where.clear();
   source.whereValues.clear();
   source.whereTypes.clear();
@@ -192,7 +224,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
   RecordSource source;
   std::optional<SimpleSelect> simple;
   if (auto table = s.FindTable(text)) {
-    simple = SimpleSelect{*table, tableColumns(*table), {}, {}, {}};
+    simple = SimpleSelect{*table, {}, tableColumns(*table), {}, {}, {}};
     source.isUserTable = true;
   } else {
     std::string sql = spec.text;
@@ -205,11 +237,13 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
 
   if (simple) {
     source.table = simple->table.name;
+    source.alias = simple->alias;
+    const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
     source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && !s.ReadOnly();
     std::vector<jetsql::ColumnInfo> fields = store::ColumnsOf(simple->table);
     if (!simple->whereText.empty()) {
-      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, simple->table.name);
+      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, sourceName);
       for (jetsql::Parameter& p : where.parameters)
         for (const jetsql::ParameterDecl& d : simple->declared)
           if (SameName(d.name, p.name)) p.daoType = d.daoType;
@@ -218,7 +252,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
       source.where = where.sql;
     }
     source.orderBy = simple->orderText.empty() ? indexOrder(simple->table, source.isUserTable ? spec.index : "")
-                                               : jetsql::TranslateOrderBy(simple->orderText, fields, simple->table.name);
+                                               : jetsql::TranslateOrderBy(simple->orderText, fields, sourceName);
   }
 
   std::vector<jetsql::ColumnInfo> fields = columnInfos(source.columns);
@@ -239,7 +273,7 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
 }
 
 std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source) {
-  std::string sql = "SELECT rowid FROM " + std::string(source.temporary ? "temp." : "") + QuoteIdentifier(source.table);
+  std::string sql = "SELECT rowid FROM " + aliasedTable(source);
   if (!source.where.empty()) sql += " WHERE " + source.where;
   sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
   store::Statement s = db.Store().Sql().Prepare(sql);

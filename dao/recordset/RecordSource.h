@@ -2,8 +2,8 @@
 // What a recordset reads: a base table (a user table, or a temporary table that holds the rows of
 // any other query) and a keyset of its row ids in record order.
 //
-// A source text that names a table, or a SELECT of plain columns of one table with WHERE and
-// ORDER BY, reads the table itself: its rows can be edited and other users' changes show when a
+// A source text that names a table, or a SELECT of plain columns of one table (aliased or not)
+// with WHERE and ORDER BY, reads the table itself: its rows can be edited and other users' changes show when a
 // row is visited. Any other statement (joins, expressions, grouping, unions, stored queries
 // built that way) is run once into a temporary table, which its recordset reads without updating.
 
@@ -43,6 +43,7 @@ struct RecordSource {
   bool temporary = false;           // a temporary copy; dropped with the last recordset
   bool isUserTable = false;         // the source text named a table
   std::vector<ColumnMeta> columns;
+  std::string alias;                // the name `where` and `orderBy` give the table; empty: its own
   std::string where;                // SQLite condition on the base table, may be empty
   std::vector<Variant> whereValues; // values of its ?1, ?2, ... in storage-ready variants
   std::vector<int> whereTypes;      // their DAO types

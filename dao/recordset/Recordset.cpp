@@ -387,7 +387,9 @@ void RecordsetObject::update() {
     const store::FieldDef& def = columns[i].def;
     bool writable = (def.attributes & store::fieldattr::UpdatableField) && !columns[i].sourceTable.empty();
     if (!writable) continue;
-    if (def.required && edit_[i].IsEmptyOrNull()) Raise(err::RequiredField, {def.name});
+    // A Null Yes/No value is stored as the field's default, so it never counts as missing.
+    bool required = def.required && def.type != store::type::Boolean;
+    if (required && edit_[i].IsEmptyOrNull()) Raise(err::RequiredField, {def.name});
     if (isTextType(def.type) && !def.allowZeroLength && edit_[i].Type() == VarType::String && edit_[i].AsString().empty())
       Raise(err::ZeroLengthNotAllowed, {def.name});
   }

@@ -115,6 +115,11 @@ void ThrowCircularReference(std::string_view name) {
   ThrowDaoError(kCircularReference, "Circular reference caused by " + Quoted(name) + ".");
 }
 
+void ThrowNotInAggregate(std::string_view expression) {
+  ThrowDaoError(kNotInAggregate, "You tried to execute a query that does not include the specified expression " +
+                                     Quoted(expression) + " as part of an aggregate function.");
+}
+
 void ThrowTableExists(std::string_view name) {
   ThrowDaoError(kTableExists, "Table " + Quoted(name) + " already exists.");
 }

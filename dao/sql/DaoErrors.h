@@ -28,6 +28,7 @@ enum DaoError : int {
   kAmbiguousField = 3079,
   kUndefinedFunction = 3085,
   kCircularReference = 3103,
+  kNotInAggregate = 3122,
   kUnknownInsertField = 3127,
   kDeleteTarget = 3128,
   kInvalidStatement = 3129,
@@ -84,6 +85,7 @@ std::string DaoErrorText(int number);
 [[noreturn]] void ThrowAmbiguousField(std::string_view name);
 [[noreturn]] void ThrowUndefinedFunction(std::string_view name);
 [[noreturn]] void ThrowCircularReference(std::string_view name);
+[[noreturn]] void ThrowNotInAggregate(std::string_view expression);
 [[noreturn]] void ThrowTableExists(std::string_view name);
 [[noreturn]] void ThrowUnknownInsertField(std::string_view name);
 [[noreturn]] void ThrowNoSuchTable(std::string_view name);

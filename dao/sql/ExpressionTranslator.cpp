@@ -147,6 +147,13 @@ std::string Translator::Truth(const Typed& t) {
 std::string Translator::Coerce(const Typed& value, int daoType) {
   const Typed v = AsValue(value);
   const Kind target = KindOf(daoType);
+  // Jet writes a Null into a Yes/No field as False, whatever the field's default.
+  if (target == Kind::Boolean) return v.kind == Kind::Null ? "0" : "coalesce(" + Stored(v, daoType) + ", 0)";
+  return Stored(v, daoType);
+}
+
+std::string Translator::Stored(const Typed& v, int daoType) {
+  const Kind target = KindOf(daoType);
   if (v.kind == Kind::Null) return "NULL";
   if (v.kind == target && (target != Kind::Integer || v.daoType == daoType)) return v.sql;
   if (target == Kind::Currency && !v.numericLiteral.empty()) return ScaledLiteral(v.numericLiteral);

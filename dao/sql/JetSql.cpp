@@ -25,13 +25,7 @@ Translation Translator::Translate(const Statement& statement) {
       t.columns = std::move(result.columns);
       break;
     }
-    case StatementKind::Transform: {
-      SelectResult result = Transform(*statement.transform);
-      t.queryType = kCrosstabQuery;
-      t.statements.push_back(std::move(result.sql));
-      t.columns = std::move(result.columns);
-      break;
-    }
+    case StatementKind::Transform: t = Transform(*statement.transform); break;
     case StatementKind::Insert: t = Insert(*statement.insert); break;
     case StatementKind::Update: t = Update(*statement.update); break;
     case StatementKind::Delete: t = Delete(*statement.remove); break;
@@ -49,10 +43,17 @@ Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog) 
   return Translator(catalog, jetSql, UnknownNames::AreParameters, 1).Translate(statement);
 }
 
+Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const std::vector<Variant>& pivotValues) {
+  const Statement statement = ParseStatement(jetSql);
+  Translator translator(catalog, jetSql, UnknownNames::AreParameters, 1);
+  translator.UsePivotValues(pivotValues);
+  return translator.Translate(statement);
+}
+
 namespace {
 Scope SourceScope(const std::vector<ColumnInfo>& fields, std::string_view sourceName) {
   Scope scope;
-  scope.sources.push_back({std::string(sourceName), std::string(), fields, false, {}});
+  scope.sources.push_back({std::string(sourceName), std::string(sourceName), fields, false, {}});
   return scope;
 }
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "dao/sql/Schema.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 
 struct sqlite3;
 
@@ -82,9 +83,18 @@ struct Translation {
   std::vector<Parameter> parameters;  // placeholder ?i is parameters[i - 1]
   std::vector<ColumnInfo> columns;    // result columns of a SELECT or TRANSFORM, in order
   SchemaChange schema;                // what DDL and make-table statements change
+  // A crosstab without an IN list takes its columns from the data, so it is translated twice.
+  // The first translation has no statements and no pivot columns; `pivotQuery` is a SELECT over
+  // the same parameters whose rows are the pivot values, one per column in column order. The
+  // engine reads them (ReadValue with `pivotType`) and passes them to the second translation.
+  std::string pivotQuery;
+  int pivotType = 0;
 };
 
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog);
+// The second translation of a crosstab without an IN list: its columns are `pivotValues`, as
+// read with the first translation's pivotQuery. Other statements ignore them.
+Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const std::vector<Variant>& pivotValues);
 
 // How a condition treats a name that is no field of the source: a parameter (as in a query's
 // WHERE and in Filter, where the engine then reports 3061 for it), or error 3070 (find members).
@@ -95,15 +105,17 @@ struct Condition {
   std::vector<Parameter> parameters;  // placeholders start at ?firstParameter
 };
 
-// `jetCondition` (no WHERE) over a row of `fields`, referred to by their bare quoted names, so
-// the engine may use it as "SELECT * FROM (<source>) WHERE <sql>". A qualifier equal to
-// `sourceName` is accepted ([Orders].[ID]).
+// `jetCondition` (no WHERE) over a row of `fields`. Without `sourceName` the fields are referred
+// to by their bare quoted names, so the engine may use it as "SELECT * FROM (<source>) WHERE <sql>".
+// With it, a qualifier equal to `sourceName` is accepted ([Orders].[ID]) and the fields are
+// written qualified by it, so that a correlated subquery over the same table still reaches the
+// outer row: use it as "SELECT * FROM <table> AS <sourceName> WHERE <sql>".
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName = {},
                              UnknownNames unknown = UnknownNames::AreParameters, int firstParameter = 1);
 
-// `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`. Names that
-// are no field raise 3070.
+// `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`, qualified
+// as TranslateCondition's. Names that are no field raise 3070.
 std::string TranslateOrderBy(std::string_view jetSort, const std::vector<ColumnInfo>& fields,
                              std::string_view sourceName = {});
 

@@ -1,6 +1,7 @@
 // SELECT (with joins, stored queries and subqueries as sources, UNION, TOP) and TRANSFORM.
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include "dao/sql/DaoErrors.h"
@@ -72,14 +73,43 @@ SelectResult Translator::Select(const SelectStatement& s, const Scope* outer, bo
   return result;
 }
 
+namespace {
+
+std::string Qualified(const Source& source, const ColumnInfo& column) {
+  return source.matchName.empty() ? std::string() : source.matchName + "." + column.name;
+}
+
+// "Orders.Name" for a field Name of source Orders that `e` names; empty when `e` names no field
+// of `scope` itself.
+std::string QualifiedFieldName(const Expr& e, const Scope& scope) {
+  const auto field = FindOwnField(e, scope);
+  return field ? Qualified(*field->first, *field->second) : std::string();
+}
+
+// Fields of different sources that would share a name in the result take their source's name
+// too, as Jet names them, so that both stay reachable from an outer query.
+void QualifySameNamedFields(std::vector<ColumnInfo>& columns, const std::vector<std::string>& qualified) {
+  std::vector<std::string> names;
+  for (const auto& c : columns) names.push_back(c.name);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (qualified[i].empty()) continue;
+    const auto sameName = std::count_if(names.begin(), names.end(), [&](const std::string& n) { return NamesEqual(n, names[i]); });
+    if (sameName > 1) columns[i].name = qualified[i];
+  }
+}
+
+}  // namespace
+
 void Translator::Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values,
                        std::vector<ColumnInfo>& columns) {
+  std::vector<std::string> qualified(columns.size());
   for (const auto& item : core.items) {
     if (item.expr) {
       Typed value = ValueOf(*item.expr, scope);
       const std::string name = item.alias.empty() ? DefaultName(*item.expr, exprCounter_) : item.alias;
       if (!item.alias.empty()) scope.aliases.emplace_back(item.alias, value);
       columns.push_back({name, value.kind == Kind::Boolean ? kBoolean : value.daoType});
+      qualified.push_back(item.alias.empty() ? QualifiedFieldName(*item.expr, scope) : std::string());
       values.push_back(std::move(value));
       continue;
     }
@@ -99,10 +129,12 @@ void Translator::Items(const SelectCore& core, Scope& scope, std::vector<Typed>&
         value.daoType = column.daoType;
         values.push_back(std::move(value));
         columns.push_back({holders > 1 ? source.matchName + "." + column.name : column.name, column.daoType});
+        qualified.push_back(Qualified(source, column));
       }
     }
     if (!matched) ThrowUnknownName(item.starTable.empty() ? "*" : item.starTable + ".*");
   }
+  QualifySameNamedFields(columns, qualified);
 }
 
 SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
@@ -115,6 +147,7 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   SelectResult result;
   Items(core, scope, values, result.columns);
   scope.aliases.clear();  // WHERE, GROUP BY and ORDER BY see fields only, as in Jet
+  RequireGroupedFields(core, orderBy, scope);
 
   std::string tail;  // FROM ... HAVING
   if (!from.empty()) tail += " FROM " + from;
@@ -122,6 +155,9 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   if (!core.groupBy.empty()) {
     tail += " GROUP BY ";
     for (size_t i = 0; i < core.groupBy.size(); ++i) tail += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
+  } else if (!IsGroupedQuery(core, orderBy)) {
+    const std::string keys = DistinctRowKeys(core, scope);
+    if (!keys.empty()) tail += " GROUP BY " + keys;
   }
   if (core.having) tail += " HAVING " + ConditionSql(*core.having, scope);
   const auto outputName = [&](size_t i) { return QuoteName(positionalNames ? PositionalName(i) : result.columns[i].name); };
@@ -234,12 +270,18 @@ SelectResult Translator::StoredQuery(const QueryInfo& query) {
 
 namespace {
 
-// IIf(pivot = value, x, Null): the aggregate's argument restricted to one pivot column.
+// IIf(pivot = value, x, Null): the aggregate's argument restricted to one pivot column. The
+// column of the Null value holds the rows whose pivot Is Null.
 Expr PivotArgument(const Expr& pivot, const Expr& value, Expr argument) {
   Expr test;
-  test.kind = ExprKind::Compare;
-  test.op = "=";
-  test.args = {pivot, value};
+  if (value.kind == ExprKind::Null) {
+    test.kind = ExprKind::IsNull;
+    test.args = {pivot};
+  } else {
+    test.kind = ExprKind::Compare;
+    test.op = "=";
+    test.args = {pivot, value};
+  }
   Expr none;
   none.kind = ExprKind::Null;
   Expr iif;
@@ -258,12 +300,73 @@ std::string PivotColumnName(const Expr& value) {
   }
 }
 
+std::string ExactNumberText(double value, int digits) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*g", digits, value);
+  return text;
+}
+
+// A pivot value read from the data as the literal that selects its column. Its column is named
+// as Jet shows the value.
+struct PivotColumn {
+  Expr literal;
+  std::string name;
+};
+
+PivotColumn PivotColumnOf(const Variant& value) {
+  PivotColumn column;
+  column.name = value.IsNull() ? "<>" : value.AsString();
+  Expr& literal = column.literal;
+  switch (value.Type()) {
+    case VarType::Null: literal.kind = ExprKind::Null; break;
+    case VarType::Boolean:
+      literal.kind = ExprKind::Boolean;
+      literal.number = value.AsBoolean() ? -1 : 0;
+      break;
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64:
+    case VarType::Byte:
+      literal.kind = ExprKind::Integer;
+      literal.text = std::to_string(value.AsInt64());
+      break;
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+      // A currency has at most 15 significant digits; a double needs 17 to come back exactly.
+      literal.kind = ExprKind::Real;
+      literal.text = ExactNumberText(value.AsDouble(), value.Type() == VarType::Currency ? 15 : 17);
+      break;
+    case VarType::Date:
+      literal.kind = ExprKind::Date;
+      literal.number = value.AsDate();
+      break;
+    default:
+      literal.kind = ExprKind::String;
+      literal.text = value.AsString();
+      break;
+  }
+  return column;
+}
+
 }  // namespace
 
-SelectResult Translator::Transform(const TransformStatement& t) {
+std::vector<std::pair<Expr, std::string>> Translator::PivotColumns(const TransformStatement& t) const {
+  std::vector<std::pair<Expr, std::string>> columns;
+  if (!t.pivotValues.empty()) {
+    for (const auto& value : t.pivotValues) columns.emplace_back(value, PivotColumnName(value));
+    return columns;
+  }
+  for (const auto& value : *pivotValues_) {
+    PivotColumn column = PivotColumnOf(value);
+    columns.emplace_back(std::move(column.literal), std::move(column.name));
+  }
+  return columns;
+}
+
+Translation Translator::Transform(const TransformStatement& t) {
   const FunctionSpec* spec = t.value.kind == ExprKind::Call ? FindFunction(t.value.text) : nullptr;
-  if (t.select.cores.size() != 1 || spec == nullptr || !spec->aggregate || t.value.args.size() != 1 ||
-      t.pivotValues.empty()) {
+  if (t.select.cores.size() != 1 || spec == nullptr || !spec->aggregate || t.value.args.size() != 1) {
     ThrowDaoError(kNotSupported);
   }
   const SelectCore& core = t.select.cores.front();
@@ -271,10 +374,26 @@ SelectResult Translator::Transform(const TransformStatement& t) {
   std::string from;
   for (const auto& ref : core.from) from += (from.empty() ? "" : ", ") + From(ref, scope);
   std::vector<Typed> values;
-  SelectResult result;
+  Translation result;
+  result.queryType = kCrosstabQuery;
   Items(core, scope, values, result.columns);
   scope.aliases.clear();
-  for (const auto& pivotValue : t.pivotValues) {
+  RequireGroupedFields(core, &t.select.orderBy, scope);
+  std::string tail;  // FROM ... WHERE
+  if (!from.empty()) tail += " FROM " + from;
+  if (core.where) tail += " WHERE " + ConditionSql(*core.where, scope);
+
+  if (t.pivotValues.empty() && pivotValues_ == nullptr) {
+    // The columns come from the data: the distinct pivot values of the rows, sorted in their own
+    // type (text without case), a Null first.
+    const Typed pivot = ValueOf(t.pivot, scope);
+    const std::string key = Collated(pivot);
+    result.pivotQuery = "SELECT " + pivot.sql + tail + " GROUP BY " + key + " ORDER BY " + key;
+    result.pivotType = pivot.kind == Kind::Boolean ? kBoolean : pivot.daoType;
+    Grow(result.pivotQuery.size());
+    return result;
+  }
+  for (const auto& [pivotValue, name] : PivotColumns(t)) {
     Expr cell = t.value;
     Expr argument = cell.args[0];
     if (argument.kind == ExprKind::Star) {
@@ -283,14 +402,13 @@ SelectResult Translator::Transform(const TransformStatement& t) {
     }
     cell.args[0] = PivotArgument(t.pivot, pivotValue, std::move(argument));
     Typed value = ValueOf(cell, scope);
-    result.columns.push_back({PivotColumnName(pivotValue), value.daoType});
+    result.columns.push_back({name, value.daoType});
     values.push_back(std::move(value));
   }
   std::string sql = "SELECT ";
   for (size_t i = 0; i < values.size(); ++i)
     sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + QuoteName(result.columns[i].name);
-  if (!from.empty()) sql += " FROM " + from;
-  if (core.where) sql += " WHERE " + ConditionSql(*core.where, scope);
+  sql += tail;
   if (!core.groupBy.empty()) {
     sql += " GROUP BY ";
     for (size_t i = 0; i < core.groupBy.size(); ++i) sql += (i > 0 ? ", " : "") + Collated(ValueOf(core.groupBy[i], scope));
@@ -298,7 +416,7 @@ SelectResult Translator::Transform(const TransformStatement& t) {
   if (core.having) sql += " HAVING " + ConditionSql(*core.having, scope);
   if (!t.select.orderBy.empty()) sql += " ORDER BY " + OrderBy(t.select.orderBy, scope);
   Grow(sql.size());
-  result.sql = std::move(sql);
+  result.statements.push_back(std::move(sql));
   return result;
 }
 

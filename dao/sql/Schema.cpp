@@ -33,6 +33,13 @@ std::vector<std::string> RequiredKeyTriggers(const std::string& table, const Ind
           "CREATE TRIGGER " + QuoteName(name + ".update") + " BEFORE UPDATE ON " + QuoteName(table) + body};
 }
 
+// A Yes/No field never holds Null: SQLite puts the field's default in place of a Null written by
+// any statement, False unless the field has a default of its own.
+std::string YesNoConstraint(const FieldDef& field) {
+  return " NOT NULL ON CONFLICT REPLACE DEFAULT (" + (field.sqliteDefault.empty() ? std::string("0") : field.sqliteDefault) +
+         ")";
+}
+
 }  // namespace
 
 std::string SqliteIndexName(const std::string& table, const std::string& index) { return table + "." + index; }
@@ -42,6 +49,7 @@ std::string ColumnSql(const FieldDef& field) {
   if (field.autoIncrement) return sql + "INTEGER PRIMARY KEY AUTOINCREMENT";
   sql += DeclaredType(field.daoType, field.size);
   if (IsTextType(field.daoType)) sql += " COLLATE NOCASE";
+  if (field.daoType == kBoolean) return sql + YesNoConstraint(field);
   if (field.required) sql += " NOT NULL";
   if (!field.sqliteDefault.empty()) sql += " DEFAULT (" + field.sqliteDefault + ")";
   return sql;

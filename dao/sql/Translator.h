@@ -47,6 +47,9 @@ struct SelectResult {
   std::vector<ColumnInfo> columns;
 };
 
+// The field of `scope`'s own sources (not an outer query's) that a name expression refers to.
+std::optional<std::pair<const Source*, const ColumnInfo*>> FindOwnField(const Expr& name, const Scope& scope);
+
 class Translator {
  public:
   Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter);
@@ -55,6 +58,8 @@ class Translator {
   std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
   const std::vector<Parameter>& Parameters() const { return parameters_; }
   void Declare(const std::vector<ParameterDecl>& declarations);
+  // The pivot values read for a crosstab without an IN list; they must outlive the translation.
+  void UsePivotValues(const std::vector<Variant>& values) { pivotValues_ = &values; }
 
   // --- expressions (ExpressionTranslator.cpp)
   Typed Expression(const Expr& e, const Scope& scope);
@@ -64,6 +69,7 @@ class Translator {
   static std::string Truth(const Typed& t);
   // `value` in the form a column of `daoType` stores it.
   static std::string Coerce(const Typed& value, int daoType);
+  static std::string Stored(const Typed& value, int daoType);  // Coerce's conversion, Null kept
 
  private:
   Typed Name(const Expr& e, const Scope& scope);
@@ -84,8 +90,10 @@ class Translator {
   // --- queries (QueryTranslator.cpp)
  public:
   SelectResult Select(const SelectStatement& s, const Scope* outer, bool positionalNames = false);
-  SelectResult Transform(const TransformStatement& t);
+  Translation Transform(const TransformStatement& t);
  private:
+  // Each pivot column's literal and name, from the IN list or from the values read for it.
+  std::vector<std::pair<Expr, std::string>> PivotColumns(const TransformStatement& t) const;
   SelectResult Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
                     bool positionalNames);
   std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
@@ -95,6 +103,15 @@ class Translator {
   std::string NamedSource(const TableRef& ref, Scope& scope);
   SelectResult StoredQuery(const QueryInfo& query);
   void Items(const SelectCore& core, Scope& scope, std::vector<Typed>& values, std::vector<ColumnInfo>& columns);
+
+  // --- grouping (Grouping.cpp)
+  // Whether the query has GROUP BY or HAVING, or an aggregate in its select list or ORDER BY.
+  static bool IsGroupedQuery(const SelectCore& core, const std::vector<OrderItem>* orderBy);
+  // Raises 3122 when a grouped query uses a field of its sources outside the aggregates and the
+  // GROUP BY expressions, in its select list, HAVING or ORDER BY.
+  void RequireGroupedFields(const SelectCore& core, const std::vector<OrderItem>* orderBy, const Scope& scope) const;
+  // The GROUP BY list that gives an ungrouped DISTINCTROW query its rows; empty when it is ALL.
+  static std::string DistinctRowKeys(const SelectCore& core, const Scope& scope);
 
   // --- data changes (ChangeTranslator.cpp)
   Translation Insert(const InsertStatement& s);
@@ -119,6 +136,7 @@ class Translator {
   UnknownNames unknown_;
   int firstParameter_;
   std::vector<Parameter> parameters_;
+  const std::vector<Variant>* pivotValues_ = nullptr;
   std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles
   size_t written_ = 0;
   int exprCounter_ = 1000;

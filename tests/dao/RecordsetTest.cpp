@@ -189,6 +189,99 @@ TEST_F(RecordsetTest, SortAndFilterShapeDerivedRecordsets) {
   EXPECT_EQ(Names(oslo), "Bob Cid Gro ");
 }
 
+// A table's alias names it in WHERE, ORDER BY and correlated subqueries, and a query of its plain
+// fields stays updatable.
+TEST_F(RecordsetTest, AliasedTableInEachRecordsetType) {
+  struct Case {
+    const char* sql;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"SELECT Name FROM People AS A WHERE A.ID > 3", "Dag Eva "},
+      {"SELECT A.Name FROM People AS A ORDER BY A.ID DESC", "Eva Dag Cid Bob Ann "},
+      {"SELECT x.Name FROM People AS x WHERE EXISTS (SELECT * FROM People AS y WHERE y.ID = x.ID + 1) "
+       "ORDER BY x.Name DESC",
+       "Dag Cid Bob Ann "},
+  };
+  for (const Case& c : cases) {
+    for (int type : {2, 4, 8}) {
+      SCOPED_TRACE(std::string(c.sql) + " / type " + std::to_string(type));
+      EXPECT_EQ(Names(Open(c.sql, type)), c.names);
+    }
+    EXPECT_EQ(DaoErrorOf([&] { Open(c.sql, 1); }), 3219);  // table-type opens on tables only
+  }
+  Variant rs = Open(cases[0].sql, 2);
+  EXPECT_TRUE(Get(rs, "Updatable").AsBoolean());
+  Call(rs, "Edit");
+  SetField(rs, "Name", Variant("Dora"));
+  Call(rs, "Update");
+  EXPECT_EQ(Names(Open("SELECT Name FROM People WHERE ID = 4", 4)), "Dora ");
+}
+
+// A stored join whose tables both have a Name field: the recordset names them after their tables
+// and keeps their values apart.
+TEST_F(RecordsetTest, SameNamedFieldsOfAStoredJoin) {
+  Execute("CREATE TABLE Shippers (ID LONG, Name TEXT(20))");
+  Execute("INSERT INTO Shippers VALUES (2, 'Post')");
+  Call(db_, "CreateQueryDef",
+       {"Shipping", "SELECT People.Name, Shippers.Name FROM People INNER JOIN Shippers ON People.ID = Shippers.ID"});
+  for (const char* source : {"Shipping", "SELECT * FROM Shipping"}) {
+    SCOPED_TRACE(source);
+    Variant rs = Open(source, 4);
+    Variant fields = Get(rs, "Fields");
+    ASSERT_EQ(Get(fields, "Count").AsInteger(), 2);
+    EXPECT_EQ(Get(Get(fields, "Item", {0}), "Name").AsString(), "People.Name");
+    EXPECT_EQ(Get(Get(fields, "Item", {1}), "Name").AsString(), "Shippers.Name");
+    EXPECT_EQ(Field(rs, "People.Name").AsString(), "Bob");
+    EXPECT_EQ(Field(rs, "Shippers.Name").AsString(), "Post");
+  }
+}
+
+// A Yes/No field appended through TableDefs stores False for a record added without it, and for
+// a Null, even when it is Required; its Required and DefaultValue stay as set.
+TEST_F(RecordsetTest, YesNoFieldAddedWithoutValueIsFalse) {
+  Variant table = Call(db_, "CreateTableDef", {"Flags"});
+  Variant key = Call(table, "CreateField", {"ID", 4});
+  Variant active = Call(table, "CreateField", {"Active", 1});
+  Put(active, "Required", Variant(true));
+  Call(Get(table, "Fields"), "Append", {key});
+  Call(Get(table, "Fields"), "Append", {active});
+  Call(Get(db_, "TableDefs"), "Append", {table});
+  Variant rs = Open("Flags", 2);
+  for (int id : {1, 2}) {
+    Call(rs, "AddNew");
+    SetField(rs, "ID", Variant(id));
+    if (id == 2) SetField(rs, "Active", Variant::Null());
+    Call(rs, "Update");
+  }
+  Variant falses = Open("SELECT ID, Active FROM Flags WHERE Active = False ORDER BY ID", 4);
+  EXPECT_EQ(Get(falses, "RecordCount").AsInteger(), 2);
+  EXPECT_EQ(Field(falses, "Active").AsBoolean(), false);
+  Variant field = Get(Get(Get(Get(db_, "TableDefs"), "Item", {"Flags"}), "Fields"), "Item", {"Active"});
+  EXPECT_TRUE(Get(field, "Required").AsBoolean());
+  EXPECT_EQ(Get(field, "DefaultValue").AsString(), "");
+}
+
+// A crosstab without an IN list opens with the columns its rows give: from SQL text, from a stored
+// query by name, and from a query definition with a parameter.
+TEST_F(RecordsetTest, CrosstabColumnsFromTheData) {
+  const std::string grid = "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > 4 GROUP BY City ORDER BY City "
+                           "PIVOT Int(Score)";
+  Call(db_, "CreateQueryDef", {"Grid", grid});
+  Variant byParameter = Call(db_, "CreateQueryDef", {"GridFrom",
+      "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > [Least] GROUP BY City ORDER BY City PIVOT Int(Score)"});
+  com::Put(Get(Get(byParameter, "Parameters"), "Item", {"Least"}), "Value", Variant(4));
+  for (Variant rs : {Open(grid, 4), Open("Grid", 2), Call(byParameter, "OpenRecordset", {4})}) {
+    Variant fields = Get(rs, "Fields");
+    std::string names;
+    for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) names += Get(Get(fields, "Item", {i}), "Name").AsString() + " ";
+    EXPECT_EQ(names, "City 5 7 8 9 ");
+    EXPECT_EQ(Field(rs, "City").AsString(), "Bergen");
+    EXPECT_EQ(Field(rs, "7").AsDouble(), 7.5);
+    EXPECT_TRUE(Field(rs, "8").IsNull());
+  }
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});

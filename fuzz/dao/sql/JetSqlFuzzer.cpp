@@ -86,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 4) {
       case 0: {
         const Translation t = TranslateStatement(text, FuzzCatalog());
+        if (!t.pivotQuery.empty()) Run(t.pivotQuery, t.parameters.size());
         for (const auto& sql : t.statements) Run(sql, t.parameters.size());
         break;
       }

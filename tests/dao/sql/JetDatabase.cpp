@@ -79,9 +79,28 @@ void JetDatabase::Follow(const SchemaChange& change) {
   }
 }
 
-Rows JetDatabase::Run(const std::string& jet, const std::vector<Variant>& values) {
-  const Translation t = Translate(jet);
+// The pivot values of a crosstab that takes its columns from the data, as the engine reads them.
+std::vector<Variant> JetDatabase::PivotValues(const Translation& t, const std::vector<Variant>& values) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db_, t.pivotQuery.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    throw std::runtime_error(std::string(sqlite3_errmsg(db_)) + " in: " + t.pivotQuery);
+  for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i)
+    BindValue(statement, i, values.at(static_cast<size_t>(i - 1)), t.parameters[static_cast<size_t>(i - 1)].daoType);
+  std::vector<Variant> pivotValues;
+  while (sqlite3_step(statement) == SQLITE_ROW) pivotValues.push_back(ReadValue(statement, 0, t.pivotType));
+  sqlite3_finalize(statement);
+  return pivotValues;
+}
+
+Translation JetDatabase::Prepare(const std::string& jet, const std::vector<Variant>& values) {
+  Translation t = Translate(jet);
   RequireParameterValues(t.parameters, values.size());
+  if (t.pivotQuery.empty()) return t;
+  return TranslateStatement(jet, catalog_, PivotValues(t, values));
+}
+
+Rows JetDatabase::Run(const std::string& jet, const std::vector<Variant>& values) {
+  const Translation t = Prepare(jet, values);
   Rows rows;
   for (const auto& sql : t.statements) rows = Execute(sql, t.parameters, values, t.columns);
   Follow(t.schema);

@@ -31,6 +31,8 @@ class JetDatabase {
   // its last statement. DDL and make-table statements update the catalogue.
   Rows Run(const std::string& jet, const std::vector<Variant>& values = {});
   Translation Translate(const std::string& jet) { return TranslateStatement(jet, catalog_); }
+  // The translation Run executes: a crosstab that takes its columns from the data has them.
+  Translation Prepare(const std::string& jet, const std::vector<Variant>& values = {});
   // The rows of `sqlite` run as it is (for checking what a statement stored).
   Rows Raw(const std::string& sqlite);
   // One value: SELECT <expression> with no table.
@@ -45,6 +47,7 @@ class JetDatabase {
   Rows Execute(const std::string& sql, const std::vector<Parameter>& parameters, const std::vector<Variant>& values,
                const std::vector<ColumnInfo>& columns);
   void Follow(const SchemaChange& change);
+  std::vector<Variant> PivotValues(const Translation& t, const std::vector<Variant>& values);
 
   sqlite3* db_ = nullptr;
   MemoryCatalog catalog_;

@@ -6,6 +6,7 @@
 
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
+#include "dao/sql/TextCollation.h"
 #include "tests/dao/sql/JetDatabase.h"
 
 namespace jetsql::testing {
@@ -49,7 +50,8 @@ TEST_F(Statements, SelectShapes) {
   EXPECT_EQ(db.Run("SELECT DISTINCTROW Name FROM Customers WHERE ID = 1"), (Rows{{"Ann"}}));
   EXPECT_EQ(db.Run("SELECT Name & '/' & City AS Label, Len(Label) AS N FROM Customers WHERE ID = 2"), (Rows{{"Bob/Rome", "8"}}));
   EXPECT_EQ(db.Run("SELECT 1 + 1, 'x' AS Y"), (Rows{{"2", "x"}}));
-  const Translation t = db.Translate("SELECT C.*, Sum(Qty) AS Total, Count(Item), Qty * 2 FROM Customers AS C, Orders GROUP BY C.ID");
+  const Translation t = db.Translate(
+      "SELECT C.*, Sum(Qty) AS Total, Count(Item), Qty * 2 FROM Customers AS C, Orders GROUP BY C.ID, C.Name, C.City, Qty");
   ASSERT_EQ(t.columns.size(), 6u);
   EXPECT_EQ(t.columns[0].name, "ID");
   EXPECT_EQ(t.columns[4].name, "CountOfItem");
@@ -95,6 +97,55 @@ TEST_F(Statements, GroupingUnionAndSubqueries) {
   EXPECT_EQ(ErrorOf("SELECT Item, Qty FROM Orders UNION SELECT Item FROM Orders"), 3307);
 }
 
+// A grouped query uses its fields only inside aggregates or as grouped; anything else is 3122,
+// naming the expression that breaks the rule.
+TEST_F(Statements, GroupedQueriesUseFieldsOnlyAsGrouped) {
+  struct Case {
+    const char* jet;
+    const char* refused;  // the expression the error names; nullptr: the query runs
+  };
+  const Case cases[] = {
+      {"SELECT OrderID, Count(*) FROM Orders", "OrderID"},
+      {"SELECT OrderID + 1, Sum(Qty) FROM Orders", "OrderID + 1"},
+      {"SELECT Item FROM Orders GROUP BY Item HAVING Qty > 1", "Qty > 1"},
+      {"SELECT Item, Sum(Qty) FROM Orders GROUP BY Item ORDER BY Price", "Price"},
+      {"SELECT Orders.*, Count(*) FROM Orders GROUP BY OrderID", "Orders.CustomerID"},
+      {"SELECT Year(Placed), Sum(Qty) FROM Orders GROUP BY Month(Placed)", "Year(Placed)"},
+      {"SELECT Count(*) + 1 FROM Orders", nullptr},
+      {"SELECT Year(Placed) AS Y, Sum(Qty) FROM Orders GROUP BY Year(Placed) ORDER BY Year(Placed)", nullptr},
+      {"SELECT Orders.Item, Sum(Qty) * 2, [Bonus] FROM Orders GROUP BY Item HAVING Max(Qty) > 1 ORDER BY Item", nullptr},
+      {"SELECT Name FROM Customers AS C WHERE (SELECT Count(*) FROM Orders WHERE CustomerID = C.ID) > 1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jet);
+    try {
+      db.Run(c.jet, {Variant(1)});
+      EXPECT_EQ(c.refused, nullptr) << "ran";
+    } catch (const EOleException& e) {
+      ASSERT_NE(c.refused, nullptr) << e.Description();
+      EXPECT_EQ(e.Number(), 3122);
+      EXPECT_EQ(e.Description(), std::string("You tried to execute a query that does not include the specified "
+                                             "expression '") + c.refused + "' as part of an aggregate function.");
+    }
+  }
+  EXPECT_EQ(db.Run("SELECT Year(Placed) AS Y, Sum(Qty) FROM Orders GROUP BY Year(Placed)"), (Rows{{"2000", "11"}}));
+}
+
+// DISTINCTROW over a join gives each row of the tables whose fields are selected once; when all
+// its tables are selected, or over one table, it is ALL.
+TEST_F(Statements, DistinctRowKeepsRowsOfTheSelectedTables) {
+  db.Run("INSERT INTO Customers (Name, City) VALUES ('Ann', 'Bergen')");
+  db.Run("INSERT INTO Orders VALUES (14, 5, 'Pen', 1, 1.5, #3/1/2000#)");
+  const std::string join = " FROM Customers INNER JOIN Orders ON Customers.ID = Orders.CustomerID";
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW Name" + join + " ORDER BY Name"), (Rows{{"Ann"}, {"Ann"}, {"Bob"}, {"Cid"}}));
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW Customers.*" + join + " WHERE Qty < 5").size(), 3u);
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW TOP 1 Name" + join + " ORDER BY City DESC"), (Rows{{"Bob"}}));
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW Name, Item" + join).size(), 5u);
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW Item FROM Orders").size(), 5u);
+  EXPECT_EQ(db.Run("SELECT DISTINCTROW Name, Count(*)" + join + " GROUP BY Name ORDER BY Name"),
+            (Rows{{"Ann", "3"}, {"Bob", "1"}, {"Cid", "1"}}));
+}
+
 TEST_F(Statements, StoredQueriesAreSources) {
   db.Catalog().AddQuery({"BigOrders", "PARAMETERS [Least] Short; SELECT OrderID, Qty FROM Orders WHERE Qty >= [Least]"});
   db.Catalog().AddQuery({"Loop A", "SELECT * FROM [Loop B]"});
@@ -112,6 +163,27 @@ TEST_F(Statements, StoredQueriesAreSources) {
     EXPECT_EQ(e.Number(), 3078);
     EXPECT_NE(e.Description().find("'Nowhere'"), std::string::npos);
   }
+}
+
+// Same-named fields of two tables keep their own values through a derived table and a stored
+// query, under their source-qualified names.
+TEST_F(Statements, SameNamedFieldsOfASourceStayApart) {
+  db.Run("CREATE TABLE Shippers (ID LONG, Name TEXT(20))");
+  db.Run("INSERT INTO Shippers VALUES (2, 'Post')");
+  const std::string join =
+      "SELECT Customers.Name, Shippers.Name FROM Customers INNER JOIN Shippers ON Customers.ID = Shippers.ID";
+  db.Catalog().AddQuery({"Shipping", join});
+  for (const std::string& source : {"(" + join + ") AS X", std::string("Shipping")}) {
+    SCOPED_TRACE(source);
+    const Translation t = db.Translate("SELECT * FROM " + source);
+    ASSERT_EQ(t.columns.size(), 2u);
+    EXPECT_EQ(t.columns[0].name, "Customers.Name");
+    EXPECT_EQ(t.columns[1].name, "Shippers.Name");
+    EXPECT_EQ(db.Run("SELECT * FROM " + source), (Rows{{"Bob", "Post"}}));
+    EXPECT_EQ(db.Run("SELECT [Shippers.Name], [Customers.Name] FROM " + source), (Rows{{"Post", "Bob"}}));
+  }
+  // A name only one selected field has stays bare.
+  EXPECT_EQ(db.Translate("SELECT Shippers.Name, Customers.City FROM Customers, Shippers").columns[0].name, "Name");
 }
 
 TEST_F(Statements, ParametersDeclaredAndImplicit) {
@@ -175,6 +247,27 @@ TEST_F(Statements, MakeTable) {
   EXPECT_EQ(ErrorOf("SELECT Item INTO Summary FROM Orders"), 3010);
 }
 
+// A Yes/No field never holds Null: an omitted value takes the field's default (False without
+// one), and a Null written by a statement is False, on tables made by DDL and by make-table.
+TEST_F(Statements, YesNoFieldsNeverHoldNull) {
+  db.Run("CREATE TABLE Flags (ID LONG, Active YESNO, Keen BIT DEFAULT True)");
+  db.Run("INSERT INTO Flags (ID) VALUES (1)");
+  db.Run("INSERT INTO Flags VALUES (2, Null, Null)");
+  db.Run("INSERT INTO Flags (ID, Active) SELECT OrderID, Null FROM Orders WHERE OrderID = 10");
+  db.Run("INSERT INTO Flags (ID, Active, Keen) VALUES (4, True, True)");
+  db.Run("UPDATE Flags SET Active = Null, Keen = (SELECT Null FROM Orders WHERE OrderID = 11) WHERE ID = 4");
+  EXPECT_EQ(db.Raw("SELECT ID, Active, Keen FROM Flags ORDER BY ID"),
+            (Rows{{"1", "0", "-1"}, {"2", "0", "0"}, {"4", "0", "0"}, {"10", "0", "-1"}}));
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM Flags WHERE Active = False"), (Rows{{"4"}}));
+
+  // Writers other than the translator (the engine's recordsets) meet the column's own rule.
+  db.Run("SELECT ID, Active INTO Copy FROM Flags");
+  db.Run("ALTER TABLE Copy ADD COLUMN Late YESNO");
+  db.Raw("INSERT INTO Copy (ID, Active) VALUES (5, NULL)");
+  db.Raw("UPDATE Copy SET Active = NULL, Late = NULL WHERE ID = 1");
+  EXPECT_EQ(db.Raw("SELECT count(*) FROM Copy WHERE Active = 0 AND Late = 0"), (Rows{{"5"}}));
+}
+
 TEST_F(Statements, DataDefinition) {
   db.Run("CREATE TABLE Kinds (A COUNTER, B TEXT(10) NOT NULL DEFAULT 'x', C MEMO, D BYTE, E SHORT, F LONG, G SINGLE, "
          "H DOUBLE, I CURRENCY, J DATETIME DEFAULT #1/1/2000#, K YESNO DEFAULT True, L LONGBINARY, M BINARY(8), "
@@ -219,7 +312,43 @@ TEST_F(Statements, Crosstab) {
   EXPECT_EQ(db.Run("TRANSFORM Count(*) SELECT Item FROM Orders WHERE Item = 'Pen' GROUP BY Item PIVOT Qty > 3 IN (True, False)"),
             (Rows{{"Pen", "1", "1"}}));
   EXPECT_EQ(QueryTypeOf("TRANSFORM Sum(Qty) SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), kCrosstabQuery);
-  EXPECT_EQ(ErrorOf("TRANSFORM Sum(Qty) SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), 3251);
+  EXPECT_EQ(db.Run("TRANSFORM Sum(Qty) AS S SELECT Item FROM Orders GROUP BY Item ORDER BY Item PIVOT CustomerID"),
+            db.Run(jet));
+  EXPECT_EQ(ErrorOf("TRANSFORM Qty SELECT Item FROM Orders GROUP BY Item PIVOT CustomerID"), 3251);
+}
+
+// Without an IN list a crosstab's columns are the pivot values of its rows, in their own type's
+// order (text without case), a Null first as "<>".
+TEST_F(Statements, CrosstabColumnsFromTheData) {
+  db.Run("CREATE TABLE Sales (Region TEXT(10), N LONG, Day DATETIME, Kind TEXT(10), Amount LONG)");
+  for (const char* row : {"'East', 10, #2/1/2000#, 'b', 1", "'East', 9, #1/15/2000#, 'B', 2",
+                          "'West', Null, Null, Null, 4", "'West', 9, #1/15/2000#, 'a', 8"})
+    db.Run(std::string("INSERT INTO Sales VALUES (") + row + ")");
+  struct Case {
+    const char* pivot;
+    std::vector<std::string> names;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"N", {"Region", "<>", "9", "10"}, {{"East", "Null", "2", "1"}, {"West", "4", "8", "Null"}}},
+      {"Day", {"Region", "<>", "1/15/2000", "2/1/2000"}, {{"East", "Null", "2", "1"}, {"West", "4", "8", "Null"}}},
+      {"Kind", {"Region", "<>", "a", "b"}, {{"East", "Null", "Null", "3"}, {"West", "4", "8", "Null"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pivot);
+    const std::string jet = std::string("TRANSFORM Sum(Amount) SELECT Region FROM Sales GROUP BY Region PIVOT ") + c.pivot;
+    const Translation first = db.Translate(jet);
+    EXPECT_TRUE(first.statements.empty());
+    EXPECT_EQ(first.columns.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& column : db.Prepare(jet).columns) names.push_back(NamesEqual(column.name, "b") ? "b" : column.name);
+    EXPECT_EQ(names, c.names);
+    EXPECT_EQ(db.Run(jet), c.rows);
+  }
+  const std::string withParameter =
+      "PARAMETERS [Least] Long; TRANSFORM Sum(Amount) SELECT Region FROM Sales WHERE Amount >= [Least] "
+      "GROUP BY Region PIVOT N";
+  EXPECT_EQ(db.Run(withParameter, {Variant(2)}), (Rows{{"East", "Null", "2"}, {"West", "4", "8"}}));
 }
 
 TEST(QueryTypes, FromTheTextAlone) {
