@@ -50,6 +50,8 @@ const std::map<int, const char*>& descriptions() {
       {3197, "The Microsoft Jet database engine stopped the process because you and another user are "
              "attempting to change the same data at the same time."},
       {3204, "Database already exists."},
+      {3211, "The database engine could not lock table '|' because it is already in use by another person or "
+             "process."},
       {3219, "Invalid operation."},
       {3259, "Invalid field data type."},
       {3264, "No field defined--cannot append TableDef or Index."},

@@ -45,6 +45,7 @@ constexpr int NoInstallableIsam = 3170;
 constexpr int DefinedTwice = 3191;
 constexpr int WriteConflict = 3197;
 constexpr int DatabaseExists = 3204;
+constexpr int TableInUse = 3211;
 constexpr int InvalidOperation = 3219;
 constexpr int NotSupported = 3251;
 constexpr int Locked = 3260;

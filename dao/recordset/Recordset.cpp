@@ -103,10 +103,35 @@ RecordsetObject::RecordsetObject(std::shared_ptr<ErrorLog> errors, std::shared_p
       index_(spec_.index),
       reader_(std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source)) {
   changed_.assign(shared_->source.columns.size(), false);
+  holdTable();
 }
 
 RecordsetObject::~RecordsetObject() {
-  if (holdingLock_) endLock(false);
+  if (lock_) endLock(false);
+}
+
+Variant RecordsetObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) {
+  try {
+    return DaoObject::Invoke(id, kind, args);
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+void RecordsetObject::requireBaseTable() const {
+  if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
+}
+
+void RecordsetObject::holdTable() {
+  tableUse_.reset();
+  if (!shared_->source.temporary) tableUse_ = shared_->db->Store().InUse().Use(shared_->source.table);
+}
+
+store::TableDef RecordsetObject::baseTable() const {
+  auto table = shared_->db->Store().FindTable(shared_->source.table);
+  if (!table) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
+  return std::move(*table);
 }
 
 void RecordsetObject::RequireOpen() const {
@@ -237,7 +262,12 @@ const std::vector<Variant>& RecordsetObject::currentRow() {
   if (!live(pos_)) Raise(err::RecordDeleted);
   // The values of one visit serve every field read until the record changes or another is visited.
   if (rowSlot_ != pos_ || !row_) {
-    row_ = reader_->Read(shared_->keys, pos_);
+    try {
+      row_ = reader_->Read(shared_->keys, pos_);
+    } catch (const store::SqliteError&) {
+      requireBaseTable();
+      throw;
+    }
     rowSlot_ = pos_;
   }
   if (!row_) Raise(err::RecordDeleted);
@@ -488,10 +518,10 @@ void RecordsetObject::seek(const com::Args& args) {
   RequireOpen();
   if (type_ != kTable) Raise(err::NotSupported);
   if (index_.empty()) Raise(err::NoCurrentIndex);
-  auto table = shared_->db->Store().FindTable(shared_->source.table);
-  auto index = std::find_if(table->indexes.begin(), table->indexes.end(),
+  store::TableDef table = baseTable();
+  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
                             [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
-  if (index == table->indexes.end()) Raise(err::NotAnIndex, {index_});
+  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -563,6 +593,7 @@ void RecordsetObject::reload(const SourceSpec& spec, std::optional<int64_t> key)
   reader_.reset();
   shared_ = fresh;
   reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
+  holdTable();
   spec_ = spec;
   auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
   setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (count() > 0 ? 0 : -1));
@@ -681,6 +712,7 @@ const com::MemberTable& RecordsetObject::Table() const {
           .Method("Close", [](R& r, const com::Args&) {
                     if (r.editMode_ != kEditNone) r.cancelUpdate();
                     r.closed_ = true;
+                    r.tableUse_.reset();
                     return Variant();
                   })
           .Property("Type", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.type_)); })
@@ -688,12 +720,12 @@ const com::MemberTable& RecordsetObject::Table() const {
           .Property("DateCreated", [](R& r, const com::Args&) {
                       r.RequireOpen();
                       if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->dateCreated);
+                      return Variant::FromDate(r.baseTable().dateCreated);
                     })
           .Property("LastUpdated", [](R& r, const com::Args&) {
                       r.RequireOpen();
                       if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->lastUpdated);
+                      return Variant::FromDate(r.baseTable().lastUpdated);
                     })
           .Property("Restartable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kTable); })
           .Build();
