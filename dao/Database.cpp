@@ -21,7 +21,32 @@ DatabaseObject::DatabaseObject(std::shared_ptr<ErrorLog> errors, std::unique_ptr
 
 DatabaseObject::~DatabaseObject() = default;
 
-void DatabaseObject::Close() { context_->store.reset(); }
+void DatabaseObject::Close() {
+  if (!context_->store) return;
+  store::Connection& c = context_->store->Sql();
+  if (!sqlite3_get_autocommit(c.Handle())) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  context_->store.reset();
+}
+
+namespace {
+std::string savepointName(int level) { return "zeda_trans_" + std::to_string(level); }
+}  // namespace
+
+void DatabaseObject::BeginTrans(int level) {
+  if (context_->store) context_->store->Sql().Exec("SAVEPOINT " + savepointName(level));
+}
+
+void DatabaseObject::CommitTrans(int level) {
+  if (context_->store) context_->store->Sql().Exec("RELEASE " + savepointName(level));
+}
+
+void DatabaseObject::Rollback(int level) {
+  if (!context_->store) return;
+  store::Connection& c = context_->store->Sql();
+  c.Exec("ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level));
+  c.NoteRollback();
+  RefreshCaches();  // a rolled-back schema change must not linger in TableDefs
+}
 
 void DatabaseObject::RefreshCaches() {
   if (tableDefs_) tableDefs_->Invalidate();

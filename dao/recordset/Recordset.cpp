@@ -338,18 +338,24 @@ void RecordsetObject::requireUpdatable() const {
 }
 
 void RecordsetObject::beginLock() {
-  sqlite3* handle = shared_->db->Store().Sql().Handle();
-  sqlite3_busy_timeout(handle, 0);
-  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(handle, kUpdateLockWaitMs);
-  if (rc != SQLITE_OK) Raise(err::Locked);
-  holdingLock_ = true;
+  store::Connection& c = shared_->db->Store().Sql();
+  sqlite3_busy_timeout(c.Handle(), 0);
+  try {
+    lock_ = store::BeginUnit(c);
+  } catch (const store::SqliteError&) {
+    sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
+    Raise(err::Locked);
+  }
+  sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
 }
 
 void RecordsetObject::endLock(bool commit) {
-  if (!holdingLock_) return;
-  holdingLock_ = false;
-  if (shared_->db->store) sqlite3_exec(shared_->db->store->Sql().Handle(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!lock_) return;
+  store::Unit unit = *lock_;
+  lock_.reset();
+  if (!shared_->db->store) return;
+  if (commit) store::CommitUnit(shared_->db->store->Sql(), unit);
+  else store::RollbackUnit(shared_->db->store->Sql(), unit);
 }
 
 void RecordsetObject::edit() {
@@ -422,10 +428,10 @@ void RecordsetObject::update() {
       Raise(err::ZeroLengthNotAllowed, {def.name});
   }
   store::Connection& c = shared_->db->Store().Sql();
-  bool ownTransaction = !holdingLock_;
-  if (ownTransaction) {
+  std::optional<store::Unit> ownUnit;
+  if (!lock_) {
     sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
-    if (sqlite3_exec(c.Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) Raise(err::Locked);
+    ownUnit = store::BeginUnit(c);
   }
   try {
     std::string table = tableSql(shared_->source);
@@ -436,7 +442,7 @@ void RecordsetObject::update() {
       store::Statement check = c.Prepare(keyedView(shared_->source) + " WHERE rowid = ?1");
       check.Bind(1, key);
       if (!check.Step()) Raise(err::RecordDeleted);
-      if (!holdingLock_)
+      if (!lock_)
         for (size_t i = 0; i < columns.size(); ++i)
           if (!(jetsql::ReadValue(check.Handle(), static_cast<int>(i + 1), columns[i].def.type) == original_[i]))
             Raise(err::WriteConflict);
@@ -470,10 +476,10 @@ void RecordsetObject::update() {
     } else {
       lastModified_ = pos_;
     }
-    if (ownTransaction) c.Exec("COMMIT");
+    if (ownUnit) store::CommitUnit(c, *ownUnit);
     else endLock(true);
   } catch (...) {
-    if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ownUnit) store::RollbackUnit(c, *ownUnit);
     throw;
   }
   editMode_ = kEditNone;

@@ -116,7 +116,7 @@ private:
   bool closed_ = false;
   bool noMatch_ = false;
   bool lockEdits_ = false;
-  bool holdingLock_ = false;
+  std::optional<store::Unit> lock_;  // the unit of work a pessimistic Edit holds until Update
   std::string filter_, sort_, index_;
 
   int editMode_ = kEditNone;

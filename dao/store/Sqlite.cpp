@@ -113,6 +113,25 @@ std::optional<std::string> Statement::OptionalText(int column) const {
   return Text(column);
 }
 
+Unit BeginUnit(Connection& connection) {
+  if (!sqlite3_get_autocommit(connection.Handle())) {
+    connection.Exec("SAVEPOINT zeda_unit");
+    return Unit::Savepoint;
+  }
+  connection.Exec("BEGIN IMMEDIATE");
+  return Unit::Transaction;
+}
+
+void CommitUnit(Connection& connection, Unit unit) {
+  connection.Exec(unit == Unit::Savepoint ? "RELEASE zeda_unit" : "COMMIT");
+}
+
+void RollbackUnit(Connection& connection, Unit unit) noexcept {
+  const char* sql = unit == Unit::Savepoint ? "ROLLBACK TO zeda_unit; RELEASE zeda_unit" : "ROLLBACK";
+  sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, nullptr);
+  connection.NoteRollback();
+}
+
 std::string QuoteIdentifier(std::string_view name) {
   std::string out = "\"";
   for (char c : name) {
