@@ -40,7 +40,6 @@ private:
   DatabaseContextPtr context_;
   std::string name_;
   std::string connect_;
-  int queryTimeout_ = 60;
   int64_t recordsAffected_ = 0;
   std::shared_ptr<Collection> tableDefs_, queryDefs_, containers_, relations_, recordsets_;
 };

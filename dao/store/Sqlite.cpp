@@ -24,7 +24,7 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     throw SqliteError(rc & 0xFF, "Cannot open " + path + ": " + message, EOleException(3000, "DAO.Database", message));
   }
   sqlite3_extended_result_codes(db_, 0);
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }

@@ -29,6 +29,9 @@ private:
 
 class Statement;
 
+// How long a connection waits for another connection's lock unless a caller says otherwise.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
 public:
   enum class Mode { ReadOnly, ReadWrite, Create };
