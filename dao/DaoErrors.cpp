@@ -11,6 +11,7 @@ namespace {
 const std::map<int, const char*>& descriptions() {
   static const std::map<int, const char*> table = {
       {3001, "Invalid argument."},
+      {3003, "Could not start transaction; too many transactions already nested."},
       {3010, "Table '|' already exists."},
       {3012, "Object '|' already exists."},
       {3019, "Operation invalid without a current index."},
@@ -28,6 +29,7 @@ const std::map<int, const char*>& descriptions() {
       {3031, "Not a valid password."},
       {3033, "You do not have the necessary permissions to use the '|' object. Have your system administrator "
              "or the person who created this object establish the appropriate permissions for you."},
+      {3034, "You tried to commit or rollback a transaction without first beginning a transaction."},
       {3044, "'|' isn't a valid path. Make sure that the path name is spelled correctly and that you are "
              "connected to the server on which the file resides."},
       {3045, "Could not use '|'; file already in use."},
@@ -50,6 +52,8 @@ const std::map<int, const char*>& descriptions() {
       {3197, "The Microsoft Jet database engine stopped the process because you and another user are "
              "attempting to change the same data at the same time."},
       {3204, "Database already exists."},
+      {3211, "The database engine could not lock table '|' because it is already in use by another person or "
+             "process."},
       {3219, "Invalid operation."},
       {3259, "Invalid field data type."},
       {3264, "No field defined--cannot append TableDef or Index."},

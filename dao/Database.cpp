@@ -21,7 +21,32 @@ DatabaseObject::DatabaseObject(std::shared_ptr<ErrorLog> errors, std::unique_ptr
 
 DatabaseObject::~DatabaseObject() = default;
 
-void DatabaseObject::Close() { context_->store.reset(); }
+void DatabaseObject::Close() {
+  if (!context_->store) return;
+  store::Connection& c = context_->store->Sql();
+  if (!sqlite3_get_autocommit(c.Handle())) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+  context_->store.reset();
+}
+
+namespace {
+std::string savepointName(int level) { return "zeda_trans_" + std::to_string(level); }
+}  // namespace
+
+void DatabaseObject::BeginTrans(int level) {
+  if (context_->store) context_->store->Sql().Exec("SAVEPOINT " + savepointName(level));
+}
+
+void DatabaseObject::CommitTrans(int level) {
+  if (context_->store) context_->store->Sql().Exec("RELEASE " + savepointName(level));
+}
+
+void DatabaseObject::Rollback(int level) {
+  if (!context_->store) return;
+  store::Connection& c = context_->store->Sql();
+  c.Exec("ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level));
+  c.NoteRollback();
+  RefreshCaches();  // a rolled-back schema change must not linger in TableDefs
+}
 
 void DatabaseObject::RefreshCaches() {
   if (tableDefs_) tableDefs_->Invalidate();
@@ -88,7 +113,7 @@ Variant DatabaseObject::properties() {
                                     prop("Transactions", DaoBool(true)),
                                     prop("Updatable", DaoBool(!s.ReadOnly())),
                                     prop("CollatingOrder", Variant(s.CollatingOrder())),
-                                    prop("QueryTimeout", Variant(static_cast<int16_t>(queryTimeout_))),
+                                    prop("QueryTimeout", Variant(static_cast<int16_t>(context_->queryTimeoutSeconds))),
                                     prop("Version", Variant(s.Version())),
                                     prop("RecordsAffected", Variant(static_cast<int32_t>(recordsAffected_)))};
   hooks.load = [items] { return items; };
@@ -114,11 +139,12 @@ const com::MemberTable& DatabaseObject::Table() const {
           .Property("Transactions", [](D&, const com::Args&) { return DaoBool(true); })
           .Property("Version", [](D& d, const com::Args&) { return Variant(d.context_->Store().Version()); })
           .Property("CollatingOrder", [](D& d, const com::Args&) { return Variant(d.context_->Store().CollatingOrder()); })
-          .Property("QueryTimeout", [](D& d, const com::Args&) { return Variant(static_cast<int16_t>(d.queryTimeout_)); },
+          .Property("QueryTimeout",
+                    [](D& d, const com::Args&) { return Variant(static_cast<int16_t>(d.context_->queryTimeoutSeconds)); },
                     [](D& d, const com::Args&, const Variant& v) {
                       int value = v.AsInteger();
-                      if (value < 0) d.Raise(err::InvalidArgument);
-                      d.queryTimeout_ = value;
+                      if (value < 0 || value > INT16_MAX) d.Raise(err::InvalidArgument);
+                      d.context_->queryTimeoutSeconds = value;
                     })
           .Property("RecordsAffected", [](D& d, const com::Args&) { return Variant(static_cast<int32_t>(d.recordsAffected_)); })
           .Property("TableDefs", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.tableDefs())); })
@@ -148,7 +174,7 @@ const com::MemberTable& DatabaseObject::Table() const {
                                                                                 a.Integer(1, 0), a.Integer(2, 0), a.Integer(3, 3))));
                   }, 1, 4)
           .Method("Execute", [](D& d, const com::Args& a) {
-                    d.recordsAffected_ = ExecuteStatement(*d.context_, a.String(0), {});
+                    d.recordsAffected_ = ExecuteStatement(*d.context_, a.String(0), {}, a.Integer(1, 0));
                     d.RefreshCaches();
                     return Variant();
                   }, 1, 2)

@@ -16,7 +16,15 @@ public:
 
   const std::string& Name() const { return name_; }
   bool IsOpen() const { return context_->store != nullptr; }
+  // Rolls back what the workspace's transaction left uncommitted here, then closes.
   void Close();
+
+  // One level of the workspace's transactions on this database's connection: a savepoint, so a
+  // nested rollback undoes only its level and the outermost commit makes the changes durable.
+  // A closed database has nothing left to end.
+  void BeginTrans(int level);
+  void CommitTrans(int level);
+  void Rollback(int level);
   // Drops what the collections hold, so the next access reads the file again (Idle 8).
   void RefreshCaches();
 
@@ -32,7 +40,6 @@ private:
   DatabaseContextPtr context_;
   std::string name_;
   std::string connect_;
-  int queryTimeout_ = 60;
   int64_t recordsAffected_ = 0;
   std::shared_ptr<Collection> tableDefs_, queryDefs_, containers_, relations_, recordsets_;
 };

@@ -13,6 +13,9 @@ namespace dao {
 struct DatabaseContext {
   std::shared_ptr<ErrorLog> errors;
   std::unique_ptr<store::NativeStore> store;
+  // Database.QueryTimeout: how long a statement waits for another connection's lock, in seconds
+  // (0: without end).
+  int queryTimeoutSeconds = 60;
 
   store::NativeStore& Store() const {
     if (!store) store::Fail(err::ObjectInvalid);

@@ -138,6 +138,12 @@ const com::MemberTable& EngineObject::Table() const {
                     return Variant();
                   }, 0, 1)
           .Method("OpenDatabase", [](E& e, const com::Args& a) { return e.defaultWorkspace()->OpenDatabase(a); }, 1, 4)
+          .Method("BeginTrans", [](E& e, const com::Args&) { e.defaultWorkspace()->BeginTrans(); return Variant(); })
+          .Method("CommitTrans", [](E& e, const com::Args& a) {
+                    e.defaultWorkspace()->CommitTrans(a.Integer(0, 0));
+                    return Variant();
+                  }, 0, 1)
+          .Method("Rollback", [](E& e, const com::Args&) { e.defaultWorkspace()->Rollback(); return Variant(); })
           .Method("CreateDatabase", [](E& e, const com::Args& a) { return e.defaultWorkspace()->CreateDatabase(a); }, 2, 3)
           .Build();
   return table;

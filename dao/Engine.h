@@ -54,6 +54,13 @@ public:
   Variant OpenDatabase(const com::Args& args);
   Variant CreateDatabase(const com::Args& args);
 
+  // Transactions cover every database open in the workspace, nested up to kMaxTransactionLevels
+  // deep (3003 beyond); committing or rolling back without one raises 3034. A database opened
+  // inside a transaction joins it at the current level.
+  void BeginTrans();
+  void CommitTrans(int options);
+  void Rollback();
+
 protected:
   const com::MemberTable& Table() const override;
 
@@ -65,6 +72,8 @@ private:
   Variant accounts(const char* collection, Names names, Make make, Add add);
   void requireAdmin();
   Variant track(std::shared_ptr<DatabaseObject> db);
+  template <typename F>
+  void forEachOpenDatabase(F&& action);
 
   std::shared_ptr<EngineState> engine_;  // the engine's state outlives the engine object
   std::string name_;
@@ -72,8 +81,11 @@ private:
   int type_;
   int defaultCursorDriver_ = -1;
   bool closed_ = false;
+  int transactionLevel_ = 0;
   std::vector<std::shared_ptr<DatabaseObject>> databases_;
 };
+
+constexpr int kMaxTransactionLevels = 5;
 
 // The workgroup file that a new engine uses: the "SystemDB" value of the engine's registry key,
 // created with the default Admin account on first use.

@@ -1,6 +1,7 @@
 #include "dao/Execute.h"
 
 #include <cctype>
+#include <climits>
 
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/JetSql.h"
@@ -69,11 +70,29 @@ bool changesRows(const std::string& statement) {
          head.rfind("REPLACE", 0) == 0;
 }
 
+// The connection waits for other connections' locks as long as QueryTimeout says while one
+// statement runs, and as it did before afterwards.
+class LockWait {
+public:
+  LockWait(store::Connection& connection, int seconds) : handle_(connection.Handle()) {
+    sqlite3_busy_timeout(handle_, seconds == 0 ? INT_MAX : seconds * 1000);
+  }
+  ~LockWait() { sqlite3_busy_timeout(handle_, store::kBusyTimeoutMs); }
+  LockWait(const LockWait&) = delete;
+  LockWait& operator=(const LockWait&) = delete;
+
+private:
+  sqlite3* handle_;
+};
+
 }  // namespace
 
-int64_t ExecuteStatement(DatabaseContext& db, const std::string& sql, const recordset::ParameterValues& parameters) {
+int64_t ExecuteStatement(DatabaseContext& db, const std::string& sql, const recordset::ParameterValues& parameters,
+                         int options) {
   store::NativeStore& s = db.Store();
+  if (options & ~kAcceptedExecuteOptions) store::Fail(err::InvalidArgument);
   if (s.ReadOnly()) store::Fail(err::ReadOnlyObject);
+  LockWait wait(s.Sql(), db.queryTimeoutSeconds);
   store::StoreCatalog catalog(s);
   jetsql::Translation t = jetsql::TranslateStatement(sql, catalog);
   if (t.queryType == jetsql::kSelectQuery || t.queryType == jetsql::kUnionQuery || t.queryType == jetsql::kCrosstabQuery)

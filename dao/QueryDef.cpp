@@ -148,8 +148,8 @@ const com::MemberTable& QueryDefObject::Table() const {
                         q.ErrorLogPtr(), q.db_, spec, a.Integer(0, 0) == 0 ? recordset::kDynaset : a.Integer(0),
                         a.Integer(1, 0), a.Integer(2, 3))));
                   }, 0, 3)
-          .Method("Execute", [](Q& q, const com::Args&) {
-                    q.recordsAffected_ = ExecuteStatement(q.database(), q.record_.sql, q.values());
+          .Method("Execute", [](Q& q, const com::Args& a) {
+                    q.recordsAffected_ = ExecuteStatement(q.database(), q.record_.sql, q.values(), a.Integer(0, 0));
                     return Variant();
                   }, 0, 1)
           .Method("Close", [](Q&, const com::Args&) { return Variant(); })

@@ -17,6 +17,7 @@ void WorkspaceObject::requireOpen() const {
 }
 
 Variant WorkspaceObject::track(std::shared_ptr<DatabaseObject> db) {
+  for (int level = 1; level <= transactionLevel_; ++level) db->BeginTrans(level);
   databases_.push_back(db);
   std::erase_if(engine_->databases, [](const auto& weak) { return weak.expired(); });
   engine_->databases.push_back(db);
@@ -46,6 +47,47 @@ Variant WorkspaceObject::CreateDatabase(const com::Args& args) {
   std::string password = ParseConnectText(locale).Value("PWD").value_or("");
   return track(std::make_shared<DatabaseObject>(
       ErrorLogPtr(), store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password), name, ""));
+}
+
+template <typename F>
+void WorkspaceObject::forEachOpenDatabase(F&& action) {
+  for (const auto& db : databases_)
+    if (db->IsOpen()) action(*db);
+}
+
+void WorkspaceObject::BeginTrans() {
+  requireOpen();
+  if (transactionLevel_ == kMaxTransactionLevels) Raise(err::TooManyTransactions);
+  int level = transactionLevel_ + 1;
+  std::vector<DatabaseObject*> begun;
+  try {
+    forEachOpenDatabase([&](DatabaseObject& db) {
+      db.BeginTrans(level);
+      begun.push_back(&db);
+    });
+  } catch (...) {
+    for (DatabaseObject* db : begun) db->Rollback(level);
+    throw;
+  }
+  transactionLevel_ = level;
+}
+
+// dbForceOSFlush asks for what every commit here does anyway: SQLite syncs the log before COMMIT
+// returns.
+void WorkspaceObject::CommitTrans(int options) {
+  requireOpen();
+  constexpr int kForceOsFlush = 1;
+  if (options & ~kForceOsFlush) Raise(err::InvalidArgument);
+  if (transactionLevel_ == 0) Raise(err::NoTransaction);
+  forEachOpenDatabase([&](DatabaseObject& db) { db.CommitTrans(transactionLevel_); });
+  --transactionLevel_;
+}
+
+void WorkspaceObject::Rollback() {
+  requireOpen();
+  if (transactionLevel_ == 0) Raise(err::NoTransaction);
+  forEachOpenDatabase([&](DatabaseObject& db) { db.Rollback(transactionLevel_); });
+  --transactionLevel_;
 }
 
 void WorkspaceObject::requireAdmin() {
@@ -121,9 +163,13 @@ const com::MemberTable& WorkspaceObject::Table() const {
                     w.Raise(err::OdbcConnectFailed, {connect.Value("DSN").value_or(a.String(0))});
                   }, 1, 4)
           .Method("CreateDatabase", [](W& w, const com::Args& a) { return w.CreateDatabase(a); }, 2, 3)
+          .Method("BeginTrans", [](W& w, const com::Args&) { w.BeginTrans(); return Variant(); })
+          .Method("CommitTrans", [](W& w, const com::Args& a) { w.CommitTrans(a.Integer(0, 0)); return Variant(); }, 0, 1)
+          .Method("Rollback", [](W& w, const com::Args&) { w.Rollback(); return Variant(); })
           .Method("Close", [](W& w, const com::Args&) {
-                    for (const auto& db : w.databases_) db->Close();
+                    for (const auto& db : w.databases_) db->Close();  // each rolls back what is pending
                     w.databases_.clear();
+                    w.transactionLevel_ = 0;
                     w.closed_ = true;
                     return Variant();
                   })

@@ -284,6 +284,15 @@ std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source)
   return keys;
 }
 
+bool BaseTableExists(DatabaseContext& db, const RecordSource& source) {
+  if (source.temporary || !db.store) return true;
+  try {
+    return db.store->Sql().HasTable(source.table);
+  } catch (const store::SqliteError&) {
+    return true;  // the connection cannot tell; the failure that asked stands
+  }
+}
+
 void DropTemporary(DatabaseContext& db, const RecordSource& source) {
   if (!source.temporary || !db.store) return;
   try {

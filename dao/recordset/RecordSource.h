@@ -58,6 +58,9 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
 // The row ids of the source in record order.
 std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source);
 
+// False only when another connection dropped the user table that the source reads.
+bool BaseTableExists(DatabaseContext& db, const RecordSource& source);
+
 // Drops a temporary base table (ignored when the database is already closed).
 void DropTemporary(DatabaseContext& db, const RecordSource& source);
 

@@ -103,10 +103,35 @@ RecordsetObject::RecordsetObject(std::shared_ptr<ErrorLog> errors, std::shared_p
       index_(spec_.index),
       reader_(std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source)) {
   changed_.assign(shared_->source.columns.size(), false);
+  holdTable();
 }
 
 RecordsetObject::~RecordsetObject() {
-  if (holdingLock_) endLock(false);
+  if (lock_) endLock(false);
+}
+
+Variant RecordsetObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) {
+  try {
+    return DaoObject::Invoke(id, kind, args);
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+void RecordsetObject::requireBaseTable() const {
+  if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
+}
+
+void RecordsetObject::holdTable() {
+  tableUse_.reset();
+  if (!shared_->source.temporary) tableUse_ = shared_->db->Store().InUse().Use(shared_->source.table);
+}
+
+store::TableDef RecordsetObject::baseTable() const {
+  auto table = shared_->db->Store().FindTable(shared_->source.table);
+  if (!table) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
+  return std::move(*table);
 }
 
 void RecordsetObject::RequireOpen() const {
@@ -237,7 +262,12 @@ const std::vector<Variant>& RecordsetObject::currentRow() {
   if (!live(pos_)) Raise(err::RecordDeleted);
   // The values of one visit serve every field read until the record changes or another is visited.
   if (rowSlot_ != pos_ || !row_) {
-    row_ = reader_->Read(shared_->keys, pos_);
+    try {
+      row_ = reader_->Read(shared_->keys, pos_);
+    } catch (const store::SqliteError&) {
+      requireBaseTable();
+      throw;
+    }
     rowSlot_ = pos_;
   }
   if (!row_) Raise(err::RecordDeleted);
@@ -308,18 +338,24 @@ void RecordsetObject::requireUpdatable() const {
 }
 
 void RecordsetObject::beginLock() {
-  sqlite3* handle = shared_->db->Store().Sql().Handle();
-  sqlite3_busy_timeout(handle, 0);
-  int rc = sqlite3_exec(handle, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(handle, kUpdateLockWaitMs);
-  if (rc != SQLITE_OK) Raise(err::Locked);
-  holdingLock_ = true;
+  store::Connection& c = shared_->db->Store().Sql();
+  sqlite3_busy_timeout(c.Handle(), 0);
+  try {
+    lock_ = store::BeginUnit(c);
+  } catch (const store::SqliteError&) {
+    sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
+    Raise(err::Locked);
+  }
+  sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
 }
 
 void RecordsetObject::endLock(bool commit) {
-  if (!holdingLock_) return;
-  holdingLock_ = false;
-  if (shared_->db->store) sqlite3_exec(shared_->db->store->Sql().Handle(), commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!lock_) return;
+  store::Unit unit = *lock_;
+  lock_.reset();
+  if (!shared_->db->store) return;
+  if (commit) store::CommitUnit(shared_->db->store->Sql(), unit);
+  else store::RollbackUnit(shared_->db->store->Sql(), unit);
 }
 
 void RecordsetObject::edit() {
@@ -394,10 +430,10 @@ void RecordsetObject::update() {
       Raise(err::ZeroLengthNotAllowed, {def.name});
   }
   store::Connection& c = shared_->db->Store().Sql();
-  bool ownTransaction = !holdingLock_;
-  if (ownTransaction) {
+  std::optional<store::Unit> ownUnit;
+  if (!lock_) {
     sqlite3_busy_timeout(c.Handle(), kUpdateLockWaitMs);
-    if (sqlite3_exec(c.Handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) Raise(err::Locked);
+    ownUnit = store::BeginUnit(c);
   }
   try {
     std::string table = tableSql(shared_->source);
@@ -408,7 +444,7 @@ void RecordsetObject::update() {
       store::Statement check = c.Prepare(keyedView(shared_->source) + " WHERE rowid = ?1");
       check.Bind(1, key);
       if (!check.Step()) Raise(err::RecordDeleted);
-      if (!holdingLock_)
+      if (!lock_)
         for (size_t i = 0; i < columns.size(); ++i)
           if (!(jetsql::ReadValue(check.Handle(), static_cast<int>(i + 1), columns[i].def.type) == original_[i]))
             Raise(err::WriteConflict);
@@ -442,10 +478,10 @@ void RecordsetObject::update() {
     } else {
       lastModified_ = pos_;
     }
-    if (ownTransaction) c.Exec("COMMIT");
+    if (ownUnit) store::CommitUnit(c, *ownUnit);
     else endLock(true);
   } catch (...) {
-    if (ownTransaction) sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ownUnit) store::RollbackUnit(c, *ownUnit);
     throw;
   }
   editMode_ = kEditNone;
@@ -490,10 +526,10 @@ void RecordsetObject::seek(const com::Args& args) {
   RequireOpen();
   if (type_ != kTable) Raise(err::NotSupported);
   if (index_.empty()) Raise(err::NoCurrentIndex);
-  auto table = shared_->db->Store().FindTable(shared_->source.table);
-  auto index = std::find_if(table->indexes.begin(), table->indexes.end(),
+  store::TableDef table = baseTable();
+  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
                             [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
-  if (index == table->indexes.end()) Raise(err::NotAnIndex, {index_});
+  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -565,6 +601,7 @@ void RecordsetObject::reload(const SourceSpec& spec, std::optional<int64_t> key)
   reader_.reset();
   shared_ = fresh;
   reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
+  holdTable();
   spec_ = spec;
   auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
   setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (count() > 0 ? 0 : -1));
@@ -683,6 +720,7 @@ const com::MemberTable& RecordsetObject::Table() const {
           .Method("Close", [](R& r, const com::Args&) {
                     if (r.editMode_ != kEditNone) r.cancelUpdate();
                     r.closed_ = true;
+                    r.tableUse_.reset();
                     return Variant();
                   })
           .Property("Type", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.type_)); })
@@ -690,12 +728,12 @@ const com::MemberTable& RecordsetObject::Table() const {
           .Property("DateCreated", [](R& r, const com::Args&) {
                       r.RequireOpen();
                       if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->dateCreated);
+                      return Variant::FromDate(r.baseTable().dateCreated);
                     })
           .Property("LastUpdated", [](R& r, const com::Args&) {
                       r.RequireOpen();
                       if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.shared_->db->Store().FindTable(r.shared_->source.table)->lastUpdated);
+                      return Variant::FromDate(r.baseTable().lastUpdated);
                     })
           .Property("Restartable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kTable); })
           .Build();

@@ -48,6 +48,10 @@ public:
   int64_t ValueSize(int index);
   void RequireOpen() const;
 
+  // A member call whose SQLite work fails because another connection dropped the base table
+  // raises 3078 for that table.
+  Variant Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) override;
+
 protected:
   const com::MemberTable& Table() const override;
 
@@ -70,6 +74,11 @@ private:
   Variant bookmark() const;
   void setBookmark(const Variant& value);
   int64_t slotOfBookmark(const Variant& value) const;
+
+  // The base table while it is open; its definition, or 3078 when another connection dropped it.
+  void holdTable();
+  store::TableDef baseTable() const;
+  void requireBaseTable() const;
 
   // values
   const std::vector<Variant>& currentRow();
@@ -98,6 +107,7 @@ private:
   Variant fields();
 
   std::shared_ptr<SharedRecords> shared_;
+  store::TableUse tableUse_;  // keeps the base table from being dropped or altered while open
   SourceSpec spec_;
   int type_;
   int options_;
@@ -106,7 +116,7 @@ private:
   bool closed_ = false;
   bool noMatch_ = false;
   bool lockEdits_ = false;
-  bool holdingLock_ = false;
+  std::optional<store::Unit> lock_;  // the unit of work a pessimistic Edit holds until Update
   std::string filter_, sort_, index_;
 
   int editMode_ = kEditNone;

@@ -33,7 +33,7 @@ RowReader::RowReader(store::Connection& connection, const RecordSource& source)
 
 bool RowReader::databaseChanged() {
   bool changed = false;
-  int64_t changes = sqlite3_total_changes64(connection_.Handle());
+  int64_t changes = sqlite3_total_changes64(connection_.Handle()) + connection_.Rollbacks();
   if (changes != ownChanges_) {
     ownChanges_ = changes;
     changed = true;

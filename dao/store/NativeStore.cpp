@@ -366,6 +366,7 @@ void NativeStore::DropTable(const std::string& name) {
   auto table = FindTable(name);
   if (!table) Fail(err::ItemNotFound);
   if (table->attributes & tableattr::SystemObject) Fail(err::InvalidArgument);
+  inUse_.RequireFree(name);
   InTransaction(*connection_, [&] {
     connection_->Exec("DROP TABLE " + QuoteIdentifier(sqlName(name)));
     for (const char* system : {"MSysColumns", "MSysIndexes", "MSysIndexColumns", "MSysProperties"}) {
@@ -383,6 +384,7 @@ void NativeStore::RenameTable(const std::string& from, const std::string& to) {
   requireWritable();
   if (!IsValidObjectName(to)) Fail(err::InvalidName, {to});
   if (!FindTable(from)) Fail(err::ItemNotFound);
+  inUse_.RequireFree(from);
   if (!SameName(from, to) && (FindTable(to) || FindQuery(to))) Fail(err::TableExists, {to});
   InTransaction(*connection_, [&] {
     connection_->Exec("ALTER TABLE " + QuoteIdentifier(sqlName(from)) + " RENAME TO " + QuoteIdentifier(to));
@@ -407,6 +409,7 @@ void NativeStore::AddField(const std::string& tableName, const FieldDef& field) 
   requireWritable();
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
+  inUse_.RequireFree(tableName);
   std::vector<FieldDef> all = table->fields;
   all.push_back(field);
   validateFields(all);
@@ -423,6 +426,7 @@ void NativeStore::DropField(const std::string& tableName, const std::string& fie
   requireWritable();
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
+  inUse_.RequireFree(tableName);
   auto it = std::find_if(table->fields.begin(), table->fields.end(), [&](const FieldDef& f) { return SameName(f.name, fieldName); });
   if (it == table->fields.end()) Fail(err::ItemNotFound);
   for (const IndexDef& index : table->indexes)
@@ -457,6 +461,7 @@ void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& inde
   requireWritable();
   if (!IsValidObjectName(index.name)) Fail(err::InvalidName, {index.name});
   if (index.fields.empty()) Fail(err::NoFieldDefined);
+  inUse_.RequireFree(tableName);
   std::vector<FieldDef> fields = readFields(tableName);
   std::vector<IndexDef> existing = readIndexes(tableName);
   for (const IndexDef& other : existing) {
@@ -488,6 +493,7 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   std::vector<IndexDef> existing = readIndexes(tableName);
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
+  inUse_.RequireFree(tableName);
   InTransaction(*connection_, [&] {
     connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(jetsql::SqliteIndexName(sqlName(tableName), it->name)));
     for (const char* sql : {"DELETE FROM MSysIndexes WHERE TableName = ?1 AND Name = ?2",

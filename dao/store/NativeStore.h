@@ -15,6 +15,7 @@
 
 #include "dao/store/Schema.h"
 #include "dao/store/Sqlite.h"
+#include "dao/store/TablesInUse.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace dao::store {
@@ -48,6 +49,8 @@ public:
   const std::string& Path() const { return connection_->Path(); }
   bool ReadOnly() const { return readOnly_; }
   Connection& Sql() { return *connection_; }
+  // The tables this connection's open recordsets read; the schema changes below refuse them.
+  TablesInUse& InUse() { return inUse_; }
   int CollatingOrder();
   std::string Version();  // "4.0"
 
@@ -92,6 +95,7 @@ private:
 
   std::unique_ptr<Connection> connection_;
   bool readOnly_;
+  TablesInUse inUse_;
 };
 
 // Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,

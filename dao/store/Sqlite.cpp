@@ -24,7 +24,7 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
     throw SqliteError(rc & 0xFF, "Cannot open " + path + ": " + message, EOleException(3000, "DAO.Database", message));
   }
   sqlite3_extended_result_codes(db_, 0);
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 Connection::~Connection() { sqlite3_close_v2(db_); }
@@ -111,6 +111,25 @@ std::string Statement::Blob(int column) const {
 std::optional<std::string> Statement::OptionalText(int column) const {
   if (IsNull(column)) return std::nullopt;
   return Text(column);
+}
+
+Unit BeginUnit(Connection& connection) {
+  if (!sqlite3_get_autocommit(connection.Handle())) {
+    connection.Exec("SAVEPOINT zeda_unit");
+    return Unit::Savepoint;
+  }
+  connection.Exec("BEGIN IMMEDIATE");
+  return Unit::Transaction;
+}
+
+void CommitUnit(Connection& connection, Unit unit) {
+  connection.Exec(unit == Unit::Savepoint ? "RELEASE zeda_unit" : "COMMIT");
+}
+
+void RollbackUnit(Connection& connection, Unit unit) noexcept {
+  const char* sql = unit == Unit::Savepoint ? "ROLLBACK TO zeda_unit; RELEASE zeda_unit" : "ROLLBACK";
+  sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, nullptr);
+  connection.NoteRollback();
 }
 
 std::string QuoteIdentifier(std::string_view name) {

@@ -29,6 +29,9 @@ private:
 
 class Statement;
 
+// How long a connection waits for another connection's lock unless a caller says otherwise.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
 public:
   enum class Mode { ReadOnly, ReadWrite, Create };
@@ -44,10 +47,15 @@ public:
   int64_t Changes() const { return sqlite3_changes64(db_); }
   int64_t LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
   bool HasTable(const std::string& name);
+  // Counts the rollbacks run on this connection: readers that keep rows read ahead compare it, as
+  // sqlite3_total_changes does not move when changes are undone.
+  int64_t Rollbacks() const { return rollbacks_; }
+  void NoteRollback() { ++rollbacks_; }
 
 private:
   std::string path_;
   sqlite3* db_ = nullptr;
+  int64_t rollbacks_ = 0;
 };
 
 class Statement {
@@ -84,16 +92,24 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// Runs a function inside a transaction (BEGIN IMMEDIATE), committing on success and rolling back
-// when it throws.
+// One unit of work on a connection. Outside a transaction it is a transaction of its own
+// (BEGIN IMMEDIATE, so the write lock is taken before anything is read); inside one (a workspace
+// transaction, a pessimistic edit) it is a savepoint, so it commits into the open transaction and a
+// failure undoes only its own changes.
+enum class Unit { Transaction, Savepoint };
+Unit BeginUnit(Connection& connection);
+void CommitUnit(Connection& connection, Unit unit);
+void RollbackUnit(Connection& connection, Unit unit) noexcept;
+
+// Runs a function as one unit of work, committing on success and rolling back when it throws.
 template <typename F>
 void InTransaction(Connection& connection, F&& work) {
-  connection.Exec("BEGIN IMMEDIATE");
+  Unit unit = BeginUnit(connection);
   try {
     work();
-    connection.Exec("COMMIT");
+    CommitUnit(connection, unit);
   } catch (...) {
-    sqlite3_exec(connection.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    RollbackUnit(connection, unit);
     throw;
   }
 }
