@@ -148,7 +148,9 @@ std::string Translator::Coerce(const Typed& value, int daoType) {
   const Typed v = AsValue(value);
   const Kind target = KindOf(daoType);
   if (v.kind == Kind::Null) return "NULL";
-  if (v.kind == target && (target != Kind::Integer || v.daoType == daoType)) return v.sql;
+  // Integers may be out of a narrower type's range and reals need rounding to a Single.
+  const bool narrows = target == Kind::Integer || daoType == kSingle;
+  if (v.kind == target && (!narrows || v.daoType == daoType)) return v.sql;
   if (target == Kind::Currency && !v.numericLiteral.empty()) return ScaledLiteral(v.numericLiteral);
   if (target == Kind::Text && v.kind != Kind::Unknown) return TextSql(v);
   if (target == Kind::Binary || target == Kind::Unknown) return v.sql;

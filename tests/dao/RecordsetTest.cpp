@@ -208,6 +208,28 @@ TEST_F(RecordsetTest, FindInFourDirections) {
   EXPECT_NE(DaoErrorOf([&] { Call(rs, "FindFirst", {"NoSuchField = 1"}); }), 0);
 }
 
+// A Single field holds a 32-bit float and a text date reads two-digit years as Jet does, also
+// when the values come through a recordset's fields.
+TEST_F(RecordsetTest, FieldValuesTakeJetsSingleAndDateForms) {
+  Execute("CREATE TABLE Rates (ID LONG, Rate SINGLE, Since DATETIME)");
+  Variant rs = Open("Rates", 2);
+  Call(rs, "AddNew");
+  SetField(rs, "ID", Variant(1));
+  SetField(rs, "Rate", Variant(0.1));
+  EXPECT_EQ(Field(rs, "Rate").AsDouble(), static_cast<double>(0.1f));  // already before Update
+  SetField(rs, "Since", Variant("12/08/48"));
+  Call(rs, "Update");
+  Put(rs, "Bookmark", Get(rs, "LastModified"));
+  EXPECT_EQ(Field(rs, "Rate").AsDouble(), static_cast<double>(0.1f));
+  Variant check = Open("SELECT CStr(CDbl(Rate)) AS R, Year(Since) AS Y FROM Rates", 4);
+  EXPECT_EQ(Field(check, "R").AsString(), "0.100000001490116");
+  EXPECT_EQ(Field(check, "Y").AsInteger(), 1948);
+  EXPECT_EQ(DaoErrorOf([&] { SetField(Open("Rates", 2), "Since", Variant("no date")); }), 3020);
+  Call(rs, "MoveFirst");
+  Call(rs, "Edit");
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "Since", Variant("no date")); }), 3421);
+}
+
 TEST_F(RecordsetTest, SeekOnIndexes) {
   Variant rs = Open("People", 1);
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "Bob"}); }), 3019);
