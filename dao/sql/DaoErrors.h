@@ -16,6 +16,7 @@ inline constexpr const char* kErrorSource = "DAO.Database";
 enum DaoError : int {
   kInvalidArgument = 5,
   kOverflow = 6,
+  kDivisionByZero = 11,
   kInvalidPattern = 93,
   kReservedError = 3000,
   kTableExists = 3010,

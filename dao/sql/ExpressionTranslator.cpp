@@ -1,7 +1,8 @@
 // Expressions with Jet's meaning in SQLite: True is -1, & treats Null as "", + propagates it,
-// / always divides as reals, text compares without case, dates are storage texts and currency
-// amounts ten-thousandths (Storage.h). Each translated expression carries its kind, so that
-// comparisons convert the side that needs it and currency stays exact where it can.
+// / always divides as reals, dividing by zero is an error, text compares without case, dates are
+// storage texts and currency amounts ten-thousandths (Storage.h). Each translated expression
+// carries its kind, so that comparisons convert the side that needs it and currency stays exact
+// where it can.
 
 #include <algorithm>
 
@@ -307,7 +308,7 @@ Typed Translator::Binary(const Expr& e, const Scope& scope) {
       return Make("(" + a.sql + " * " + b.sql + ")", Kind::Currency, kCurrency);
     return Numeric("(" + NumberSql(a) + " * " + NumberSql(b) + ")", Widen(a, b));
   }
-  if (op == "/") return Numeric("(CAST(" + NumberSql(a) + " AS REAL) / " + NumberSql(b) + ")", Kind::Real);
+  if (op == "/") return Numeric("jet_div(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Real);
   if (op == "\\") return Numeric("jet_idiv(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
   if (op == "MOD") return Numeric("jet_mod(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
   return Numeric("jet_pow(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Real);

@@ -162,11 +162,29 @@ JET_FUNCTION(Num) {
   });
 }
 
+// 0 / 0 has no value at all, which Jet reports as an overflow rather than a division by zero.
+JET_FUNCTION(Divide) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    const double a = NumberArg(argv[0]), b = NumberArg(argv[1]);
+    if (b == 0) throw FunctionFailure{a == 0 ? kOverflow : kDivisionByZero};
+    const double quotient = a / b;
+    if (!std::isfinite(quotient)) throw FunctionFailure{kOverflow};
+    sqlite3_result_double(c, quotient);
+  });
+}
+
+int64_t Divisor(sqlite3_value* v) {
+  const int64_t b = IntegerArg(v);
+  if (b == 0) throw FunctionFailure{kDivisionByZero};
+  return b;
+}
+
 JET_FUNCTION(IntegerDivide) {
   Guarded(c, [&] {
     if (NullResult(c, 2, argv)) return;
-    const int64_t a = IntegerArg(argv[0]), b = IntegerArg(argv[1]);
-    if (b == 0 || (a == std::numeric_limits<int64_t>::min() && b == -1)) return sqlite3_result_null(c);
+    const int64_t a = IntegerArg(argv[0]), b = Divisor(argv[1]);
+    if (a == std::numeric_limits<int64_t>::min() && b == -1) throw FunctionFailure{kOverflow};
     sqlite3_result_int64(c, a / b);
   });
 }
@@ -174,8 +192,7 @@ JET_FUNCTION(IntegerDivide) {
 JET_FUNCTION(Modulo) {
   Guarded(c, [&] {
     if (NullResult(c, 2, argv)) return;
-    const int64_t a = IntegerArg(argv[0]), b = IntegerArg(argv[1]);
-    if (b == 0) return sqlite3_result_null(c);
+    const int64_t a = IntegerArg(argv[0]), b = Divisor(argv[1]);
     sqlite3_result_int64(c, b == -1 ? 0 : a % b);
   });
 }
@@ -232,7 +249,8 @@ constexpr ScalarEntry kEntries[] = {
     {"jet_int", 1, true, Rounding<Floor>}, {"jet_fix", 1, true, Rounding<Truncate>},
     {"jet_abs", 1, true, Abs},            {"jet_sgn", 1, true, Sgn},
     {"jet_sqr", 1, true, Sqr},            {"jet_round", -1, true, Round},
-    {"jet_num", 1, true, Num},            {"jet_idiv", 2, true, IntegerDivide},
+    {"jet_num", 1, true, Num},            {"jet_div", 2, true, Divide},
+    {"jet_idiv", 2, true, IntegerDivide},
     {"jet_mod", 2, true, Modulo},         {"jet_pow", 2, true, Power},
     {"jet_add", 2, true, Add},            {"jet_subtract", 2, true, Subtract},
     {"jet_store", 2, true, Store},
