@@ -18,6 +18,7 @@ enum DaoError : int {
   kOverflow = 6,
   kDivisionByZero = 11,
   kInvalidPattern = 93,
+  kInvalidUseOfNull = 94,
   kReservedError = 3000,
   kTableExists = 3010,
   kDuplicateKey = 3022,

@@ -431,6 +431,31 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
     if (d.kind == x.kind || d.kind == Kind::Null) return Make("IFNULL(" + x.sql + ", " + d.sql + ")", x.kind, x.daoType);
     return Make("IFNULL(" + ConvertTo(x, Kind::Text) + ", " + ConvertTo(d, Kind::Text) + ")", Kind::Unknown, kUnknownType);
   }
+  if (NamesEqual(name, "Switch")) {
+    if (count == 0 || count % 2 != 0) WrongArgumentCount(e);
+    std::vector<Typed> values;
+    std::vector<std::string> tests;
+    for (size_t i = 0; i < count; i += 2) {
+      tests.push_back(ConditionSql(e.args[i], scope));
+      values.push_back(ValueOf(e.args[i + 1], scope));
+    }
+    return Choice(tests, values);
+  }
+  if (NamesEqual(name, "Choose")) {
+    if (count < 2) WrongArgumentCount(e);
+    const std::string index = "jet_choiceindex(" + NumberSql(ValueOf(e.args[0], scope)) + ")";
+    std::vector<Typed> values;
+    std::vector<std::string> tests;
+    for (size_t i = 1; i < count; ++i) {
+      tests.push_back("(" + index + " = " + std::to_string(i) + ")");
+      values.push_back(ValueOf(e.args[i], scope));
+    }
+    return Choice(tests, values);
+  }
+  if (NamesEqual(name, "CVar")) {
+    if (count != 1) WrongArgumentCount(e);
+    return ValueOf(e.args[0], scope);
+  }
   if (NamesEqual(name, "IsNull")) {
     if (count != 1) WrongArgumentCount(e);
     return Truthy("(" + Expression(e.args[0], scope).sql + " IS NULL)");
@@ -447,6 +472,23 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
                 Kind::Text, kText);
   }
   return std::nullopt;
+}
+
+// The first value whose test holds, else Null; of the values' kind when they share one, else
+// as texts (Switch, Choose).
+Typed Translator::Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values) {
+  const Typed* typed = nullptr;
+  bool same = true;
+  for (const auto& v : values) {
+    if (v.kind == Kind::Null) continue;
+    if (typed != nullptr && typed->kind != v.kind) same = false;
+    if (typed == nullptr) typed = &v;
+  }
+  std::string sql = "(CASE";
+  for (size_t i = 0; i < tests.size(); ++i) sql += " WHEN " + tests[i] + " THEN " + (same ? values[i].sql : TextSql(values[i]));
+  sql += " END)";
+  if (typed == nullptr) return Make(sql, Kind::Null, kUnknownType);
+  return same ? Make(sql, typed->kind, typed->daoType) : Make(sql, Kind::Unknown, kUnknownType);
 }
 
 Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view jetName) {
@@ -474,6 +516,12 @@ Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view 
 }
 
 Typed Translator::Call(const Expr& e, const Scope& scope) {
+  if (auto base = TextFormBase(e.text)) {
+    Expr plain = e;
+    plain.text = *base;
+    const bool emptyForNull = NamesEqual(*base, "Format");
+    return Make("jet_textform(" + TextSql(Call(plain, scope)) + ", " + (emptyForNull ? "1" : "0") + ")", Kind::Text, kText);
+  }
   if (auto special = SpecialCall(e, scope)) return *special;
   const FunctionSpec* spec = FindFunction(e.text);
   if (spec == nullptr) ThrowUndefinedFunction(e.text);
