@@ -1,5 +1,8 @@
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <tuple>
 
 #include "DaoTestEnvironment.h"
 
@@ -263,6 +266,42 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "a", "b", "c"}); }), 3001);
   EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Index", Variant("Nope")); }), 3800);
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
+}
+
+// Accented names in Jet's text order through an index: ORDER BY, the table's index order and
+// Seek; a file whose indexes were built in an older text order is reindexed when it opens.
+TEST_F(RecordsetTest, AccentedNamesInIndexOrder) {
+  Execute("CREATE TABLE Towns (Name TEXT(20))");
+  Execute("CREATE INDEX ByName ON Towns (Name)");
+  for (const char* town : {"Zürich", "Bruxelles", "École", "Ångström", "Bräcke", "Ecole", "Ærø", "Aalst"})
+    Execute(std::string("INSERT INTO Towns VALUES ('") + town + "')");
+  const std::string ordered = "Aalst Ærø Ångström Bräcke Bruxelles Ecole École Zürich ";
+  const auto checkOrder = [&] {
+    EXPECT_EQ(Names(Open("SELECT Name FROM Towns ORDER BY Name", 4)), ordered);
+    Variant rs = Open("Towns", 1);
+    Put(rs, "Index", Variant("ByName"));
+    Call(rs, "MoveFirst");
+    EXPECT_EQ(Names(rs), ordered);
+    for (const auto& [op, key, found] : {std::tuple{">=", "Bri", "Bruxelles"}, std::tuple{"=", "ÉCOLE", "École"},
+                                         std::tuple{"=", "ecole", "Ecole"}, std::tuple{"<", "B", "Ångström"},
+                                         std::tuple{">", "Ecole", "École"}}) {
+      Call(rs, "Seek", {op, key});
+      ASSERT_FALSE(Get(rs, "NoMatch").AsBoolean()) << op << key;
+      EXPECT_EQ(Field(rs, "Name").AsString(), found) << op << key;
+    }
+  };
+  checkOrder();
+
+  // Rebuild the index in SQLite's own NOCASE order, as a file of the former text order has it.
+  Call(db_, "Close");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("people.mdb").c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM MSysDatabase WHERE Property = 'TextOrder'; REINDEX NOCASE", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  db_ = Call(ws_, "OpenDatabase", {Variant(Path("people.mdb"))});
+  checkOrder();
 }
 
 TEST_F(RecordsetTest, QueryDefinitionsWithParameters) {

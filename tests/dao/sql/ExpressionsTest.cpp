@@ -124,7 +124,7 @@ TEST(JetExpressions, TextComparesWithoutCaseInEveryScript) {
   for (const char* w : {"beta", "Alpha", "alpha", "Émile", "zeta", "ALPHA"}) db.Run(std::string("INSERT INTO Words VALUES ('") + w + "')");
   EXPECT_EQ(db.Run("SELECT DISTINCT W FROM Words WHERE W < 'B'").size(), 1u);
   EXPECT_EQ(db.Run("SELECT W, Count(*) AS N FROM Words GROUP BY W ORDER BY W").front(), (Row{"Alpha", "3"}));
-  EXPECT_EQ(db.Run("SELECT Max(W) FROM Words").front().front(), "Émile");
+  EXPECT_EQ(db.Run("SELECT Max(W) FROM Words").front().front(), "zeta");  // É sorts with the E's
   EXPECT_EQ(db.Run("SELECT W FROM Words WHERE W = 'émile'").size(), 1u);
 }
 

@@ -212,10 +212,47 @@ TEST(TextOrder, NoCaseIsJetsOrderOnTheConnection) {
       EXPECT_EQ(ours == 0, theirs == 0) << a << " " << b;
     }
   }
-  EXPECT_LT(CompareText("zebra", "Émile"), 0);
   EXPECT_EQ(LowerText("ÀÉÎÕÜŸĀŁΣЖ"), "àéîõüÿāłσж");
   EXPECT_EQ(UpperText("àéîõüÿāłσж"), "ÀÉÎÕÜŸĀŁΣЖ");
   EXPECT_EQ(LowerText(std::string("A\xff\xc3")), std::string("a\xff\xc3"));  // bytes that are no UTF-8 pass
+}
+
+// Accented letters sort with their base letter, ligatures as their letters; ties go to the
+// plain letter first, and only texts differing in case alone are equal.
+TEST(TextOrder, AccentsSortWithTheirBaseLetter) {
+  JetDatabase db;
+  db.Run("CREATE TABLE Towns (Name TEXT(20))");
+  db.Run("CREATE UNIQUE INDEX ByName ON Towns (Name)");
+  for (const char* town : {"Zürich", "Bruxelles", "École", "Ångström", "Bräcke", "Ecole", "Ærø", "Aalst", "Straße", "Strasse"})
+    db.Run(std::string("INSERT INTO Towns VALUES ('") + town + "')");
+  const Rows ordered = {{"Aalst"}, {"Ærø"}, {"Ångström"}, {"Bräcke"}, {"Bruxelles"}, {"Ecole"}, {"École"}, {"Strasse"},
+                        {"Straße"}, {"Zürich"}};
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns ORDER BY Name"), ordered);
+  EXPECT_EQ(db.Raw("SELECT Name FROM Towns INDEXED BY \"Towns.ByName\" WHERE Name > ''"), ordered);
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name BETWEEN 'b' AND 'c'"), (Rows{{"Bräcke"}, {"Bruxelles"}}));
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name = 'ÉCOLE'"), (Rows{{"École"}}));
+  EXPECT_EQ(db.Run("SELECT Min(Name), Max(Name) FROM Towns WHERE Name < 'b'"), (Rows{{"Aalst", "Ångström"}}));
+  try {
+    db.Run("INSERT INTO Towns VALUES ('zÜRICH')");
+    ADD_FAILURE() << "a name differing in case only was taken";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3022);
+  }
+  struct Pair {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Pair pairs[] = {{"é", "e", 1},   {"É", "é", 0},   {"e", "f", -1},  {"é", "f", -1}, {"æ", "ae", 1},
+                        {"æ", "af", -1}, {"ß", "ss", 1},  {"ß", "st", -1}, {"Ø", "p", -1}, {"ÿ", "Ÿ", 0},
+                        {"ab", "Ab", 0}, {"Émile", "zebra", -1}, {"€", "z", 1}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(p.a) + " " + p.b);
+    const int order = CompareText(p.a, p.b);
+    EXPECT_EQ((order > 0) - (order < 0), p.order);
+    const int reverse = CompareText(p.b, p.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -p.order);
+  }
 }
 
 TEST(FunctionErrors, TravelThroughSqliteAsText) {
