@@ -189,6 +189,9 @@ TEST(SingleStorage, ValuesAreRoundedToSinglePrecisionByEveryPath) {
   EXPECT_EQ(db.Run("SELECT CStr(CDbl(Discount)) FROM S2 ORDER BY ID"), expected);
   EXPECT_EQ(db.Run("SELECT Count(*) FROM S WHERE Discount = 0.1"), (Rows{{"0"}}));
   EXPECT_EQ(db.Run("SELECT Count(*) FROM S WHERE Discount = CSng(0.1)"), (Rows{{"4"}}));
+  db.Run("CREATE TABLE Defaults (ID LONG, Rate SINGLE DEFAULT 0.1)");
+  db.Run("INSERT INTO Defaults (ID) VALUES (1)");
+  EXPECT_EQ(db.Run("SELECT CStr(CDbl(Rate)) FROM Defaults"), (Rows{{"0.100000001490116"}}));
   // A value written before Singles were rounded is rounded when make-table copies it.
   db.Run("CREATE TABLE Old (Rate SINGLE)");
   db.Raw("INSERT INTO Old VALUES (0.1)");
