@@ -312,7 +312,8 @@ JET_FUNCTION(Partition) {
     if (number < start) return ResultText(c, side(std::nullopt) + ":" + side(start - 1));
     if (number > stop) return ResultText(c, side(stop + 1) + ":" + side(std::nullopt));
     const int64_t lower = start + (number - start) / interval * interval;
-    ResultText(c, side(lower) + ":" + side(std::min(stop, lower + interval - 1)));
+    const int64_t upper = interval - 1 >= stop - lower ? stop : lower + interval - 1;
+    ResultText(c, side(lower) + ":" + side(upper));
   });
 }
 

@@ -163,7 +163,7 @@ TEST_F(JetFunctions, MoreFunctionsWithTheirResultTypes) {
       {"AscW(\"B\")", "66", kInteger},
       {"Partition(15, 0, 99, 10)", " 10: 19", kText},      {"Partition(-1, 0, 99, 5)", "   : -1", kText},
       {"Partition(100, 0, 99, 5)", "100:   ", kText},      {"Partition(97, 0, 98, 5)", " 95: 98", kText},
-      {"Partition(Null, 0, 9, 1)", "Null", kText},
+      {"Partition(Null, 0, 9, 1)", "Null", kText},         {"Partition(5, 2, 9, 922337203685477580 * 10 + 7)", " 2: 9", kText},
       {"Nz(Null)", "", kUnknownType},                      {"CVar(5)", "5", kLong},
       {"CVar(\"x\")", "x", kText},                         {"CByte(254.6)", "255", kByte},
       {"CByte(Null)", "Null", kByte},                      {"CVDate(\"12/08/48\")", "1948-12-08 00:00:00", kDate},
