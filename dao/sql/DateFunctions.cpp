@@ -271,7 +271,9 @@ int64_t NameNumber(sqlite3_value* v, int64_t last) {
   return n;
 }
 
-bool Abbreviated(int argc, sqlite3_value** argv, int at) { return argc > at && !IsNull(argv[at]) && NumberArg(argv[at]) != 0; }
+bool Abbreviated(int argc, sqlite3_value** argv, int at) {
+  return argc > at && !IsNull(argv[at]) && NumberArg(argv[at]) != 0;
+}
 
 JET_FUNCTION(MonthName) {
   Guarded(c, [&] {

@@ -485,7 +485,8 @@ Typed Translator::Choice(const std::vector<std::string>& tests, const std::vecto
     if (typed == nullptr) typed = &v;
   }
   std::string sql = "(CASE";
-  for (size_t i = 0; i < tests.size(); ++i) sql += " WHEN " + tests[i] + " THEN " + (same ? values[i].sql : TextSql(values[i]));
+  for (size_t i = 0; i < tests.size(); ++i)
+    sql += " WHEN " + tests[i] + " THEN " + (same ? values[i].sql : TextSql(values[i]));
   sql += " END)";
   if (typed == nullptr) return Make(sql, Kind::Null, kUnknownType);
   return same ? Make(sql, typed->kind, typed->daoType) : Make(sql, Kind::Unknown, kUnknownType);
@@ -520,7 +521,8 @@ Typed Translator::Call(const Expr& e, const Scope& scope) {
     Expr plain = e;
     plain.text = *base;
     const bool emptyForNull = NamesEqual(*base, "Format");
-    return Make("jet_textform(" + TextSql(Call(plain, scope)) + ", " + (emptyForNull ? "1" : "0") + ")", Kind::Text, kText);
+    const std::string sql = "jet_textform(" + TextSql(Call(plain, scope)) + ", " + (emptyForNull ? "1" : "0") + ")";
+    return Make(sql, Kind::Text, kText);
   }
   if (auto special = SpecialCall(e, scope)) return *special;
   const FunctionSpec* spec = FindFunction(e.text);

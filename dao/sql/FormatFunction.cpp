@@ -411,8 +411,8 @@ void FormatStyled(sqlite3_context* c, int argc, sqlite3_value** argv) {
     const int64_t digits = argc > 1 && !IsNull(argv[1]) ? IntegerArg(argv[1]) : -1;
     if (digits < -1 || digits > kMaxDecimals) throw FunctionFailure{kInvalidArgument};
     std::string text = FixedText(value, digits == -1 ? 2 : static_cast<int>(digits), Option(argc, argv, 4, true));
-    if (!Option(argc, argv, 2, true) && text.size() > 1 && text[0] == '0' && text[1] == FormatSettings().DecimalSeparator)
-      text.erase(0, 1);
+    const bool bareFraction = text.size() > 1 && text[0] == '0' && text[1] == FormatSettings().DecimalSeparator;
+    if (bareFraction && !Option(argc, argv, 2, true)) text.erase(0, 1);
     text = Prefixed(Style.prefix, text).append(Style.suffix);
     const bool negative = value < 0 && text.find_first_of("123456789") != std::string::npos;
     if (!negative) return ResultText(c, text);

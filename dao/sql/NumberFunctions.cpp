@@ -285,13 +285,16 @@ bool NumericText(const std::string& text) {
   if (TryStrToFloat(text) || TryStrToFloat(text, TFormatSettings{})) return true;
   if (text.size() < 3 || text[0] != '&') return false;
   const char base = static_cast<char>(std::toupper(static_cast<unsigned char>(text[1])));
-  const auto digit = [&](char ch) { return base == 'H' ? std::isxdigit(static_cast<unsigned char>(ch)) : ch >= '0' && ch <= '7'; };
+  const auto digit = [&](char ch) {
+    return base == 'H' ? std::isxdigit(static_cast<unsigned char>(ch)) != 0 : ch >= '0' && ch <= '7';
+  };
   return (base == 'H' || base == 'O') && std::all_of(text.begin() + 2, text.end(), digit);
 }
 
 JET_FUNCTION(IsNumeric) {
   const int type = sqlite3_value_type(argv[0]);
-  const bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT || (type == SQLITE_TEXT && NumericText(TextArg(argv[0])));
+  const bool numeric =
+      type == SQLITE_INTEGER || type == SQLITE_FLOAT || (type == SQLITE_TEXT && NumericText(TextArg(argv[0])));
   sqlite3_result_int(c, numeric ? -1 : 0);
 }
 

@@ -369,7 +369,8 @@ JET_FUNCTION(StrConv) {
     if (conversion == 1) return ResultText(c, UpperText(text));
     if (conversion == 2) return ResultText(c, LowerText(text));
     CodePoints s = Decode(text);
-    for (size_t i = 0; i < s.size(); ++i) s[i] = i == 0 || IsWordBreak(s[i - 1]) ? UpperCodePoint(s[i]) : LowerCodePoint(s[i]);
+    for (size_t i = 0; i < s.size(); ++i)
+      s[i] = i == 0 || IsWordBreak(s[i - 1]) ? UpperCodePoint(s[i]) : LowerCodePoint(s[i]);
     ResultText(c, Encode(s));
   });
 }
