@@ -4,6 +4,7 @@
 
 #include "dao/recordset/RecordsetField.h"
 #include "dao/recordset/RowReader.h"
+#include "dao/sql/DateText.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Storage.h"
 #include "dao/sql/TextCollation.h"
@@ -67,6 +68,14 @@ Variant bookmarkOfSlot(int64_t slot) {
   std::string bytes(4, '\0');
   for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
   return Variant::FromBytes(bytes);
+}
+
+// A text becomes a date as everywhere in the engine, with Jet's two-digit years.
+Variant DateFieldValue(const Variant& value) {
+  if (value.Type() != VarType::String) return Variant::FromDate(value.AsDate());
+  const std::string text = value.AsString();
+  if (auto date = jetsql::ParseDateText(text)) return Variant::FromDate(*date);
+  throw EConvertError("'" + text + "' is not a valid date");
 }
 
 }  // namespace
@@ -309,8 +318,9 @@ void RecordsetObject::SetValue(int index, const Variant& value) {
           value.AsInt64();
           break;
         case store::type::Currency: value.AsCurrency(); break;
-        case store::type::Single: case store::type::Double: value.AsDouble(); break;
-        case store::type::Date: stored = Variant::FromDate(value.AsDate()); break;
+        case store::type::Single: stored = Variant(static_cast<float>(value.AsDouble())); break;
+        case store::type::Double: value.AsDouble(); break;
+        case store::type::Date: stored = DateFieldValue(value); break;
         case store::type::Text: case store::type::Char: {
           std::string text = value.AsString();
           if (column.def.size > 0 && static_cast<int>(jetsql::CodePointCount(text)) > column.def.size)

@@ -166,17 +166,23 @@ Translation Translator::MakeTable(const SelectStatement& s) {
   t.queryType = kMakeTableQuery;
   t.schema.action = SchemaChange::Action::CreateTable;
   t.schema.table.name = name;
-  std::string columns;
+  std::string columns, values;
   for (const auto& c : select.columns) {
     FieldDef field;
     field.name = c.name;
     field.daoType = c.daoType == kUnknownType ? kText : c.daoType;
     field.size = field.daoType == kText ? 255 : 0;
+    // A Single result may carry a Double (an IIf branch, a file written before Singles were
+    // rounded): the new field stores what a Single holds.
+    std::string value = "\"__s\"." + QuoteName(c.name);
+    if (field.daoType == kSingle) value = "jet_store(" + value + ", " + std::to_string(kSingle) + ")";
+    values += (values.empty() ? "" : ", ") + value;
     t.schema.table.fields.push_back(std::move(field));
     columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
   }
   t.statements = CreateTableSql(t.schema.table);
-  t.statements.push_back("INSERT INTO " + QuoteName(name) + " (" + columns + ") " + select.sql);
+  t.statements.push_back("INSERT INTO " + QuoteName(name) + " (" + columns + ") SELECT " + values + " FROM (" +
+                         select.sql + ") AS \"__s\"");
   return t;
 }
 

@@ -15,7 +15,9 @@ struct FixedText {
 constexpr std::array kFixedTexts{
     FixedText{kInvalidArgument, "Invalid procedure call or argument"},
     FixedText{kOverflow, "Overflow"},
+    FixedText{kDivisionByZero, "Division by zero"},
     FixedText{kInvalidPattern, "Invalid pattern string"},
+    FixedText{kInvalidUseOfNull, "Invalid use of Null"},
     FixedText{kIndexNull, "Index or primary key cannot contain a Null value."},
     FixedText{kDeleteTarget, "Specify the table containing the records you want to delete."},
     FixedText{kUnionColumns,

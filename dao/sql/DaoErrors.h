@@ -16,7 +16,9 @@ inline constexpr const char* kErrorSource = "DAO.Database";
 enum DaoError : int {
   kInvalidArgument = 5,
   kOverflow = 6,
+  kDivisionByZero = 11,
   kInvalidPattern = 93,
+  kInvalidUseOfNull = 94,
   kReservedError = 3000,
   kTableExists = 3010,
   kDuplicateKey = 3022,

@@ -9,6 +9,7 @@
 #include "dao/sql/FunctionValues.h"
 #include "dao/sql/JetFunctions.h"
 #include "dao/sql/TextCollation.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace jetsql {
@@ -245,6 +246,53 @@ JET_FUNCTION(CDate) {
   });
 }
 
+JET_FUNCTION(DateValue) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) ResultDate(c, Join(Split(DateArg(argv[0])).day, 0));
+  });
+}
+
+JET_FUNCTION(TimeValue) {
+  Guarded(c, [&] {
+    if (!NullResult(c, 1, argv)) ResultDate(c, Join(0, Split(DateArg(argv[0])).second));
+  });
+}
+
+JET_FUNCTION(IsDate) {
+  const bool date = sqlite3_value_type(argv[0]) == SQLITE_TEXT && ParseDateText(TextArg(argv[0])).has_value();
+  sqlite3_result_int(c, date ? -1 : 0);
+}
+
+// The number a name function is asked for: 1 to `last`; Null is no number.
+int64_t NameNumber(sqlite3_value* v, int64_t last) {
+  if (IsNull(v)) throw FunctionFailure{kInvalidUseOfNull};
+  const int64_t n = IntegerArg(v);
+  if (n < 1 || n > last) throw FunctionFailure{kInvalidArgument};
+  return n;
+}
+
+bool Abbreviated(int argc, sqlite3_value** argv, int at) {
+  return argc > at && !IsNull(argv[at]) && NumberArg(argv[at]) != 0;
+}
+
+JET_FUNCTION(MonthName) {
+  Guarded(c, [&] {
+    const auto month = static_cast<size_t>(NameNumber(argv[0], 12) - 1);
+    const auto& fs = FormatSettings();
+    ResultText(c, Abbreviated(argc, argv, 1) ? fs.ShortMonthNames[month] : fs.LongMonthNames[month]);
+  });
+}
+
+// WeekdayName(day[, abbreviate[, first day of week]]): day 1 is the first day of the week.
+JET_FUNCTION(WeekdayName) {
+  Guarded(c, [&] {
+    const int64_t day = NameNumber(argv[0], 7);
+    const auto sundayBased = static_cast<size_t>((day - 1 + FirstDayArg(argc, argv, 2) - 1) % 7);
+    const auto& fs = FormatSettings();
+    ResultText(c, Abbreviated(argc, argv, 1) ? fs.ShortDayNames[sundayBased] : fs.LongDayNames[sundayBased]);
+  });
+}
+
 JET_FUNCTION(DateNumber) {
   Guarded(c, [&] {
     if (!NullResult(c, 1, argv)) sqlite3_result_double(c, DateArg(argv[0]));
@@ -284,7 +332,9 @@ constexpr ScalarEntry kEntries[] = {
     {"jet_dateadd", 3, true, DateAdd},       {"jet_datediff", -1, true, DateDiff},
     {"jet_datepart", -1, true, DatePart},    {"jet_cdate", 1, true, CDate},
     {"jet_datenum", 1, true, DateNumber},    {"jet_datefromnum", 1, true, DateFromNumber},
-    {"jet_datetext", 1, true, DateText},
+    {"jet_datetext", 1, true, DateText},     {"jet_datevalue", 1, true, DateValue},
+    {"jet_timevalue", 1, true, TimeValue},   {"jet_isdate", 1, true, IsDate},
+    {"jet_monthname", -1, true, MonthName},  {"jet_weekdayname", -1, true, WeekdayName},
 };
 
 }  // namespace

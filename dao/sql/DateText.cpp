@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dao/sql/TextCollation.h"
+#include "platform/rtl/FormatSettings.h"
 
 namespace jetsql {
 namespace {
@@ -162,6 +163,16 @@ std::optional<TDateTime> ParseJetDate(std::string_view text) {
   const TDateTime value = *date < 0 ? *date - *time : *date + *time;
   if (!IsStorableDate(value)) return std::nullopt;
   return value;
+}
+
+std::optional<TDateTime> ParseDateText(std::string_view text) {
+  if (auto stored = ParseStorageDate(text)) return stored;
+  TFormatSettings regional = FormatSettings();
+  regional.TwoDigitYearBase = 1930;
+  if (auto local = TryStrToDateTime(std::string(text), regional)) {
+    if (IsStorableDate(*local)) return local;
+  }
+  return ParseJetDate(text);
 }
 
 std::string FormatStorageDate(TDateTime value) {

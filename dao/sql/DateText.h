@@ -21,6 +21,12 @@ namespace jetsql {
 // years outside 100..9999.
 std::optional<TDateTime> ParseJetDate(std::string_view text);
 
+// Any text the engine turns into a date (CDate, DateValue, a text bound to a date field, a text
+// compared with a date): the storage form, the regional date and time form, then a Jet literal.
+// Two-digit years follow Jet's window (00-29 are 2000-2029, 30-99 1930-1999) in every form, not
+// the runtime's sliding one. nullopt for anything else and for years outside 100..9999.
+std::optional<TDateTime> ParseDateText(std::string_view text);
+
 std::string FormatStorageDate(TDateTime value);
 // The storage form, also without time or seconds, or with "T" between date and time.
 std::optional<TDateTime> ParseStorageDate(std::string_view text);

@@ -1,7 +1,8 @@
 // Expressions with Jet's meaning in SQLite: True is -1, & treats Null as "", + propagates it,
-// / always divides as reals, text compares without case, dates are storage texts and currency
-// amounts ten-thousandths (Storage.h). Each translated expression carries its kind, so that
-// comparisons convert the side that needs it and currency stays exact where it can.
+// / always divides as reals, dividing by zero is an error, text compares without case, dates are
+// storage texts and currency amounts ten-thousandths (Storage.h). Each translated expression
+// carries its kind, so that comparisons convert the side that needs it and currency stays exact
+// where it can.
 
 #include <algorithm>
 
@@ -155,7 +156,9 @@ std::string Translator::Coerce(const Typed& value, int daoType) {
 std::string Translator::Stored(const Typed& v, int daoType) {
   const Kind target = KindOf(daoType);
   if (v.kind == Kind::Null) return "NULL";
-  if (v.kind == target && (target != Kind::Integer || v.daoType == daoType)) return v.sql;
+  // Integers may be out of a narrower type's range and reals need rounding to a Single.
+  const bool narrows = target == Kind::Integer || daoType == kSingle;
+  if (v.kind == target && (!narrows || v.daoType == daoType)) return v.sql;
   if (target == Kind::Currency && !v.numericLiteral.empty()) return ScaledLiteral(v.numericLiteral);
   if (target == Kind::Text && v.kind != Kind::Unknown) return TextSql(v);
   if (target == Kind::Binary || target == Kind::Unknown) return v.sql;
@@ -312,7 +315,7 @@ Typed Translator::Binary(const Expr& e, const Scope& scope) {
       return Make("(" + a.sql + " * " + b.sql + ")", Kind::Currency, kCurrency);
     return Numeric("(" + NumberSql(a) + " * " + NumberSql(b) + ")", Widen(a, b));
   }
-  if (op == "/") return Numeric("(CAST(" + NumberSql(a) + " AS REAL) / " + NumberSql(b) + ")", Kind::Real);
+  if (op == "/") return Numeric("jet_div(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Real);
   if (op == "\\") return Numeric("jet_idiv(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
   if (op == "MOD") return Numeric("jet_mod(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Integer);
   return Numeric("jet_pow(" + NumberSql(a) + ", " + NumberSql(b) + ")", Kind::Real);
@@ -435,6 +438,31 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
     if (d.kind == x.kind || d.kind == Kind::Null) return Make("IFNULL(" + x.sql + ", " + d.sql + ")", x.kind, x.daoType);
     return Make("IFNULL(" + ConvertTo(x, Kind::Text) + ", " + ConvertTo(d, Kind::Text) + ")", Kind::Unknown, kUnknownType);
   }
+  if (NamesEqual(name, "Switch")) {
+    if (count == 0 || count % 2 != 0) WrongArgumentCount(e);
+    std::vector<Typed> values;
+    std::vector<std::string> tests;
+    for (size_t i = 0; i < count; i += 2) {
+      tests.push_back(ConditionSql(e.args[i], scope));
+      values.push_back(ValueOf(e.args[i + 1], scope));
+    }
+    return Choice(tests, values);
+  }
+  if (NamesEqual(name, "Choose")) {
+    if (count < 2) WrongArgumentCount(e);
+    const std::string index = "jet_choiceindex(" + NumberSql(ValueOf(e.args[0], scope)) + ")";
+    std::vector<Typed> values;
+    std::vector<std::string> tests;
+    for (size_t i = 1; i < count; ++i) {
+      tests.push_back("(" + index + " = " + std::to_string(i) + ")");
+      values.push_back(ValueOf(e.args[i], scope));
+    }
+    return Choice(tests, values);
+  }
+  if (NamesEqual(name, "CVar")) {
+    if (count != 1) WrongArgumentCount(e);
+    return ValueOf(e.args[0], scope);
+  }
   if (NamesEqual(name, "IsNull")) {
     if (count != 1) WrongArgumentCount(e);
     return Truthy("(" + Expression(e.args[0], scope).sql + " IS NULL)");
@@ -451,6 +479,24 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
                 Kind::Text, kText);
   }
   return std::nullopt;
+}
+
+// The first value whose test holds, else Null; of the values' kind when they share one, else
+// as texts (Switch, Choose).
+Typed Translator::Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values) {
+  const Typed* typed = nullptr;
+  bool same = true;
+  for (const auto& v : values) {
+    if (v.kind == Kind::Null) continue;
+    if (typed != nullptr && typed->kind != v.kind) same = false;
+    if (typed == nullptr) typed = &v;
+  }
+  std::string sql = "(CASE";
+  for (size_t i = 0; i < tests.size(); ++i)
+    sql += " WHEN " + tests[i] + " THEN " + (same ? values[i].sql : TextSql(values[i]));
+  sql += " END)";
+  if (typed == nullptr) return Make(sql, Kind::Null, kUnknownType);
+  return same ? Make(sql, typed->kind, typed->daoType) : Make(sql, Kind::Unknown, kUnknownType);
 }
 
 Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view jetName) {
@@ -478,6 +524,13 @@ Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view 
 }
 
 Typed Translator::Call(const Expr& e, const Scope& scope) {
+  if (auto base = TextFormBase(e.text)) {
+    Expr plain = e;
+    plain.text = *base;
+    const bool emptyForNull = NamesEqual(*base, "Format");
+    const std::string sql = "jet_textform(" + TextSql(Call(plain, scope)) + ", " + (emptyForNull ? "1" : "0") + ")";
+    return Make(sql, Kind::Text, kText);
+  }
   if (auto special = SpecialCall(e, scope)) return *special;
   const FunctionSpec* spec = FindFunction(e.text);
   if (spec == nullptr) ThrowUndefinedFunction(e.text);

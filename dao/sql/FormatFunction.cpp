@@ -388,7 +388,61 @@ void Format(sqlite3_context* c, int argc, sqlite3_value** argv) {
   });
 }
 
-constexpr ScalarEntry kEntries[] = {{"jet_format", -1, true, Format}};
+// A tristate option of the FormatNumber family: -2 (or left out) is the default, else a truth.
+bool Option(int argc, sqlite3_value** argv, int at, bool byDefault) {
+  if (argc <= at || IsNull(argv[at])) return byDefault;
+  const int64_t value = IntegerArg(argv[at]);
+  return value == -2 ? byDefault : value != 0;
+}
+
+struct NumberStyle {
+  std::string_view prefix, suffix;
+  double scale;
+  bool parenthesesByDefault;
+};
+
+// FormatNumber, FormatCurrency, FormatPercent(value[, digits[, leading zero[, parentheses[,
+// grouping]]]]); digits -1 is the regional two.
+template <const NumberStyle& Style>
+void FormatStyled(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0])) throw FunctionFailure{kInvalidUseOfNull};
+    const double value = NumberArg(argv[0]) * Style.scale;
+    const int64_t digits = argc > 1 && !IsNull(argv[1]) ? IntegerArg(argv[1]) : -1;
+    if (digits < -1 || digits > kMaxDecimals) throw FunctionFailure{kInvalidArgument};
+    std::string text = FixedText(value, digits == -1 ? 2 : static_cast<int>(digits), Option(argc, argv, 4, true));
+    const bool bareFraction = text.size() > 1 && text[0] == '0' && text[1] == FormatSettings().DecimalSeparator;
+    if (bareFraction && !Option(argc, argv, 2, true)) text.erase(0, 1);
+    text = Prefixed(Style.prefix, text).append(Style.suffix);
+    const bool negative = value < 0 && text.find_first_of("123456789") != std::string::npos;
+    if (!negative) return ResultText(c, text);
+    ResultText(c, Option(argc, argv, 3, Style.parenthesesByDefault) ? Prefixed("(", text) + ")" : Prefixed("-", text));
+  });
+}
+
+constexpr NumberStyle kPlainNumber{"", "", 1, false};
+constexpr NumberStyle kCurrencyNumber{"$", "", 1, true};
+constexpr NumberStyle kPercentNumber{"", "%", 100, false};
+
+// FormatDateTime(date[, named format]): 0 general date, 1 long date, 2 short date, 3 long time,
+// 4 short time.
+void FormatNamedDateTime(sqlite3_context* c, int argc, sqlite3_value** argv) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0])) throw FunctionFailure{kInvalidUseOfNull};
+    static constexpr const char* kNames[] = {"general date", "long date", "short date", "long time", "short time"};
+    const int64_t named = argc > 1 && !IsNull(argv[1]) ? IntegerArg(argv[1]) : 0;
+    if (named < 0 || named > 4) throw FunctionFailure{kInvalidArgument};
+    ResultText(c, *NamedFormat(kNames[named], argv[0]));
+  });
+}
+
+constexpr ScalarEntry kEntries[] = {
+    {"jet_format", -1, true, Format},
+    {"jet_formatnumber", -1, true, FormatStyled<kPlainNumber>},
+    {"jet_formatcurrency", -1, true, FormatStyled<kCurrencyNumber>},
+    {"jet_formatpercent", -1, true, FormatStyled<kPercentNumber>},
+    {"jet_formatdatetime", -1, true, FormatNamedDateTime},
+};
 
 }  // namespace
 

@@ -63,6 +63,33 @@ constexpr std::array kFunctions{
     FunctionSpec{"DateDiff", "jet_datediff", 3, 5, kLong, F, V, false},
     FunctionSpec{"DatePart", "jet_datepart", 2, 4, kInteger, F, V, false},
     FunctionSpec{"Format", "jet_format", 1, 2, kText, F, V, false},
+    FunctionSpec{"InStrRev", "jet_instrrev", 2, 4, kLong, F, T, false},
+    FunctionSpec{"StrReverse", "jet_strreverse", 1, 1, kText, F, T, false},
+    FunctionSpec{"StrConv", "jet_strconv", 2, 3, kText, F, T, false},
+    FunctionSpec{"Hex", "jet_hex", 1, 1, kText, F, V, false},
+    FunctionSpec{"Oct", "jet_oct", 1, 1, kText, F, V, false},
+    FunctionSpec{"ChrW", "jet_chr", 1, 1, kText, F, V, false},
+    FunctionSpec{"AscW", "jet_asc", 1, 1, kInteger, F, T, false},
+    FunctionSpec{"CByte", "jet_cbyte", 1, 1, kByte, F, V, false},
+    FunctionSpec{"CVDate", "jet_cdate", 1, 1, kDate, F, V, false},
+    FunctionSpec{"Log", "jet_log", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Exp", "jet_exp", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Sin", "jet_sin", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Cos", "jet_cos", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Tan", "jet_tan", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Atn", "jet_atn", 1, 1, kDouble, F, V, false},
+    FunctionSpec{"Rnd", "jet_rnd", 0, 1, kSingle, F, V, false},
+    FunctionSpec{"IsNumeric", "jet_isnumeric", 1, 1, kBoolean, F, V, false},
+    FunctionSpec{"IsDate", "jet_isdate", 1, 1, kBoolean, F, V, false},
+    FunctionSpec{"Partition", "jet_partition", 4, 4, kText, F, V, false},
+    FunctionSpec{"DateValue", "jet_datevalue", 1, 1, kDate, F, V, false},
+    FunctionSpec{"TimeValue", "jet_timevalue", 1, 1, kDate, F, V, false},
+    FunctionSpec{"MonthName", "jet_monthname", 1, 2, kText, F, V, false},
+    FunctionSpec{"WeekdayName", "jet_weekdayname", 1, 3, kText, F, V, false},
+    FunctionSpec{"FormatNumber", "jet_formatnumber", 1, 5, kText, F, V, false},
+    FunctionSpec{"FormatCurrency", "jet_formatcurrency", 1, 5, kText, F, V, false},
+    FunctionSpec{"FormatPercent", "jet_formatpercent", 1, 5, kText, F, V, false},
+    FunctionSpec{"FormatDateTime", "jet_formatdatetime", 1, 2, kText, F, V, false},
     FunctionSpec{"Count", "count", 1, 1, kLong, F, V, true},
     FunctionSpec{"Sum", "sum", 1, 1, kDouble, N, V, true},
     FunctionSpec{"Avg", "avg", 1, 1, kDouble, F, V, true},
@@ -76,7 +103,20 @@ constexpr std::array kFunctions{
     FunctionSpec{"VarP", "jet_varp", 1, 1, kDouble, F, V, true},
 };
 
+// The functions with a $ form, which returns a String and refuses Null.
+constexpr std::string_view kTextForms[] = {"Chr",  "ChrW",  "Format", "Hex",   "LCase", "Left",   "LTrim", "Mid",
+                                           "Oct",  "Right", "RTrim",  "Space", "Str",   "String", "Trim",  "UCase"};
+
 }  // namespace
+
+std::optional<std::string_view> TextFormBase(std::string_view name) {
+  if (!name.ends_with('$')) return std::nullopt;
+  name.remove_suffix(1);
+  for (auto base : kTextForms) {
+    if (NamesEqual(name, base)) return base;
+  }
+  return std::nullopt;
+}
 
 const FunctionSpec* FindFunction(std::string_view name) {
   for (const auto& spec : kFunctions) {

@@ -1,8 +1,9 @@
 #pragma once
 // The Jet functions the translator knows: how each is called in SQLite, how many arguments it
 // takes and what type it gives. IIf, Nz and IsNull are written out in SQL by the translator
-// itself and are not in this table.
+// itself and are not in this table, nor are Switch, Choose and CVar.
 
+#include <optional>
 #include <string_view>
 
 namespace jetsql {
@@ -31,5 +32,8 @@ struct FunctionSpec {
 
 // The function named `name` (any case), or nullptr.
 const FunctionSpec* FindFunction(std::string_view name);
+
+// For the $ form of a function that has one ("Left$", any case), the plain function's name.
+std::optional<std::string_view> TextFormBase(std::string_view name);
 
 }  // namespace jetsql

@@ -70,11 +70,7 @@ TDateTime DateArg(sqlite3_value* v) {
     return number;
   }
   const std::string text = RawText(v);
-  if (auto stored = ParseStorageDate(text)) return *stored;
-  if (auto local = TryStrToDateTime(text)) {
-    if (IsStorableDate(*local)) return *local;
-  }
-  if (auto literal = ParseJetDate(text)) return *literal;
+  if (auto date = ParseDateText(text)) return *date;
   if (auto number = TryStrToFloat(text)) {
     if (IsStorableDate(*number)) return *number;
   }

@@ -46,10 +46,7 @@ int64_t CurrencyOf(const Variant& value) {
 
 TDateTime DateOf(const Variant& value) {
   if (value.Type() == VarType::String) {
-    const std::string text = value.AsString();
-    if (auto stored = ParseStorageDate(text)) return *stored;
-    if (auto local = TryStrToDateTime(text)) return *local;
-    if (auto literal = ParseJetDate(text)) return *literal;
+    if (auto date = ParseDateText(value.AsString())) return *date;
     ConversionError();
   }
   const TDateTime date = value.AsDate();

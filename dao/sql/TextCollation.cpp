@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace jetsql {
 namespace {
@@ -48,6 +50,68 @@ int CompareAscii(std::string_view a, std::string_view b) {
 
 bool IsAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The letters of Latin-1 and Latin Extended-A in Jet's general order: the letters they sort as,
+// accents and case set aside. Empty: the character sorts as itself.
+constexpr const char* kBaseLetters[] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  // 00C0
+    "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "", "ss",   // 00D0
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i", "i",  // 00E0
+    "d", "n", "o", "o", "o", "o", "o", "", "o", "u", "u", "u", "u", "y", "", "y",    // 00F0
+    "a", "a", "a", "a", "a", "a", "c", "c", "c", "c", "c", "c", "c", "c", "d", "d",   // 0100
+    "d", "d", "e", "e", "e", "e", "e", "e", "e", "e", "e", "e", "g", "g", "g", "g",   // 0110
+    "g", "g", "g", "g", "h", "h", "h", "h", "i", "i", "i", "i", "i", "i", "i", "i",   // 0120
+    "i", "i", "ij", "ij", "j", "j", "k", "k", "k", "l", "l", "l", "l", "l", "l", "l", // 0130
+    "l", "l", "l", "n", "n", "n", "n", "n", "n", "n", "", "", "o", "o", "o", "o",     // 0140
+    "o", "o", "oe", "oe", "r", "r", "r", "r", "r", "r", "s", "s", "s", "s", "s", "s", // 0150
+    "s", "s", "t", "t", "t", "t", "t", "t", "u", "u", "u", "u", "u", "u", "u", "u",   // 0160
+    "u", "u", "u", "u", "w", "w", "y", "y", "y", "z", "z", "z", "z", "z", "z", "s",   // 0170
+};
+constexpr char32_t kFirstBaseLetter = 0xC0;
+
+// The characters of a text as the first level of the order sees them: case-folded, accents
+// dropped, ligatures spelt out.
+class BaseLetterReader {
+ public:
+  explicit BaseLetterReader(std::string_view text) : text_(text) {}
+  bool AtEnd() const { return pending_ == 0 && pos_ >= text_.size(); }
+  char32_t Next() {
+    if (pending_ != 0) return std::exchange(pending_, 0);
+    const char32_t c = LowerCodePoint(DecodeCodePoint(text_, pos_));
+    if (c < kFirstBaseLetter || c >= kFirstBaseLetter + std::size(kBaseLetters)) return c;
+    const char* base = kBaseLetters[c - kFirstBaseLetter];
+    if (base[0] == 0) return c;
+    if (base[1] != 0) pending_ = static_cast<unsigned char>(base[1]);
+    return static_cast<unsigned char>(base[0]);
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+  char32_t pending_ = 0;
+};
+
+int CompareBaseLetters(std::string_view a, std::string_view b) {
+  BaseLetterReader x(a), y(b);
+  while (!x.AtEnd() && !y.AtEnd()) {
+    const char32_t p = x.Next(), q = y.Next();
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return x.AtEnd() == y.AtEnd() ? 0 : (x.AtEnd() ? -1 : 1);
+}
+
+// The second level: the case-folded characters, so that "e" comes before "é" and only texts
+// that differ in case alone are equal.
+int CompareFolded(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = LowerCodePoint(DecodeCodePoint(a, i));
+    const char32_t y = LowerCodePoint(DecodeCodePoint(b, j));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  return j < b.size() ? -1 : 0;
 }
 
 int CollationCallback(void*, int n1, const void* s1, int n2, const void* s2) {
@@ -134,14 +198,8 @@ std::string UpperText(std::string_view text) { return MapText(text, UpperCodePoi
 
 int CompareText(std::string_view a, std::string_view b) {
   if (IsAscii(a) && IsAscii(b)) return CompareAscii(a, b);
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    const char32_t x = LowerCodePoint(DecodeCodePoint(a, i));
-    const char32_t y = LowerCodePoint(DecodeCodePoint(b, j));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (i < a.size()) return 1;
-  return j < b.size() ? -1 : 0;
+  if (const int order = CompareBaseLetters(a, b)) return order;
+  return CompareFolded(a, b);
 }
 
 bool NamesEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }

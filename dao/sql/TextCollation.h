@@ -1,9 +1,11 @@
 #pragma once
 // Text as Jet compares it: without regard to case, letters of every script the database holds
-// (Latin, Greek, Cyrillic), in the order of the case-folded code points. For ASCII text the order
-// is exactly that of SQLite's built-in NOCASE, which is why text columns are declared
-// COLLATE NOCASE: any SQLite tool can read, sort and query them, and our connections replace
-// NOCASE by this collation so that non-ASCII letters compare without case too.
+// (Latin, Greek, Cyrillic). Jet's general order comes in two levels: first the letters with case
+// and accents set aside ("Bräcke" before "Bruxelles", "æ" as "ae", "ß" as "ss"), then, for texts
+// equal there, the case-folded code points, so that "e" sorts before "é" and two texts are equal
+// only when they differ in case alone. For ASCII text the order is exactly that of SQLite's
+// built-in NOCASE, which is why text columns are declared COLLATE NOCASE: any SQLite tool can
+// read, sort and query them, and our connections replace NOCASE by this collation.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +30,10 @@ std::string UpperText(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 // Names of tables, fields, queries and parameters match the same way.
 bool NamesEqual(std::string_view a, std::string_view b);
+
+// The version of the order above. An index built under another version is out of order under
+// this one: the native store rebuilds its NOCASE indexes when the file records an older one.
+inline constexpr int kTextOrderVersion = 2;
 
 // Replaces NOCASE on the connection by CompareText.
 int RegisterTextCollation(sqlite3* db);

@@ -59,18 +59,22 @@ bool TextCompare(sqlite3_value* v) {
 
 bool SameChar(char32_t a, char32_t b, bool text) { return text ? LowerCodePoint(a) == LowerCodePoint(b) : a == b; }
 
+bool MatchesAt(const CodePoints& hay, const CodePoints& needle, size_t at, bool text) {
+  size_t k = 0;
+  while (k < needle.size() && SameChar(hay[at + k], needle[k], text)) ++k;
+  return k == needle.size();
+}
+
 // First position of `needle` in `hay` at or after `from`, or npos.
 size_t Find(const CodePoints& hay, const CodePoints& needle, size_t from, bool text) {
   if (needle.size() > hay.size()) return std::string::npos;
   for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
-    size_t k = 0;
-    while (k < needle.size() && SameChar(hay[i + k], needle[k], text)) ++k;
-    if (k == needle.size()) return i;
+    if (MatchesAt(hay, needle, i, text)) return i;
   }
   return std::string::npos;
 }
 
-#define JET_FUNCTION(name) void name(sqlite3_context* c, int argc, sqlite3_value** argv)
+#define JET_FUNCTION(name) void name(sqlite3_context* c, [[maybe_unused]] int argc, [[maybe_unused]] sqlite3_value** argv)
 #define NULL_IN_NULL_OUT              \
   if (AnyNull(argc, argv)) {          \
     sqlite3_result_null(c);           \
@@ -320,6 +324,85 @@ JET_FUNCTION(CStr) {
   ResultText(c, TextArg(argv[0]));
 }
 
+// InStrRev(text, sought[, start[, compare]]): the last match that ends at or before `start`
+// (-1: the end of the text).
+JET_FUNCTION(InStrRev) {
+  Guarded(c, [&] {
+    if (argc > 2 && IsNull(argv[2])) throw FunctionFailure{kInvalidUseOfNull};
+    if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(c);
+    const int64_t start = argc > 2 ? IntegerArg(argv[2]) : -1;
+    if (start == 0 || start < -1) throw FunctionFailure{kInvalidArgument};
+    const bool text = argc > 3 ? TextCompare(argv[3]) : true;
+    const CodePoints hay = Decode(TextArg(argv[0])), needle = Decode(TextArg(argv[1]));
+    const size_t end = start == -1 ? hay.size() : static_cast<size_t>(start);
+    if (end > hay.size()) return sqlite3_result_int64(c, 0);
+    if (needle.empty()) return sqlite3_result_int64(c, static_cast<int64_t>(end));
+    for (size_t last = end; last >= needle.size(); --last) {
+      if (MatchesAt(hay, needle, last - needle.size(), text))
+        return sqlite3_result_int64(c, static_cast<int64_t>(last - needle.size()) + 1);
+    }
+    sqlite3_result_int64(c, 0);
+  });
+}
+
+JET_FUNCTION(StrReverse) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0])) throw FunctionFailure{kInvalidUseOfNull};
+    CodePoints s = Decode(TextArg(argv[0]));
+    std::reverse(s.begin(), s.end());
+    ResultText(c, Encode(s));
+  });
+}
+
+bool IsWordBreak(char32_t ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == 0; }
+
+// StrConv(text, conversion[, locale]): 1 upper case, 2 lower case, 3 the first letter of each word
+// upper and the rest lower. The byte conversions of single-byte code pages have no meaning for
+// texts kept as UTF-8 and are refused.
+JET_FUNCTION(StrConv) {
+  Guarded(c, [&] {
+    if (IsNull(argv[1])) throw FunctionFailure{kInvalidUseOfNull};
+    const int64_t conversion = IntegerArg(argv[1]);
+    if (conversion < 1 || conversion > 3) throw FunctionFailure{kInvalidArgument};
+    if (IsNull(argv[0])) return sqlite3_result_null(c);
+    const std::string text = TextArg(argv[0]);
+    if (conversion == 1) return ResultText(c, UpperText(text));
+    if (conversion == 2) return ResultText(c, LowerText(text));
+    CodePoints s = Decode(text);
+    for (size_t i = 0; i < s.size(); ++i)
+      s[i] = i == 0 || IsWordBreak(s[i - 1]) ? UpperCodePoint(s[i]) : LowerCodePoint(s[i]);
+    ResultText(c, Encode(s));
+  });
+}
+
+// Hex and Oct show negative numbers as two's complement in 16 bits when they fit an Integer and
+// in 32 bits when they fit a Long; larger numbers overflow.
+template <int Base>
+void InBase(sqlite3_context* c, int, sqlite3_value** argv) {
+  Guarded(c, [&] {
+    if (IsNull(argv[0])) return sqlite3_result_null(c);
+    int64_t n = IntegerArg(argv[0]);
+    if (n < -2147483648LL || n > 2147483647LL) throw FunctionFailure{kOverflow};
+    if (n < 0) n += n >= -32768 ? 0x10000LL : 0x100000000LL;
+    std::string digits;
+    do {
+      digits.insert(digits.begin(), "0123456789ABCDEF"[n % Base]);
+      n /= Base;
+    } while (n > 0);
+    ResultText(c, digits);
+  });
+}
+
+// The $ forms of the text functions: a String, never Null. jet_textform(value, nullText) raises
+// "Invalid use of Null" for a Null value unless nullText is 1 (Format$ gives "").
+JET_FUNCTION(TextForm) {
+  Guarded(c, [&] {
+    if (!IsNull(argv[0])) return ResultText(c, TextArg(argv[0]));
+    if (IntegerArg(argv[1]) == 0) throw FunctionFailure{kInvalidUseOfNull};
+    ResultText(c, "");
+  });
+}
+
 JET_FUNCTION(Concat) {
   Guarded(c, [&] {
     bool allNull = true;
@@ -356,7 +439,10 @@ constexpr ScalarEntry kEntries[] = {
     {"jet_chr", 1, true, Chr},         {"jet_asc", 1, true, Asc},
     {"jet_val", 1, true, Val},         {"jet_str", 1, true, Str},
     {"jet_cstr", 1, true, CStr},       {"jet_concat", -1, true, Concat},
-    {"jet_like", 2, true, Like},
+    {"jet_like", 2, true, Like},       {"jet_instrrev", -1, true, InStrRev},
+    {"jet_strreverse", 1, true, StrReverse}, {"jet_strconv", -1, true, StrConv},
+    {"jet_hex", 1, true, InBase<16>},  {"jet_oct", 1, true, InBase<8>},
+    {"jet_textform", 2, true, TextForm},
 };
 
 }  // namespace

@@ -75,8 +75,10 @@ class Scanner {
     return SymbolToken(begin);
   }
 
+  // A trailing $ belongs to the name: the text forms of functions (Left$).
   Token PlainName(size_t begin) {
     while (pos_ < text_.size() && IsNamePart(At(pos_))) ++pos_;
+    if (At(pos_) == '$') ++pos_;
     return Make(TokenKind::Name, begin, std::string(text_.substr(begin, pos_ - begin)));
   }
 

@@ -85,6 +85,7 @@ class Translator {
   Typed SubqueryTest(const Expr& e, const Scope& scope);
   Typed Call(const Expr& e, const Scope& scope);
   std::optional<Typed> SpecialCall(const Expr& e, const Scope& scope);
+  static Typed Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values);
   Typed Aggregate(const Expr& e, const Scope& scope, std::string_view jetName);
 
   // --- queries (QueryTranslator.cpp)

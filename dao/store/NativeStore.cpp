@@ -8,6 +8,7 @@
 #include "dao/DaoErrors.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Schema.h"
+#include "dao/sql/TextCollation.h"
 #include "dao/security/PasswordHash.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -54,6 +55,17 @@ void setDatabaseValue(Connection& c, const char* property, const std::optional<s
   if (value) s.Bind(2, *value);
   else s.BindNull(2);
   s.Run();
+}
+
+// Indexes on text columns are kept in the engine's text order. A file that records an older
+// order (or none) has them in that order, which this one cannot search: rebuild them once.
+void refreshTextOrder(Connection& c) {
+  const std::string current = std::to_string(jetsql::kTextOrderVersion);
+  if (databaseValue(c, "TextOrder") == current) return;
+  InTransaction(c, [&] {
+    c.Exec("REINDEX NOCASE");
+    setDatabaseValue(c, "TextOrder", current);
+  });
 }
 
 // Leading bytes: "SQLite format 3\0" for our files; Jet and ACE files name themselves at 4.
@@ -139,6 +151,7 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
       setDatabaseValue(*c, "Format", std::string(kFormatMarker));
       setDatabaseValue(*c, "Version", std::string("4.0"));
       setDatabaseValue(*c, "CollatingOrder", std::to_string(collatingOrder));
+      setDatabaseValue(*c, "TextOrder", std::to_string(jetsql::kTextOrderVersion));
       setDatabaseValue(*c, "DateCreated", std::to_string(Now()));
       setDatabaseValue(*c, "PasswordHash",
                        password.empty() ? std::nullopt : std::optional<std::string>(security::HashPassword(password)));
@@ -174,6 +187,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
     jetsql::RegisterJetFunctions(c->Handle());
     if (auto hash = databaseValue(*c, "PasswordHash"); hash && !security::VerifyPassword(*hash, options.password))
       Fail(err::BadDatabasePassword);
+    if (!options.readOnly) refreshTextOrder(*c);
     if (options.exclusive) {
       c->Exec("PRAGMA locking_mode=EXCLUSIVE");
       sqlite3_busy_timeout(c->Handle(), 0);

@@ -355,9 +355,9 @@ std::optional<std::vector<int>> splitNumbers(const std::string& text, char separ
 
 int currentYear() { return DecodeDate(Date()).year; }
 
-int expandYear(int year, size_t digits) {
+int expandYear(int year, size_t digits, int fixedBase) {
   if (digits > 2) return year;
-  int base = currentYear() - 50;
+  int base = fixedBase != 0 ? fixedBase : currentYear() - 50;
   year += base / 100 * 100;
   if (year < base) year += 100;
   return year;
@@ -403,7 +403,7 @@ std::optional<TDateTime> TryStrToDate(const std::string& text, const TFormatSett
         yearDigits = pieces[k].size();
       }
     }
-    year = expandYear(year, yearDigits);
+    year = expandYear(year, yearDigits, settings.TwoDigitYearBase);
   }
   return TryEncodeDate(year, month, day);
 }

@@ -15,6 +15,10 @@ struct TFormatSettings {
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
   char DecimalSeparator = '.';
+  // First year of the hundred that a two-digit year is read into; 0 slides with the clock (the
+  // hundred years starting 50 years before this one). 1930 reads 30-99 as 1930-1999, 00-29 as
+  // 2000-2029.
+  int TwoDigitYearBase = 0;
   char ThousandSeparator = ',';
   std::array<std::string, 12> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

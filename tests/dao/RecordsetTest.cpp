@@ -1,5 +1,8 @@
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <tuple>
 
 #include "DaoTestEnvironment.h"
 
@@ -301,6 +304,28 @@ TEST_F(RecordsetTest, FindInFourDirections) {
   EXPECT_NE(DaoErrorOf([&] { Call(rs, "FindFirst", {"NoSuchField = 1"}); }), 0);
 }
 
+// A Single field holds a 32-bit float and a text date reads two-digit years as Jet does, also
+// when the values come through a recordset's fields.
+TEST_F(RecordsetTest, FieldValuesTakeJetsSingleAndDateForms) {
+  Execute("CREATE TABLE Rates (ID LONG, Rate SINGLE, Since DATETIME)");
+  Variant rs = Open("Rates", 2);
+  Call(rs, "AddNew");
+  SetField(rs, "ID", Variant(1));
+  SetField(rs, "Rate", Variant(0.1));
+  EXPECT_EQ(Field(rs, "Rate").AsDouble(), static_cast<double>(0.1f));  // already before Update
+  SetField(rs, "Since", Variant("12/08/48"));
+  Call(rs, "Update");
+  Put(rs, "Bookmark", Get(rs, "LastModified"));
+  EXPECT_EQ(Field(rs, "Rate").AsDouble(), static_cast<double>(0.1f));
+  Variant check = Open("SELECT CStr(CDbl(Rate)) AS R, Year(Since) AS Y FROM Rates", 4);
+  EXPECT_EQ(Field(check, "R").AsString(), "0.100000001490116");
+  EXPECT_EQ(Field(check, "Y").AsInteger(), 1948);
+  EXPECT_EQ(DaoErrorOf([&] { SetField(Open("Rates", 2), "Since", Variant("no date")); }), 3020);
+  Call(rs, "MoveFirst");
+  Call(rs, "Edit");
+  EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "Since", Variant("no date")); }), 3421);
+}
+
 TEST_F(RecordsetTest, SeekOnIndexes) {
   Variant rs = Open("People", 1);
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "Bob"}); }), 3019);
@@ -334,6 +359,42 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "a", "b", "c"}); }), 3001);
   EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Index", Variant("Nope")); }), 3800);
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
+}
+
+// Accented names in Jet's text order through an index: ORDER BY, the table's index order and
+// Seek; a file whose indexes were built in an older text order is reindexed when it opens.
+TEST_F(RecordsetTest, AccentedNamesInIndexOrder) {
+  Execute("CREATE TABLE Towns (Name TEXT(20))");
+  Execute("CREATE INDEX ByName ON Towns (Name)");
+  for (const char* town : {"Zürich", "Bruxelles", "École", "Ångström", "Bräcke", "Ecole", "Ærø", "Aalst"})
+    Execute(std::string("INSERT INTO Towns VALUES ('") + town + "')");
+  const std::string ordered = "Aalst Ærø Ångström Bräcke Bruxelles Ecole École Zürich ";
+  const auto checkOrder = [&] {
+    EXPECT_EQ(Names(Open("SELECT Name FROM Towns ORDER BY Name", 4)), ordered);
+    Variant rs = Open("Towns", 1);
+    Put(rs, "Index", Variant("ByName"));
+    Call(rs, "MoveFirst");
+    EXPECT_EQ(Names(rs), ordered);
+    for (const auto& [op, key, found] : {std::tuple{">=", "Bri", "Bruxelles"}, std::tuple{"=", "ÉCOLE", "École"},
+                                         std::tuple{"=", "ecole", "Ecole"}, std::tuple{"<", "B", "Ångström"},
+                                         std::tuple{">", "Ecole", "École"}}) {
+      Call(rs, "Seek", {op, key});
+      ASSERT_FALSE(Get(rs, "NoMatch").AsBoolean()) << op << key;
+      EXPECT_EQ(Field(rs, "Name").AsString(), found) << op << key;
+    }
+  };
+  checkOrder();
+
+  // Rebuild the index in SQLite's own NOCASE order, as a file of the former text order has it.
+  Call(db_, "Close");
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(Path("people.mdb").c_str(), &raw), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(raw, "DELETE FROM MSysDatabase WHERE Property = 'TextOrder'; REINDEX NOCASE", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(raw);
+  db_ = Call(ws_, "OpenDatabase", {Variant(Path("people.mdb"))});
+  checkOrder();
 }
 
 TEST_F(RecordsetTest, QueryDefinitionsWithParameters) {

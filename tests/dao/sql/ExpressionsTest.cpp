@@ -45,8 +45,42 @@ TEST(JetExpressions, ArithmeticAndNullPropagation) {
       {"5.5 Mod 2", "0"}, {"2 ^ 10", "1024"}, {"-2 ^ 2", "-4"}, {"2 ^ -1", "0.5"}, {"1 + 2 * 3", "7"},
       {"10 - 2 - 3", "5"}, {"1 + Null", "Null"}, {"Null * 2", "Null"}, {"\"a\" + \"b\"", "ab"},
       {"\"a\" + Null", "Null"}, {"\"2\" + 3", "5"}, {"\"a\" & Null & \"b\"", "ab"}, {"Null & Null", "Null"},
-      {"1 & 2", "12"}, {"1.5 & \"\"", "1.5"}, {"#1/2/2000# & \"\"", "1/2/2000"}, {"5 / 0", "Null"},
+      {"1 & 2", "12"}, {"1.5 & \"\"", "1.5"}, {"#1/2/2000# & \"\"", "1/2/2000"}, {"Null / 0", "Null"},
+      {"5 Mod Null", "Null"}, {"\"9\" / \"2\"", "4.5"},
   });
+}
+
+// Dividing by zero fails the statement with Jet's error 11, and the statement changes nothing.
+TEST(JetExpressions, DivisionByZeroIsAnError) {
+  JetDatabase db;
+  struct ErrorCase {
+    const char* expression;
+    int number;
+  };
+  const ErrorCase cases[] = {{"5 / 0", 11}, {"5 \\ 0", 11}, {"5 Mod 0", 11}, {"5 \\ 0.4", 11},
+                             {"0 / 0", 6},  {"1E308 / 1E-10", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    try {
+      db.Eval(c.expression);
+      ADD_FAILURE() << "no error";
+    } catch (const EOleException& e) {
+      EXPECT_EQ(e.Number(), c.number);
+      if (c.number == 11) {
+        EXPECT_EQ(e.Description(), "Division by zero");
+      }
+    }
+  }
+  db.Run("CREATE TABLE T (ID LONG, N LONG, D LONG)");
+  db.Run("INSERT INTO T VALUES (1, 10, 2)");
+  db.Run("INSERT INTO T VALUES (2, 10, 0)");
+  try {
+    db.Run("UPDATE T SET N = N / D");
+    ADD_FAILURE() << "no error";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 11);
+  }
+  EXPECT_EQ(db.Run("SELECT N FROM T ORDER BY ID"), (Rows{{"10"}, {"10"}}));
 }
 
 TEST(JetExpressions, LikeUsesJetWildcardsWithoutCase) {
@@ -90,7 +124,7 @@ TEST(JetExpressions, TextComparesWithoutCaseInEveryScript) {
   for (const char* w : {"beta", "Alpha", "alpha", "Émile", "zeta", "ALPHA"}) db.Run(std::string("INSERT INTO Words VALUES ('") + w + "')");
   EXPECT_EQ(db.Run("SELECT DISTINCT W FROM Words WHERE W < 'B'").size(), 1u);
   EXPECT_EQ(db.Run("SELECT W, Count(*) AS N FROM Words GROUP BY W ORDER BY W").front(), (Row{"Alpha", "3"}));
-  EXPECT_EQ(db.Run("SELECT Max(W) FROM Words").front().front(), "Émile");
+  EXPECT_EQ(db.Run("SELECT Max(W) FROM Words").front().front(), "zeta");  // É sorts with the E's
   EXPECT_EQ(db.Run("SELECT W FROM Words WHERE W = 'émile'").size(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dao/sql/DaoErrors.h"
+#include "dao/sql/DaoTypes.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/dao/sql/JetDatabase.h"
 
@@ -120,6 +121,103 @@ TEST_F(JetFunctions, Format) {
           {"Format(Null, \"0\")", "Null"}});
   EXPECT_EQ(ErrorOf("Format(1E999, \"Scientific\")"), 6);
   EXPECT_EQ(ErrorOf("Format(1E999, \"0.00\")"), 6);
+}
+
+// The rest of the functions queries use: value, and the result type the query reports.
+TEST_F(JetFunctions, MoreFunctionsWithTheirResultTypes) {
+  struct TypedCase {
+    const char* expression;
+    const char* expected;
+    int daoType;
+  };
+  const TypedCase cases[] = {
+      {"Switch(1 > 2, \"a\", 2 > 1, \"b\")", "b", kText}, {"Switch(False, 1)", "Null", kLong},
+      {"Switch(Null, 1, True, 2)", "2", kLong},          {"Switch(True, 1, True, \"x\")", "1", kUnknownType},
+      {"Choose(2, \"a\", \"b\", \"c\")", "b", kText},      {"Choose(2.9, \"a\", \"b\", \"c\")", "b", kText},
+      {"Choose(4, \"a\", \"b\")", "Null", kText},          {"Choose(0, 1, 2)", "Null", kLong},
+      {"DateValue(\"12/24/1999 13:30\")", "1999-12-24 00:00:00", kDate},
+      {"DateValue(#12/24/1999 13:30#)", "1999-12-24 00:00:00", kDate}, {"DateValue(Null)", "Null", kDate},
+      {"TimeValue(\"12/24/1999 1:30 PM\")", "1899-12-30 13:30:00", kDate}, {"TimeValue(Null)", "Null", kDate},
+      {"MonthName(2)", "February", kText},                 {"MonthName(12, True)", "Dec", kText},
+      {"WeekdayName(1)", "Sunday", kText},                 {"WeekdayName(1, True, 2)", "Mon", kText},
+      {"Hex(255)", "FF", kText},                           {"Hex(-1)", "FFFF", kText},
+      {"Hex(-32769)", "FFFF7FFF", kText},                  {"Hex(Null)", "Null", kText},
+      {"Oct(8)", "10", kText},                             {"Oct(-1)", "177777", kText},
+      {"IsNumeric(\"1.5\")", "True", kBoolean},            {"IsNumeric(\"&HFF\")", "True", kBoolean},
+      {"IsNumeric(\"abc\")", "False", kBoolean},           {"IsNumeric(Null)", "False", kBoolean},
+      {"IsNumeric(#1/1/2000#)", "False", kBoolean},        {"IsNumeric(3)", "True", kBoolean},
+      {"IsDate(\"12/08/48\")", "True", kBoolean},          {"IsDate(\"31/31/2000\")", "False", kBoolean},
+      {"IsDate(#1/1/2000#)", "True", kBoolean},            {"IsDate(Null)", "False", kBoolean},
+      {"IsDate(5)", "False", kBoolean},
+      {"StrConv(\"hello wORLD\", 3)", "Hello World", kText}, {"StrConv(\"abc\", 1)", "ABC", kText},
+      {"StrConv(Null, 2)", "Null", kText},
+      {"Left$(\"abc\", 2)", "ab", kText},                  {"Mid$(\"abc\", 2)", "bc", kText},
+      {"Right$(\"abc\", 1)", "c", kText},                  {"Trim$(\" a \")", "a", kText},
+      {"LTrim$(\" a\")", "a", kText},                      {"RTrim$(\"a \")", "a", kText},
+      {"LCase$(\"AB\")", "ab", kText},                     {"UCase$(\"ab\")", "AB", kText},
+      {"Format$(1.5, \"0.00\")", "1.50", kText},           {"Format$(Null)", "", kText},
+      {"Str$(5)", " 5", kText},                            {"Chr$(65)", "A", kText},
+      {"Space$(2)", "  ", kText},                          {"String$(2, \"x\")", "xx", kText},
+      {"Hex$(16)", "10", kText},                           {"Oct$(9)", "11", kText},
+      {"left$(\"abc\", 1)", "a", kText},                   {"ChrW(66)", "B", kText},
+      {"AscW(\"B\")", "66", kInteger},
+      {"Partition(15, 0, 99, 10)", " 10: 19", kText},      {"Partition(-1, 0, 99, 5)", "   : -1", kText},
+      {"Partition(100, 0, 99, 5)", "100:   ", kText},      {"Partition(97, 0, 98, 5)", " 95: 98", kText},
+      {"Partition(Null, 0, 9, 1)", "Null", kText},         {"Partition(5, 2, 9, 922337203685477580 * 10 + 7)", " 2: 9", kText},
+      {"Nz(Null)", "", kUnknownType},                      {"CVar(5)", "5", kLong},
+      {"CVar(\"x\")", "x", kText},                         {"CByte(254.6)", "255", kByte},
+      {"CByte(Null)", "Null", kByte},                      {"CVDate(\"12/08/48\")", "1948-12-08 00:00:00", kDate},
+      {"Round(Log(Exp(2)), 10)", "2", kDouble},            {"Log(Null)", "Null", kDouble},
+      {"Sin(0)", "0", kDouble},                            {"Cos(0)", "1", kDouble},
+      {"Round(Tan(Atn(1)), 10)", "1", kDouble},            {"Round(4 * Atn(1), 5)", "3.14159", kDouble},
+      {"Rnd(0) >= 0 And Rnd() < 1", "True", kBoolean},
+      {"InStrRev(\"abcabc\", \"b\")", "5", kLong},         {"InStrRev(\"abcabc\", \"B\", 4)", "2", kLong},
+      {"InStrRev(\"abcabc\", \"B\", -1, 0)", "0", kLong},  {"InStrRev(\"abc\", \"\")", "3", kLong},
+      {"InStrRev(Null, \"a\")", "Null", kLong},
+      {"StrReverse(\"abé\")", "éba", kText},
+      {"FormatNumber(1234.567)", "1,234.57", kText},       {"FormatNumber(-0.5, 1, 0)", "-.5", kText},
+      {"FormatNumber(-1234.4, 0, -1, -1, 0)", "(1234)", kText},
+      {"FormatCurrency(-1234.5)", "($1,234.50)", kText},   {"FormatCurrency(2, 0)", "$2", kText},
+      {"FormatPercent(0.125)", "12.50%", kText},           {"FormatPercent(0.5, 0)", "50%", kText},
+      {"FormatDateTime(#12/24/1999 13:05#)", "12/24/1999 1:05:00 PM", kText},
+      {"FormatDateTime(#12/24/1999#, 1)", "Friday, December 24, 1999", kText},
+      {"FormatDateTime(#12/24/1999 13:05#, 4)", "13:05", kText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    try {
+      EXPECT_EQ(db.Eval(c.expression), c.expected);
+      EXPECT_EQ(db.Translate(std::string("SELECT ") + c.expression + " AS X").columns.at(0).daoType, c.daoType);
+    } catch (const EOleException& e) {
+      ADD_FAILURE() << e.Number() << ": " << e.Description();
+    }
+  }
+  EXPECT_EQ(db.Run("SELECT Rnd(-3) = Rnd(-3), Rnd(-3) = Rnd(-4)"), (Rows{{"True", "False"}}));
+}
+
+// The $ forms refuse Null where the plain forms pass it on; the other new functions refuse
+// what is out of their range.
+TEST_F(JetFunctions, MoreFunctionErrors) {
+  struct ErrorCase {
+    const char* expression;
+    int number;
+  };
+  const ErrorCase cases[] = {
+      {"Left$(Null, 1)", 94},        {"Trim$(Null)", 94},           {"UCase$(Null)", 94},
+      {"Str$(Null)", 94},            {"Chr$(Null)", 94},            {"Hex$(Null)", 94},
+      {"Mid$(\"abc\", Null)", 94},   {"Choose(Null, 1, 2)", 94},    {"MonthName(Null)", 94},
+      {"MonthName(13)", 5},          {"WeekdayName(0)", 5},         {"StrReverse(Null)", 94},
+      {"StrConv(\"a\", 64)", 5},     {"Hex(2147483648)", 6},        {"Log(0)", 5},
+      {"Exp(1000)", 6},              {"CByte(256)", 6},             {"Partition(1, 5, 5, 1)", 5},
+      {"Partition(1, 0, 9, 0)", 5},  {"InStrRev(\"a\", \"a\", 0)", 5}, {"FormatNumber(Null)", 94},
+      {"FormatDateTime(#1/1/2000#, 5)", 5}, {"DateValue(\"x\")", 3464},
+      {"Switch(True)", 3075},        {"Choose(1)", 3075},           {"Foo$(1)", 3085},
+      {"Len$(\"a\")", 3085},         {"Rnd(Null)", 94},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expression);
+    EXPECT_EQ(ErrorOf(c.expression), c.number);
+  }
 }
 
 TEST_F(JetFunctions, WrongCallsAreDaoErrors) {

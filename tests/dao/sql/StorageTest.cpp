@@ -156,6 +156,51 @@ TEST_F(Binding, ValuesThatDoNotFitAreDaoErrors) {
   EXPECT_EQ(ErrorOf(Variant("{123}"), kGuid), 3421);
 }
 
+// Jet reads every two-digit year the way its #...# literals do, whichever path the text takes;
+// the runtime's sliding window would put 48 in 2048.
+TEST(DateTexts, TwoDigitYearsFollowJetsWindowEverywhere) {
+  JetDatabase db;
+  db.Run("CREATE TABLE D (ID LONG, Placed DATETIME)");
+  db.Run("INSERT INTO D VALUES (1, '12/08/48 00:00:00')");
+  db.Run("PARAMETERS P DATETIME; INSERT INTO D VALUES (2, P)", {Variant("12/08/48")});
+  db.Run("INSERT INTO D VALUES (3, #12/08/48#)");
+  db.Run("INSERT INTO D VALUES (4, '1/2/29')");
+  EXPECT_EQ(db.Run("SELECT Placed FROM D ORDER BY ID"),
+            (Rows{{"1948-12-08 00:00:00"}, {"1948-12-08 00:00:00"}, {"1948-12-08 00:00:00"}, {"2029-01-02 00:00:00"}}));
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM D WHERE Placed = '12/8/48'"), (Rows{{"3"}}));
+  EXPECT_EQ(db.Eval("CDate(\"12/08/48\")"), "1948-12-08 00:00:00");
+  EXPECT_EQ(db.Eval("Year(\"3/4/30\")"), "1930");
+  EXPECT_EQ(ParseDateText("12/08/48 10:00"), EncodeDate(1948, 12, 8) + EncodeTime(10, 0, 0, 0));
+}
+
+// A Single field keeps what a 32-bit float holds, whichever way the value arrives, and money
+// computed from it uses that value, as in Jet.
+TEST(SingleStorage, ValuesAreRoundedToSinglePrecisionByEveryPath) {
+  JetDatabase db;
+  db.Run("CREATE TABLE S (ID LONG, Discount SINGLE, Price CURRENCY, Qty SHORT)");
+  db.Run("INSERT INTO S VALUES (1, 0.1, 100000, 10)");
+  db.Run("INSERT INTO S (ID, Discount) SELECT 2, 0.1");
+  db.Run("INSERT INTO S (ID, Discount) VALUES (3, 0)");
+  db.Run("UPDATE S SET Discount = 0.1 WHERE ID = 3");
+  db.Run("PARAMETERS P SINGLE; INSERT INTO S (ID, Discount) VALUES (4, P)", {Variant(0.1)});
+  db.Run("SELECT ID, Discount INTO S2 FROM S");
+  const Rows expected = {{"0.100000001490116"}, {"0.100000001490116"}, {"0.100000001490116"}, {"0.100000001490116"}};
+  EXPECT_EQ(db.Run("SELECT CStr(CDbl(Discount)) FROM S ORDER BY ID"), expected);
+  EXPECT_EQ(db.Run("SELECT CStr(CDbl(Discount)) FROM S2 ORDER BY ID"), expected);
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM S WHERE Discount = 0.1"), (Rows{{"0"}}));
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM S WHERE Discount = CSng(0.1)"), (Rows{{"4"}}));
+  db.Run("CREATE TABLE Defaults (ID LONG, Rate SINGLE DEFAULT 0.1)");
+  db.Run("INSERT INTO Defaults (ID) VALUES (1)");
+  EXPECT_EQ(db.Run("SELECT CStr(CDbl(Rate)) FROM Defaults"), (Rows{{"0.100000001490116"}}));
+  // A value written before Singles were rounded is rounded when make-table copies it.
+  db.Run("CREATE TABLE Old (Rate SINGLE)");
+  db.Raw("INSERT INTO Old VALUES (0.1)");
+  db.Run("SELECT Rate INTO Copied FROM Old");
+  EXPECT_EQ(db.Run("SELECT CStr(CDbl(Rate)) FROM Copied"), (Rows{{"0.100000001490116"}}));
+  // 100000 x 10 x 0.9 would be 900000; the Single discount takes a little off.
+  EXPECT_EQ(db.Run("SELECT CCur(Price * Qty * (1 - Discount)) FROM S WHERE ID = 1"), (Rows{{"899999.9985"}}));
+}
+
 TEST(TextOrder, NoCaseIsJetsOrderOnTheConnection) {
   JetDatabase db;
   EXPECT_EQ(db.Raw("SELECT 'É' = 'é' COLLATE NOCASE, 'a' < 'B' COLLATE NOCASE, 'Ж' = 'ж' COLLATE NOCASE"),
@@ -170,10 +215,47 @@ TEST(TextOrder, NoCaseIsJetsOrderOnTheConnection) {
       EXPECT_EQ(ours == 0, theirs == 0) << a << " " << b;
     }
   }
-  EXPECT_LT(CompareText("zebra", "Émile"), 0);
   EXPECT_EQ(LowerText("ÀÉÎÕÜŸĀŁΣЖ"), "àéîõüÿāłσж");
   EXPECT_EQ(UpperText("àéîõüÿāłσж"), "ÀÉÎÕÜŸĀŁΣЖ");
   EXPECT_EQ(LowerText(std::string("A\xff\xc3")), std::string("a\xff\xc3"));  // bytes that are no UTF-8 pass
+}
+
+// Accented letters sort with their base letter, ligatures as their letters; ties go to the
+// plain letter first, and only texts differing in case alone are equal.
+TEST(TextOrder, AccentsSortWithTheirBaseLetter) {
+  JetDatabase db;
+  db.Run("CREATE TABLE Towns (Name TEXT(20))");
+  db.Run("CREATE UNIQUE INDEX ByName ON Towns (Name)");
+  for (const char* town : {"Zürich", "Bruxelles", "École", "Ångström", "Bräcke", "Ecole", "Ærø", "Aalst", "Straße", "Strasse"})
+    db.Run(std::string("INSERT INTO Towns VALUES ('") + town + "')");
+  const Rows ordered = {{"Aalst"}, {"Ærø"}, {"Ångström"}, {"Bräcke"}, {"Bruxelles"}, {"Ecole"}, {"École"}, {"Strasse"},
+                        {"Straße"}, {"Zürich"}};
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns ORDER BY Name"), ordered);
+  EXPECT_EQ(db.Raw("SELECT Name FROM Towns INDEXED BY \"Towns.ByName\" WHERE Name > ''"), ordered);
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name BETWEEN 'b' AND 'c'"), (Rows{{"Bräcke"}, {"Bruxelles"}}));
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name = 'ÉCOLE'"), (Rows{{"École"}}));
+  EXPECT_EQ(db.Run("SELECT Min(Name), Max(Name) FROM Towns WHERE Name < 'b'"), (Rows{{"Aalst", "Ångström"}}));
+  try {
+    db.Run("INSERT INTO Towns VALUES ('zÜRICH')");
+    ADD_FAILURE() << "a name differing in case only was taken";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3022);
+  }
+  struct Pair {
+    const char* a;
+    const char* b;
+    int order;
+  };
+  const Pair pairs[] = {{"é", "e", 1},   {"É", "é", 0},   {"e", "f", -1},  {"é", "f", -1}, {"æ", "ae", 1},
+                        {"æ", "af", -1}, {"ß", "ss", 1},  {"ß", "st", -1}, {"Ø", "p", -1}, {"ÿ", "Ÿ", 0},
+                        {"ab", "Ab", 0}, {"Émile", "zebra", -1}, {"€", "z", 1}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::string(p.a) + " " + p.b);
+    const int order = CompareText(p.a, p.b);
+    EXPECT_EQ((order > 0) - (order < 0), p.order);
+    const int reverse = CompareText(p.b, p.a);
+    EXPECT_EQ((reverse > 0) - (reverse < 0), -p.order);
+  }
 }
 
 TEST(FunctionErrors, TravelThroughSqliteAsText) {
