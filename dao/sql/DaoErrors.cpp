@@ -134,8 +134,10 @@ namespace {
 constexpr std::string_view kFunctionErrorPrefix = "DAO error ";
 }
 
-std::string FunctionErrorMessage(int number) {
-  return std::string(kFunctionErrorPrefix) + std::to_string(number) + ": " + DaoErrorText(number);
+std::string FunctionErrorMessage(int number) { return FunctionErrorMessage(number, DaoErrorText(number)); }
+
+std::string FunctionErrorMessage(int number, std::string_view description) {
+  return std::string(kFunctionErrorPrefix) + std::to_string(number) + ": " + std::string(description);
 }
 
 std::optional<EOleException> DecodeFunctionError(std::string_view message) {

@@ -91,6 +91,7 @@ std::string DaoErrorText(int number);
 // Errors raised inside SQLite by the Jet functions travel as message texts of the form
 // "DAO error <number>: <description>". These build and read that form.
 std::string FunctionErrorMessage(int number);
+std::string FunctionErrorMessage(int number, std::string_view description);
 std::optional<EOleException> DecodeFunctionError(std::string_view sqliteMessage);
 
 }  // namespace jetsql

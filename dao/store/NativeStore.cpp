@@ -37,8 +37,8 @@ CREATE TABLE MSysQueries (Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT, MaxRec
   ODBCTimeout INTEGER, DateCreated REAL, LastUpdated REAL);
 )sql";
 
-const char* const kSystemTables[] = {"MSysDatabase", "MSysTables", "MSysColumns", "MSysIndexes",
-                                     "MSysIndexColumns", "MSysProperties", "MSysQueries"};
+const char* const kSystemTables[] = {"MSysDatabase",    "MSysTables",     "MSysColumns", "MSysIndexes",
+                                     "MSysIndexColumns", "MSysProperties", "MSysQueries", "MSysRelationships"};
 
 
 std::optional<std::string> databaseValue(Connection& c, const char* property) {
@@ -136,6 +136,7 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
     jetsql::RegisterJetFunctions(c->Handle());
     InTransaction(*c, [&] {
       c->Exec(kSystemSchema);
+      c->Exec(kRelationsTableSql);
       setDatabaseValue(*c, "Format", std::string(kFormatMarker));
       setDatabaseValue(*c, "Version", std::string("4.0"));
       setDatabaseValue(*c, "CollatingOrder", std::to_string(collatingOrder));
@@ -259,6 +260,7 @@ std::vector<IndexDef> NativeStore::readIndexes(const std::string& table) {
     while (cols.Step()) index.fields.push_back({cols.Text(0), cols.Int(1) != 0});
     indexes.push_back(std::move(index));
   }
+  markForeignIndexes(table, indexes);
   return indexes;
 }
 
@@ -330,7 +332,7 @@ void NativeStore::writeFieldRows(const std::string& table, const FieldDef& f, in
   for (const PropertyDef& p : f.properties) SetProperty(table, f.name, p);
 }
 
-void NativeStore::CreateTable(const TableDef& table) {
+void NativeStore::CreateTable(const TableDef& table, const std::vector<RelationDef>& relations) {
   requireWritable();
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields);
@@ -341,6 +343,7 @@ void NativeStore::CreateTable(const TableDef& table) {
   InTransaction(*connection_, [&] {
     for (const std::string& sql : jetsql::CreateTableSql(jet)) connection_->Exec(sql);
     writeTableRows(table);
+    for (const RelationDef& relation : relations) createRelation(relation);
   });
 }
 
@@ -366,6 +369,7 @@ void NativeStore::DropTable(const std::string& name) {
   auto table = FindTable(name);
   if (!table) Fail(err::ItemNotFound);
   if (table->attributes & tableattr::SystemObject) Fail(err::InvalidArgument);
+  requireTableUnrelated(table->name);
   InTransaction(*connection_, [&] {
     connection_->Exec("DROP TABLE " + QuoteIdentifier(sqlName(name)));
     for (const char* system : {"MSysColumns", "MSysIndexes", "MSysIndexColumns", "MSysProperties"}) {
@@ -394,6 +398,14 @@ void NativeStore::RenameTable(const std::string& from, const std::string& to) {
     Statement s = connection_->Prepare("UPDATE MSysTables SET Name = ?2, LastUpdated = ?3 WHERE Name = ?1");
     s.Bind(1, from).Bind(2, to).Bind(3, Now());
     s.Run();
+    if (connection_->HasTable("MSysRelationships")) {
+      for (const char* column : {"TableName", "ForeignTableName"}) {
+        Statement r = connection_->Prepare(std::string("UPDATE MSysRelationships SET ") + column + " = ?2 WHERE " + column + " = ?1");
+        r.Bind(1, from).Bind(2, to);
+        r.Run();
+      }
+    }
+    rebuildRelationTriggers(to);  // their error texts name the tables
   });
 }
 
@@ -425,6 +437,7 @@ void NativeStore::DropField(const std::string& tableName, const std::string& fie
   if (!table) Fail(err::TableMissing, {tableName});
   auto it = std::find_if(table->fields.begin(), table->fields.end(), [&](const FieldDef& f) { return SameName(f.name, fieldName); });
   if (it == table->fields.end()) Fail(err::ItemNotFound);
+  requireFieldUnrelated(table->name, it->name);
   for (const IndexDef& index : table->indexes)
     for (const IndexField& f : index.fields)
       if (SameName(f.name, fieldName)) Fail(err::FieldInIndex);
@@ -488,7 +501,8 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   std::vector<IndexDef> existing = readIndexes(tableName);
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
-  InTransaction(*connection_, [&] {
+  requireIndexUnrelated(tableName, *it);
+  auto work = [&] {
     connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(jetsql::SqliteIndexName(sqlName(tableName), it->name)));
     for (const char* sql : {"DELETE FROM MSysIndexes WHERE TableName = ?1 AND Name = ?2",
                             "DELETE FROM MSysIndexColumns WHERE TableName = ?1 AND IndexName = ?2"}) {
@@ -497,7 +511,9 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
       s.Run();
     }
     touchTable(tableName);
-  });
+  };
+  if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, work);
+  else work();
 }
 
 void NativeStore::SetProperty(const std::string& table, const std::string& field, const PropertyDef& property) {
