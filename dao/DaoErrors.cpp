@@ -28,6 +28,8 @@ const std::map<int, const char*>& descriptions() {
       {3031, "Not a valid password."},
       {3033, "You do not have the necessary permissions to use the '|' object. Have your system administrator "
              "or the person who created this object establish the appropriate permissions for you."},
+      {3051, "The Microsoft Jet database engine cannot open the file '|'. It is already opened exclusively by "
+             "another user, or you need permission to view its data."},
       {3044, "'|' isn't a valid path. Make sure that the path name is spelled correctly and that you are "
              "connected to the server on which the file resides."},
       {3045, "Could not use '|'; file already in use."},

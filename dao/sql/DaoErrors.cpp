@@ -16,6 +16,8 @@ constexpr std::array kFixedTexts{
     FixedText{kInvalidArgument, "Invalid procedure call or argument"},
     FixedText{kOverflow, "Overflow"},
     FixedText{kInvalidPattern, "Invalid pattern string"},
+    FixedText{kDiskFull, "Not enough space on disk."},
+    FixedText{kDiskError, "Disk or network error."},
     FixedText{kIndexNull, "Index or primary key cannot contain a Null value."},
     FixedText{kDeleteTarget, "Specify the table containing the records you want to delete."},
     FixedText{kUnionColumns,

@@ -20,6 +20,8 @@ enum DaoError : int {
   kReservedError = 3000,
   kTableExists = 3010,
   kDuplicateKey = 3022,
+  kDiskFull = 3026,
+  kDiskError = 3043,
   kIndexNull = 3058,
   kTooFewParameters = 3061,
   kUnknownName = 3070,

@@ -107,6 +107,22 @@ void validateFields(const std::vector<FieldDef>& fields) {
   if (autoIncrements > 1) Fail(err::InvalidArgument);
 }
 
+// SQLite's failures on the database file itself, in DAO's numbers; `otherwise` for the rest.
+[[noreturn]] void failOnFile(const SqliteError& e, const std::string& path, int otherwise) {
+  struct Case {
+    int sqliteCode;
+    int daoNumber;
+  };
+  static constexpr Case kCases[] = {
+      {SQLITE_FULL, err::DiskFull},          {SQLITE_IOERR, err::DiskError},        {SQLITE_CANTOPEN, err::CannotOpenFile},
+      {SQLITE_PERM, err::CannotOpenFile},    {SQLITE_READONLY, err::CannotOpenFile}, {SQLITE_AUTH, err::CannotOpenFile},
+      {SQLITE_BUSY, err::FileInUse},         {SQLITE_LOCKED, err::FileInUse},
+  };
+  for (const Case& c : kCases)
+    if (c.sqliteCode == e.Code()) Fail(c.daoNumber, {path});
+  Fail(otherwise, {path});
+}
+
 }  // namespace
 
 void Fail(int number, std::initializer_list<std::string> inserts) {
@@ -153,8 +169,8 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
   } catch (const SqliteError& e) {
     c.reset();
     std::error_code ignored;
-    std::filesystem::remove(native, ignored);
-    Fail(err::NotValidPath, {path});
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(native + suffix, ignored);
+    failOnFile(e, path, err::NotValidPath);
   }
   return std::unique_ptr<NativeStore>(new NativeStore(std::move(c), false));
 }
@@ -182,8 +198,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
       sqlite3_busy_timeout(c->Handle(), 5000);
     }
   } catch (const SqliteError& e) {
-    if (e.Code() == SQLITE_BUSY || e.Code() == SQLITE_LOCKED) Fail(err::FileInUse, {path});
-    Fail(err::UnrecognizedFormat, {path});
+    failOnFile(e, path, err::UnrecognizedFormat);
   }
   return std::unique_ptr<NativeStore>(new NativeStore(std::move(c), options.readOnly));
 }
