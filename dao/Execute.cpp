@@ -43,6 +43,8 @@ store::TableDef storeTable(const jetsql::TableDef& table) {
 }
 
 store::RelationDef storeRelation(const std::string& foreignTable, const jetsql::ForeignKeyDef& key) {
+  if (!key.referencedColumns.empty() && key.referencedColumns.size() != key.columns.size())
+    store::Fail(err::RelationMismatch);
   store::RelationDef out;
   out.name = key.name;
   out.table = key.referencedTable;
@@ -51,8 +53,6 @@ store::RelationDef storeRelation(const std::string& foreignTable, const jetsql::
                    (key.cascadeDelete ? store::relationattr::DeleteCascade : 0);
   for (size_t i = 0; i < key.columns.size(); ++i)
     out.fields.push_back({i < key.referencedColumns.size() ? key.referencedColumns[i] : std::string(), key.columns[i]});
-  if (!key.referencedColumns.empty() && key.referencedColumns.size() != key.columns.size())
-    store::Fail(err::RelationMismatch);
   return out;
 }
 

@@ -49,7 +49,7 @@ std::string columnList(const RelationDef& r, bool foreign) {
   return sql;
 }
 
-std::string raise(int number, const std::string& table) {
+std::string raiseSql(int number, const std::string& table) {
   return "SELECT RAISE(ABORT, " + jetsql::QuoteString(jetsql::FunctionErrorMessage(number, DaoErrorText(number, {table}))) +
          ");";
 }
@@ -68,14 +68,14 @@ std::string primaryRecordMissing(const RelationDef& r) {
 std::vector<std::string> RelationTriggerSql(const RelationDef& r) {
   const std::string primary = QuoteIdentifier(r.table);
   const std::string foreign = QuoteIdentifier(r.foreignTable);
-  const std::string required = " BEGIN " + raise(err::RelatedRecordRequired, r.table) + " END";
+  const std::string required = " BEGIN " + raiseSql(err::RelatedRecordRequired, r.table) + " END";
   std::vector<std::string> out = {
       "CREATE TRIGGER " + triggerName(r, "add") + " AFTER INSERT ON " + foreign + " WHEN " + primaryRecordMissing(r) +
           required,
       "CREATE TRIGGER " + triggerName(r, "change") + " AFTER UPDATE OF " + columnList(r, true) + " ON " + foreign +
           " WHEN " + primaryRecordMissing(r) + required,
   };
-  const std::string related = " BEGIN " + raise(err::RelatedRecordsExist, r.foreignTable) + " END";
+  const std::string related = " BEGIN " + raiseSql(err::RelatedRecordsExist, r.foreignTable) + " END";
   if (r.attributes & relationattr::DeleteCascade)
     out.push_back("CREATE TRIGGER " + triggerName(r, "delete") + " AFTER DELETE ON " + primary + " BEGIN DELETE FROM " +
                   foreign + " WHERE " + matchSql(r, "OLD.", "") + "; END");

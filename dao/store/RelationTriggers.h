@@ -1,6 +1,6 @@
 #pragma once
 // The SQLite triggers that enforce a relation. Every path that changes rows (Jet SQL statements,
-// recordset updates and deletes, other code on our connections) goes through SQLite, so the
+// recordset updates and deletes, other SQLite connections to the file) goes through SQLite, so the
 // triggers see them all, and they raise DAO's errors with the tables' names in them:
 //
 //   - a record of the foreign table whose key fields are all non-Null needs a record of the
