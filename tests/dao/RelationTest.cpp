@@ -183,6 +183,23 @@ TEST_F(RelationTest, UnenforcedRelationIsOnlyStored) {
   EXPECT_EQ(DaoErrorOf([&] { Index("Orders", "Loose"); }), 3265);
 }
 
+TEST_F(RelationTest, OneToOneRelationHasAUniqueForeignIndex) {
+  auto makeUnique = [&] {
+    Variant relation = Call(db_, "CreateRelation", {"CustomerOrder", "Customers", "Orders", 1});
+    Variant field = Call(relation, "CreateField", {"ID"});
+    Put(field, "ForeignName", Variant("CustomerID"));
+    Call(Get(relation, "Fields"), "Append", {field});
+    Call(Get(db_, "Relations"), "Append", {relation});
+  };
+  EXPECT_EQ(DaoErrorOf(makeUnique), 3022);  // customer 1 has two orders
+  EXPECT_EQ(Get(Get(db_, "Relations"), "Count").AsInteger(), 0);
+  Execute("DELETE FROM Orders WHERE OrderID = 1");
+  makeUnique();
+  EXPECT_TRUE(Get(Index("Orders", "CustomerOrder"), "Unique").AsBoolean());
+  EXPECT_EQ(Failure("INSERT INTO Orders (CustomerID) VALUES (1)").first, 3022);
+  Execute("INSERT INTO Orders (CustomerID) VALUES (2)");
+}
+
 TEST_F(RelationTest, BadRelationsAreRefusedAndLeaveNoTrace) {
   Execute("CREATE TABLE Tags (Label TEXT(10), Code TEXT(10))");
   Execute("INSERT INTO Orders (CustomerID) VALUES (9)");
