@@ -37,6 +37,9 @@ CREATE TABLE MSysQueries (Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT, MaxRec
   ODBCTimeout INTEGER, DateCreated REAL, LastUpdated REAL);
 )sql";
 
+// A relation of a table with itself cascades through its own trigger, as deep as the records go.
+constexpr const char* kConnectionPragmas = "PRAGMA recursive_triggers=ON";
+
 const char* const kSystemTables[] = {"MSysDatabase",    "MSysTables",     "MSysColumns", "MSysIndexes",
                                      "MSysIndexColumns", "MSysProperties", "MSysQueries", "MSysRelationships"};
 
@@ -150,6 +153,7 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
     c = std::make_unique<Connection>(native, Connection::Mode::Create);
     c->Exec("PRAGMA journal_mode=WAL");
     jetsql::RegisterJetFunctions(c->Handle());
+    c->Exec(kConnectionPragmas);
     InTransaction(*c, [&] {
       c->Exec(kSystemSchema);
       c->Exec(kRelationsTableSql);
@@ -189,6 +193,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
     if (!c->HasTable("MSysDatabase") || databaseValue(*c, "Format") != std::string(kFormatMarker))
       Fail(err::UnrecognizedFormat, {path});
     jetsql::RegisterJetFunctions(c->Handle());
+    c->Exec(kConnectionPragmas);
     if (auto hash = databaseValue(*c, "PasswordHash"); hash && !security::VerifyPassword(*hash, options.password))
       Fail(err::BadDatabasePassword);
     if (options.exclusive) {

@@ -131,6 +131,16 @@ TEST_F(RelationTest, CascadesFollowTheAttributes) {
   EXPECT_EQ(Failure("DELETE FROM Customers WHERE ID = 6").first, 3200);
 }
 
+TEST_F(RelationTest, CascadeDeleteOfATableWithItselfReachesEveryLevel) {
+  Execute("CREATE TABLE Staff (ID LONG PRIMARY KEY, Boss LONG, "
+          "CONSTRAINT Reports FOREIGN KEY (Boss) REFERENCES Staff (ID) ON DELETE CASCADE)");
+  for (const char* row : {"1, Null", "2, 1", "3, 2", "4, 3", "5, Null"})
+    Execute(std::string("INSERT INTO Staff VALUES (") + row + ")");
+  EXPECT_EQ(Failure("INSERT INTO Staff VALUES (6, 9)").first, 3201);
+  Execute("DELETE FROM Staff WHERE ID = 2");
+  EXPECT_EQ(Column("SELECT ID FROM Staff ORDER BY ID"), "1 5 ");
+}
+
 TEST_F(RelationTest, RelationsAreObjectsOfTheFile) {
   Variant relation = Call(db_, "CreateRelation", {"CustomerOrders", "Customers", "Orders", 1 << 24});
   Variant field = Call(relation, "CreateField", {"ID"});
