@@ -133,7 +133,7 @@ TEST_F(RelationTest, CascadesFollowTheAttributes) {
 
 TEST_F(RelationTest, CascadeDeleteOfATableWithItselfReachesEveryLevel) {
   Execute("CREATE TABLE Staff (ID LONG PRIMARY KEY, Boss LONG, "
-          "CONSTRAINT Reports FOREIGN KEY (Boss) REFERENCES Staff (ID) ON DELETE CASCADE)");
+          "CONSTRAINT Reports FOREIGN KEY (Boss) REFERENCES Staff (ID) ON UPDATE NO ACTION ON DELETE CASCADE)");
   for (const char* row : {"1, Null", "2, 1", "3, 2", "4, 3", "5, Null"})
     Execute(std::string("INSERT INTO Staff VALUES (") + row + ")");
   EXPECT_EQ(Failure("INSERT INTO Staff VALUES (6, 9)").first, 3201);
