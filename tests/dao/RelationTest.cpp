@@ -141,6 +141,21 @@ TEST_F(RelationTest, CascadeDeleteOfATableWithItselfReachesEveryLevel) {
   EXPECT_EQ(Column("SELECT ID FROM Staff ORDER BY ID"), "1 5 ");
 }
 
+TEST_F(RelationTest, KeyOfSeveralFieldsIsCheckedOnlyWhenWhole) {
+  Execute("CREATE TABLE Lines (OrderNo LONG, LineNo LONG, CONSTRAINT PrimaryKey PRIMARY KEY (OrderNo, LineNo))");
+  Execute("CREATE TABLE Shipments (ID COUNTER PRIMARY KEY, OrderNo LONG, LineNo LONG, "
+          "CONSTRAINT ShippedLine FOREIGN KEY (OrderNo, LineNo) REFERENCES Lines (OrderNo, LineNo))");
+  Execute("INSERT INTO Lines VALUES (1, 1)");
+  Execute("INSERT INTO Lines VALUES (1, 2)");
+  Execute("INSERT INTO Shipments (OrderNo, LineNo) VALUES (1, 2)");
+  Execute("INSERT INTO Shipments (OrderNo, LineNo) VALUES (2, Null)");
+  EXPECT_EQ(Failure("INSERT INTO Shipments (OrderNo, LineNo) VALUES (2, 1)").first, 3201);
+  EXPECT_EQ(Failure("UPDATE Shipments SET LineNo = 3 WHERE OrderNo = 1").first, 3201);
+  EXPECT_EQ(Failure("DELETE FROM Lines WHERE LineNo = 2").first, 3200);
+  Execute("DELETE FROM Lines WHERE LineNo = 1");
+  EXPECT_EQ(Column("SELECT LineNo FROM Lines"), "2 ");
+}
+
 TEST_F(RelationTest, RelationsAreObjectsOfTheFile) {
   Variant relation = Call(db_, "CreateRelation", {"CustomerOrders", "Customers", "Orders", 1 << 24});
   Variant field = Call(relation, "CreateField", {"ID"});
