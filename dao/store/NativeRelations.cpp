@@ -138,7 +138,7 @@ void NativeStore::DropRelation(const std::string& name) {
   requireWritable();
   auto r = FindRelation(name);
   if (!r) Fail(err::ItemNotFound);
-  InTransaction(*connection_, [&] {
+  auto work = [&] {
     for (const std::string& sql : DropRelationTriggerSql(r->name)) connection_->Exec(sql);
     Statement s = connection_->Prepare("DELETE FROM MSysRelationships WHERE Name = ?1");
     s.Bind(1, r->name);
@@ -147,7 +147,9 @@ void NativeStore::DropRelation(const std::string& name) {
     if (r->Enforced() &&
         std::any_of(indexes.begin(), indexes.end(), [&](const IndexDef& i) { return SameName(i.name, r->name); }))
       DropIndex(r->foreignTable, r->name);
-  });
+  };
+  if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, work);
+  else work();
 }
 
 void NativeStore::DropConstraint(const std::string& table, const std::string& name) {
