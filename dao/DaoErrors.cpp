@@ -33,6 +33,8 @@ const std::map<int, const char*>& descriptions() {
       {3044, "'|' isn't a valid path. Make sure that the path name is spelled correctly and that you are "
              "connected to the server on which the file resides."},
       {3045, "Could not use '|'; file already in use."},
+      {3051, "The Microsoft Jet database engine cannot open the file '|'. It is already opened exclusively by "
+             "another user, or you need permission to view its data."},
       {3061, "Too few parameters. Expected |."},
       {3065, "Cannot execute a select query."},
       {3075, "Syntax error (missing operator) in query expression '|'."},
@@ -51,6 +53,8 @@ const std::map<int, const char*>& descriptions() {
       {3191, "Cannot define field more than once."},
       {3197, "The Microsoft Jet database engine stopped the process because you and another user are "
              "attempting to change the same data at the same time."},
+      {3200, "The record cannot be deleted or changed because table '|' includes related records."},
+      {3201, "You cannot add or change a record because a related record is required in table '|'."},
       {3204, "Database already exists."},
       {3211, "The database engine could not lock table '|' because it is already in use by another person or "
              "process."},
@@ -59,7 +63,12 @@ const std::map<int, const char*>& descriptions() {
       {3264, "No field defined--cannot append TableDef or Index."},
       {3260, "Could not update; currently locked by another session on this machine."},
       {3280, "Cannot delete a field that is part of an index or is needed by the system."},
+      {3281, "Cannot delete this index or table. It is either the current index or is used in a relationship."},
       {3283, "Primary key already exists."},
+      {3303, "Cannot delete this field. It's part of one or more relationships."},
+      {3366, "Cannot append a relation with no fields defined."},
+      {3368, "Relationship must be on the same number of fields with the same data types."},
+      {3372, "No unique index found for the referenced field of the primary table."},
       {3284, "Index already exists."},
       {3314, "The field '|' cannot contain a Null value because the Required property for this field is set "
              "to True. Enter a value in this field."},

@@ -4,6 +4,7 @@
 #include "dao/Property.h"
 #include "dao/recordset/Recordset.h"
 #include "dao/QueryDef.h"
+#include "dao/Relation.h"
 #include "dao/SchemaObjects.h"
 
 namespace dao {
@@ -15,7 +16,6 @@ DatabaseObject::DatabaseObject(std::shared_ptr<ErrorLog> errors, std::unique_ptr
       name_(std::move(name)),
       connect_(std::move(connect)) {
   containers_ = MakeCollection(errors, "Containers", {});
-  relations_ = MakeCollection(errors, "Relations", {});
   recordsets_ = MakeCollection(errors, "Recordsets", {});
 }
 
@@ -51,6 +51,7 @@ void DatabaseObject::Rollback(int level) {
 void DatabaseObject::RefreshCaches() {
   if (tableDefs_) tableDefs_->Invalidate();
   if (queryDefs_) queryDefs_->Invalidate();
+  if (relations_) relations_->Invalidate();
 }
 
 namespace {
@@ -99,6 +100,39 @@ std::shared_ptr<Collection> DatabaseObject::queryDefs() {
         [](const DatabaseContextPtr& db, QueryDefObject& query) { query.Save(db); },
         [](store::NativeStore& s, const std::string& name) { s.DeleteQuery(name); });
   return queryDefs_;
+}
+
+std::shared_ptr<Collection> DatabaseObject::relations() {
+  if (relations_) return relations_;
+  // A relation adds or drops an index of its foreign table.
+  std::weak_ptr<DatabaseObject> self = std::static_pointer_cast<DatabaseObject>(shared_from_this());
+  auto indexesChanged = [self] {
+    if (auto d = self.lock(); d && d->tableDefs_) d->tableDefs_->Invalidate();
+  };
+  relations_ = storeCollection<RelationObject>(
+      context_, ErrorLogPtr(), "Relations", [](store::NativeStore& s) { return s.Relations(); },
+      [indexesChanged](const DatabaseContextPtr& db, RelationObject& relation) {
+        store::RelationDef def = relation.Def();
+        if (def.name.empty()) store::Fail(err::InvalidName, {def.name});
+        db->Store().CreateRelation(def);
+        relation.Attach(db);
+        indexesChanged();
+      },
+      [indexesChanged](store::NativeStore& s, const std::string& name) {
+        s.DropRelation(name);
+        indexesChanged();
+      });
+  return relations_;
+}
+
+Variant DatabaseObject::createRelation(const com::Args& args) {
+  context_->Store();  // a closed database makes nothing
+  store::RelationDef def;
+  def.name = args.String(0, "");
+  def.table = args.String(1, "");
+  def.foreignTable = args.String(2, "");
+  def.attributes = args.Integer(3, 0);
+  return Variant(DispatchRef(std::make_shared<RelationObject>(ErrorLogPtr(), std::move(def))));
 }
 
 Variant DatabaseObject::properties() {
@@ -150,10 +184,11 @@ const com::MemberTable& DatabaseObject::Table() const {
           .Property("TableDefs", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.tableDefs())); })
           .Property("QueryDefs", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.queryDefs())); })
           .Property("Containers", [](D& d, const com::Args&) { return Variant(DispatchRef(d.containers_)); })
-          .Property("Relations", [](D& d, const com::Args&) { return Variant(DispatchRef(d.relations_)); })
+          .Property("Relations", [](D& d, const com::Args&) { d.context_->Store(); return Variant(DispatchRef(d.relations())); })
           .Property("Recordsets", [](D& d, const com::Args&) { return Variant(DispatchRef(d.recordsets_)); })
           .Property("Properties", [](D& d, const com::Args&) { return d.properties(); })
           .Method("CreateTableDef", [](D& d, const com::Args& a) { return d.createTableDef(a); }, 0, 4)
+          .Method("CreateRelation", [](D& d, const com::Args& a) { return d.createRelation(a); }, 0, 4)
           .Method("CreateQueryDef", [](D& d, const com::Args& a) {
                     auto query = std::make_shared<QueryDefObject>(
                         d.ErrorLogPtr(), store::QueryDefRecord{a.String(0, ""), a.String(1, "")}, nullptr);

@@ -1,7 +1,7 @@
 #pragma once
-// DAO's Database object over a native store: its collections (TableDefs, QueryDefs, and the
-// Containers, Relations and Recordsets that this engine keeps empty), its properties, the
-// creation members, the password change and Close.
+// DAO's Database object over a native store: its collections (TableDefs, QueryDefs, Relations,
+// and the Containers and Recordsets that this engine keeps empty), its properties, the creation
+// members, the password change and Close.
 
 #include "dao/Collection.h"
 #include "dao/DatabaseContext.h"
@@ -34,8 +34,10 @@ protected:
 private:
   std::shared_ptr<Collection> tableDefs();
   std::shared_ptr<Collection> queryDefs();
+  std::shared_ptr<Collection> relations();
   Variant properties();
   Variant createTableDef(const com::Args& args);
+  Variant createRelation(const com::Args& args);
 
   DatabaseContextPtr context_;
   std::string name_;

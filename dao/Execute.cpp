@@ -43,17 +43,40 @@ store::TableDef storeTable(const jetsql::TableDef& table) {
   return out;
 }
 
+store::RelationDef storeRelation(const std::string& foreignTable, const jetsql::ForeignKeyDef& key) {
+  if (!key.referencedColumns.empty() && key.referencedColumns.size() != key.columns.size())
+    store::Fail(err::RelationMismatch);
+  store::RelationDef out;
+  out.name = key.name;
+  out.table = key.referencedTable;
+  out.foreignTable = foreignTable;
+  out.attributes = (key.cascadeUpdate ? store::relationattr::UpdateCascade : 0) |
+                   (key.cascadeDelete ? store::relationattr::DeleteCascade : 0);
+  for (size_t i = 0; i < key.columns.size(); ++i)
+    out.fields.push_back({i < key.referencedColumns.size() ? key.referencedColumns[i] : std::string(), key.columns[i]});
+  return out;
+}
+
+std::vector<store::RelationDef> storeRelations(const jetsql::TableDef& table) {
+  std::vector<store::RelationDef> out;
+  for (const jetsql::ForeignKeyDef& key : table.foreignKeys) out.push_back(storeRelation(table.name, key));
+  return out;
+}
+
 void applySchemaChange(store::NativeStore& s, const jetsql::SchemaChange& change) {
   using A = jetsql::SchemaChange::Action;
   const std::string& table = change.table.name;
   switch (change.action) {
-    case A::CreateTable: s.CreateTable(storeTable(change.table)); break;
+    case A::CreateTable: s.CreateTable(storeTable(change.table), storeRelations(change.table)); break;
     case A::DropTable: s.DropTable(table); break;
     case A::CreateIndex:
       for (const jetsql::IndexDef& index : change.table.indexes) s.CreateIndex(table, storeIndex(index));
       break;
-    case A::DropIndex:
-    case A::DropConstraint: s.DropIndex(table, change.name); break;
+    case A::DropIndex: s.DropIndex(table, change.name); break;
+    case A::AddForeignKey:
+      for (const store::RelationDef& relation : storeRelations(change.table)) s.CreateRelation(relation);
+      break;
+    case A::DropConstraint: s.DropConstraint(table, change.name); break;
     case A::AddColumn:
       for (const jetsql::FieldDef& f : change.table.fields) s.AddField(table, storeField(f));
       break;

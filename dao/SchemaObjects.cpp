@@ -181,7 +181,7 @@ const com::MemberTable& IndexObject::Table() const {
           .Property("Unique", [](I& i, const com::Args&) { return DaoBool(i.def_.unique || i.def_.primary); }, unique.second)
           .Property("Required", [](I& i, const com::Args&) { return DaoBool(i.def_.required || i.def_.primary); }, required.second)
           .Property("IgnoreNulls", ignoreNulls.first, ignoreNulls.second)
-          .Property("Foreign", [](I&, const com::Args&) { return DaoBool(false); })
+          .Property("Foreign", [](I& i, const com::Args&) { return DaoBool(i.def_.foreign); })
           .Property("Fields", [](I& i, const com::Args&) { return i.fields(); })
           .Method("CreateField", [](I& i, const com::Args& a) {
                     st::FieldDef f;

@@ -18,6 +18,8 @@ constexpr std::array kFixedTexts{
     FixedText{kDivisionByZero, "Division by zero"},
     FixedText{kInvalidPattern, "Invalid pattern string"},
     FixedText{kInvalidUseOfNull, "Invalid use of Null"},
+    FixedText{kDiskFull, "Not enough space on disk."},
+    FixedText{kDiskError, "Disk or network error."},
     FixedText{kIndexNull, "Index or primary key cannot contain a Null value."},
     FixedText{kDeleteTarget, "Specify the table containing the records you want to delete."},
     FixedText{kUnionColumns,
@@ -141,8 +143,10 @@ namespace {
 constexpr std::string_view kFunctionErrorPrefix = "DAO error ";
 }
 
-std::string FunctionErrorMessage(int number) {
-  return std::string(kFunctionErrorPrefix) + std::to_string(number) + ": " + DaoErrorText(number);
+std::string FunctionErrorMessage(int number) { return FunctionErrorMessage(number, DaoErrorText(number)); }
+
+std::string FunctionErrorMessage(int number, std::string_view description) {
+  return std::string(kFunctionErrorPrefix) + std::to_string(number) + ": " + std::string(description);
 }
 
 std::optional<EOleException> DecodeFunctionError(std::string_view message) {

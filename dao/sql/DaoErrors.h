@@ -22,6 +22,8 @@ enum DaoError : int {
   kReservedError = 3000,
   kTableExists = 3010,
   kDuplicateKey = 3022,
+  kDiskFull = 3026,
+  kDiskError = 3043,
   kIndexNull = 3058,
   kTooFewParameters = 3061,
   kUnknownName = 3070,
@@ -95,6 +97,7 @@ std::string DaoErrorText(int number);
 // Errors raised inside SQLite by the Jet functions travel as message texts of the form
 // "DAO error <number>: <description>". These build and read that form.
 std::string FunctionErrorMessage(int number);
+std::string FunctionErrorMessage(int number, std::string_view description);
 std::optional<EOleException> DecodeFunctionError(std::string_view sqliteMessage);
 
 }  // namespace jetsql

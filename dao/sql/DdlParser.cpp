@@ -132,6 +132,7 @@ ColumnDef Parser::ColumnDefinition() {
       } else if (TakeWord("REFERENCES")) {
         column.referencesTable = DdlName(kConstraintClause);
         if (Peek().IsSymbol("(")) column.referencesColumns = NameList(kConstraintClause);
+        ReferentialActions(column.cascadeUpdate, column.cascadeDelete);
       } else {
         Fail(kConstraintClause);
       }
@@ -161,8 +162,22 @@ ConstraintDef Parser::TableConstraint(std::string name) {
     if (!TakeWord("REFERENCES")) Fail(kConstraintClause);
     constraint.referencesTable = DdlName(kConstraintClause);
     if (Peek().IsSymbol("(")) constraint.referencesColumns = NameList(kConstraintClause);
+    ReferentialActions(constraint.cascadeUpdate, constraint.cascadeDelete);
   }
   return constraint;
+}
+
+// ON UPDATE and ON DELETE after REFERENCES: CASCADE, or NO ACTION (the default).
+void Parser::ReferentialActions(bool& cascadeUpdate, bool& cascadeDelete) {
+  while (TakeWord("ON")) {
+    bool* cascade = TakeWord("UPDATE") ? &cascadeUpdate : TakeWord("DELETE") ? &cascadeDelete : nullptr;
+    if (!cascade) Fail(kConstraintClause);
+    if (TakeWord("CASCADE")) {
+      *cascade = true;
+    } else if (!(TakeWord("NO") && TakeWord("ACTION"))) {
+      Fail(kConstraintClause);
+    }
+  }
 }
 
 Statement Parser::Drop() {

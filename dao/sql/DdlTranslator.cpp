@@ -29,7 +29,7 @@ IndexDef ConstraintIndex(const ConstraintDef& c, size_t number) {
 }
 
 ForeignKeyDef ForeignKey(const ConstraintDef& c) {
-  return {c.name, c.columns, c.referencesTable, c.referencesColumns};
+  return {c.name, c.columns, c.referencesTable, c.referencesColumns, c.cascadeUpdate, c.cascadeDelete};
 }
 
 void CheckColumns(const TableDef& table, const std::vector<IndexColumn>& columns) {
@@ -73,7 +73,8 @@ Translation Translator::CreateTable(const CreateTableStatement& s) {
       table.indexes.push_back(KeyIndex(std::move(name), {column.name}, column.primaryKey));
     }
     if (!column.referencesTable.empty())
-      table.foreignKeys.push_back({column.constraintName, {column.name}, column.referencesTable, column.referencesColumns});
+      table.foreignKeys.push_back({column.constraintName, {column.name}, column.referencesTable, column.referencesColumns,
+                                   column.cascadeUpdate, column.cascadeDelete});
   }
   for (const auto& constraint : s.constraints) {
     if (constraint.kind == ConstraintDef::Kind::ForeignKey) {
@@ -169,7 +170,12 @@ Translation Translator::Alter(const AlterTableStatement& s) {
       return t;
     }
     case Action::AddConstraint: {
-      if (s.constraint.kind == ConstraintDef::Kind::ForeignKey) ThrowDaoError(kNotSupported);
+      if (s.constraint.kind == ConstraintDef::Kind::ForeignKey) {
+        // The engine makes the relation: it checks the rows and writes its own triggers.
+        t.schema.action = SchemaChange::Action::AddForeignKey;
+        t.schema.table.foreignKeys.push_back(ForeignKey(s.constraint));
+        return t;
+      }
       IndexDef index = ConstraintIndex(s.constraint, 1);
       t.schema.action = SchemaChange::Action::CreateIndex;
       t.statements = CreateIndexSql(table.name, index);

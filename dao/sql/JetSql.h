@@ -68,10 +68,12 @@ enum QueryType : int {
 };
 
 struct SchemaChange {
-  enum class Action { None, CreateTable, DropTable, CreateIndex, DropIndex, AddColumn, DropColumn, DropConstraint };
+  enum class Action {
+    None, CreateTable, DropTable, CreateIndex, DropIndex, AddColumn, DropColumn, AddForeignKey, DropConstraint
+  };
   Action action = Action::None;
   TableDef table;  // CreateTable: the whole table; CreateIndex: name and the index; AddColumn: name
-                   // and the field; the others: name only
+                   // and the field; AddForeignKey: name and the key; the others: name only
   std::string name;  // DropIndex, DropColumn, DropConstraint: the index, field or constraint
 };
 

@@ -85,6 +85,7 @@ class Parser {
   ColumnDef ColumnDefinition();
   void ColumnType(ColumnDef& column, int errorNumber);
   ConstraintDef TableConstraint(std::string name);
+  void ReferentialActions(bool& cascadeUpdate, bool& cascadeDelete);
   std::vector<std::string> NameList(int errorNumber);
   std::string DdlName(int errorNumber);
 

@@ -65,17 +65,6 @@ std::vector<std::string> CreateTableSql(const TableDef& table) {
     sql += (first ? "" : ", ") + ColumnSql(field);
     first = false;
   }
-  for (const auto& key : table.foreignKeys) {
-    sql += ", FOREIGN KEY (";
-    for (size_t i = 0; i < key.columns.size(); ++i) sql += (i ? ", " : "") + QuoteName(key.columns[i]);
-    sql += ") REFERENCES " + QuoteName(key.referencedTable);
-    if (!key.referencedColumns.empty()) {
-      sql += " (";
-      for (size_t i = 0; i < key.referencedColumns.size(); ++i)
-        sql += (i ? ", " : "") + QuoteName(key.referencedColumns[i]);
-      sql += ")";
-    }
-  }
   std::vector<std::string> statements{sql + ")"};
   for (const auto& index : table.indexes) {
     for (auto& statement : CreateIndexSql(table.name, index)) statements.push_back(std::move(statement));

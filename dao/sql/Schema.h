@@ -38,6 +38,8 @@ struct ForeignKeyDef {
   std::vector<std::string> columns;
   std::string referencedTable;
   std::vector<std::string> referencedColumns;  // empty: the referenced table's primary key
+  bool cascadeUpdate = false;                  // ON UPDATE CASCADE
+  bool cascadeDelete = false;                  // ON DELETE CASCADE
 };
 
 struct TableDef {
@@ -53,7 +55,8 @@ struct TableDef {
 std::string SqliteIndexName(const std::string& table, const std::string& index);
 
 // "CREATE TABLE ..." followed by one "CREATE INDEX" per index and the triggers that keep
-// required index keys non-Null. The first auto-increment field becomes the table's INTEGER
+// required index keys non-Null. Foreign keys are left to the engine, which keeps them as
+// relations. The first auto-increment field becomes the table's INTEGER
 // PRIMARY KEY AUTOINCREMENT (the rowid), whatever the Jet primary key is.
 std::vector<std::string> CreateTableSql(const TableDef& table);
 // "CREATE [UNIQUE] INDEX ..." and, for a primary or DISALLOW NULL index, its two triggers.

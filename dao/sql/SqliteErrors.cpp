@@ -39,6 +39,8 @@ EOleException ErrorFromSqlite(sqlite3* db) {
       code == SQLITE_NOMEM) {
     return EOleException(kTooComplex, kErrorSource, DaoErrorText(kTooComplex));
   }
+  if ((code & 0xFF) == SQLITE_FULL) return EOleException(kDiskFull, kErrorSource, DaoErrorText(kDiskFull));
+  if ((code & 0xFF) == SQLITE_IOERR) return EOleException(kDiskError, kErrorSource, DaoErrorText(kDiskError));
   if ((code & 0xFF) == SQLITE_TOOBIG) return EOleException(kOverflow, kErrorSource, DaoErrorText(kOverflow));
   return EOleException(kReservedError, kErrorSource, message);
 }

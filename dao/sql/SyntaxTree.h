@@ -135,6 +135,7 @@ struct ColumnDef {
   std::string constraintName;
   std::string referencesTable;
   std::vector<std::string> referencesColumns;
+  bool cascadeUpdate = false, cascadeDelete = false;
 };
 
 struct ConstraintDef {
@@ -143,6 +144,7 @@ struct ConstraintDef {
   std::vector<std::string> columns;
   std::string referencesTable;
   std::vector<std::string> referencesColumns;
+  bool cascadeUpdate = false, cascadeDelete = false;
 };
 
 struct IndexColumnDef {

@@ -38,8 +38,11 @@ CREATE TABLE MSysQueries (Name TEXT PRIMARY KEY COLLATE NOCASE, SQL TEXT, MaxRec
   ODBCTimeout INTEGER, DateCreated REAL, LastUpdated REAL);
 )sql";
 
-const char* const kSystemTables[] = {"MSysDatabase", "MSysTables", "MSysColumns", "MSysIndexes",
-                                     "MSysIndexColumns", "MSysProperties", "MSysQueries"};
+// A relation of a table with itself cascades through its own trigger, as deep as the records go.
+constexpr const char* kConnectionPragmas = "PRAGMA recursive_triggers=ON";
+
+const char* const kSystemTables[] = {"MSysDatabase",    "MSysTables",     "MSysColumns", "MSysIndexes",
+                                     "MSysIndexColumns", "MSysProperties", "MSysQueries", "MSysRelationships"};
 
 
 std::optional<std::string> databaseValue(Connection& c, const char* property) {
@@ -119,6 +122,22 @@ void validateFields(const std::vector<FieldDef>& fields) {
   if (autoIncrements > 1) Fail(err::InvalidArgument);
 }
 
+// SQLite's failures on the database file itself, in DAO's numbers; `otherwise` for the rest.
+[[noreturn]] void failOnFile(const SqliteError& e, const std::string& path, int otherwise) {
+  struct Case {
+    int sqliteCode;
+    int daoNumber;
+  };
+  static constexpr Case kCases[] = {
+      {SQLITE_FULL, err::DiskFull},          {SQLITE_IOERR, err::DiskError},        {SQLITE_CANTOPEN, err::CannotOpenFile},
+      {SQLITE_PERM, err::CannotOpenFile},    {SQLITE_READONLY, err::CannotOpenFile}, {SQLITE_AUTH, err::CannotOpenFile},
+      {SQLITE_BUSY, err::FileInUse},         {SQLITE_LOCKED, err::FileInUse},
+  };
+  for (const Case& c : kCases)
+    if (c.sqliteCode == e.Code()) Fail(c.daoNumber, {path});
+  Fail(otherwise, {path});
+}
+
 }  // namespace
 
 void Fail(int number, std::initializer_list<std::string> inserts) {
@@ -146,8 +165,10 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
     c = std::make_unique<Connection>(native, Connection::Mode::Create);
     c->Exec("PRAGMA journal_mode=WAL");
     jetsql::RegisterJetFunctions(c->Handle());
+    c->Exec(kConnectionPragmas);
     InTransaction(*c, [&] {
       c->Exec(kSystemSchema);
+      c->Exec(kRelationsTableSql);
       setDatabaseValue(*c, "Format", std::string(kFormatMarker));
       setDatabaseValue(*c, "Version", std::string("4.0"));
       setDatabaseValue(*c, "CollatingOrder", std::to_string(collatingOrder));
@@ -165,8 +186,8 @@ std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int co
   } catch (const SqliteError& e) {
     c.reset();
     std::error_code ignored;
-    std::filesystem::remove(native, ignored);
-    Fail(err::NotValidPath, {path});
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(native + suffix, ignored);
+    failOnFile(e, path, err::NotValidPath);
   }
   return std::unique_ptr<NativeStore>(new NativeStore(std::move(c), false));
 }
@@ -185,6 +206,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
     if (!c->HasTable("MSysDatabase") || databaseValue(*c, "Format") != std::string(kFormatMarker))
       Fail(err::UnrecognizedFormat, {path});
     jetsql::RegisterJetFunctions(c->Handle());
+    c->Exec(kConnectionPragmas);
     if (auto hash = databaseValue(*c, "PasswordHash"); hash && !security::VerifyPassword(*hash, options.password))
       Fail(err::BadDatabasePassword);
     if (!options.readOnly) refreshTextOrder(*c);
@@ -195,8 +217,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
       sqlite3_busy_timeout(c->Handle(), 5000);
     }
   } catch (const SqliteError& e) {
-    if (e.Code() == SQLITE_BUSY || e.Code() == SQLITE_LOCKED) Fail(err::FileInUse, {path});
-    Fail(err::UnrecognizedFormat, {path});
+    failOnFile(e, path, err::UnrecognizedFormat);
   }
   return std::unique_ptr<NativeStore>(new NativeStore(std::move(c), options.readOnly));
 }
@@ -273,6 +294,7 @@ std::vector<IndexDef> NativeStore::readIndexes(const std::string& table) {
     while (cols.Step()) index.fields.push_back({cols.Text(0), cols.Int(1) != 0});
     indexes.push_back(std::move(index));
   }
+  markForeignIndexes(table, indexes);
   return indexes;
 }
 
@@ -344,7 +366,7 @@ void NativeStore::writeFieldRows(const std::string& table, const FieldDef& f, in
   for (const PropertyDef& p : f.properties) SetProperty(table, f.name, p);
 }
 
-void NativeStore::CreateTable(const TableDef& table) {
+void NativeStore::CreateTable(const TableDef& table, const std::vector<RelationDef>& relations) {
   requireWritable();
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields);
@@ -355,14 +377,14 @@ void NativeStore::CreateTable(const TableDef& table) {
   InTransaction(*connection_, [&] {
     for (const std::string& sql : jetsql::CreateTableSql(jet)) connection_->Exec(sql);
     writeTableRows(table);
+    for (const RelationDef& relation : relations) createRelation(relation);
   });
 }
 
 void NativeStore::AdoptTable(const TableDef& table) {
   requireWritable();
   auto work = [&] { writeTableRows(table); };
-  if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, work);
-  else work();
+  InTransaction(*connection_, work);  // a savepoint inside an open transaction
 }
 
 void NativeStore::writeTableRows(const TableDef& table) {
@@ -381,6 +403,7 @@ void NativeStore::DropTable(const std::string& name) {
   if (!table) Fail(err::ItemNotFound);
   if (table->attributes & tableattr::SystemObject) Fail(err::InvalidArgument);
   inUse_.RequireFree(name);
+  requireTableUnrelated(table->name);
   InTransaction(*connection_, [&] {
     connection_->Exec("DROP TABLE " + QuoteIdentifier(sqlName(name)));
     for (const char* system : {"MSysColumns", "MSysIndexes", "MSysIndexColumns", "MSysProperties"}) {
@@ -410,6 +433,14 @@ void NativeStore::RenameTable(const std::string& from, const std::string& to) {
     Statement s = connection_->Prepare("UPDATE MSysTables SET Name = ?2, LastUpdated = ?3 WHERE Name = ?1");
     s.Bind(1, from).Bind(2, to).Bind(3, Now());
     s.Run();
+    if (connection_->HasTable("MSysRelationships")) {
+      for (const char* column : {"TableName", "ForeignTableName"}) {
+        Statement r = connection_->Prepare(std::string("UPDATE MSysRelationships SET ") + column + " = ?2 WHERE " + column + " = ?1");
+        r.Bind(1, from).Bind(2, to);
+        r.Run();
+      }
+    }
+    rebuildRelationTriggers(to);  // their error texts name the tables
   });
 }
 
@@ -443,6 +474,7 @@ void NativeStore::DropField(const std::string& tableName, const std::string& fie
   inUse_.RequireFree(tableName);
   auto it = std::find_if(table->fields.begin(), table->fields.end(), [&](const FieldDef& f) { return SameName(f.name, fieldName); });
   if (it == table->fields.end()) Fail(err::ItemNotFound);
+  requireFieldUnrelated(table->name, it->name);
   for (const IndexDef& index : table->indexes)
     for (const IndexField& f : index.fields)
       if (SameName(f.name, fieldName)) Fail(err::FieldInIndex);
@@ -494,8 +526,7 @@ void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& inde
     touchTable(tableName);
   };
   try {
-    if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, work);
-    else work();
+    InTransaction(*connection_, work);  // a savepoint inside an open transaction
   } catch (const SqliteError& e) {
     if (e.Code() == SQLITE_CONSTRAINT) Fail(err::DuplicateKey);  // existing rows break the uniqueness
     throw;
@@ -508,7 +539,8 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
   inUse_.RequireFree(tableName);
-  InTransaction(*connection_, [&] {
+  requireIndexUnrelated(tableName, *it);
+  auto work = [&] {
     connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(jetsql::SqliteIndexName(sqlName(tableName), it->name)));
     for (const char* sql : {"DELETE FROM MSysIndexes WHERE TableName = ?1 AND Name = ?2",
                             "DELETE FROM MSysIndexColumns WHERE TableName = ?1 AND IndexName = ?2"}) {
@@ -517,7 +549,8 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
       s.Run();
     }
     touchTable(tableName);
-  });
+  };
+  InTransaction(*connection_, work);  // a savepoint inside an open transaction
 }
 
 void NativeStore::SetProperty(const std::string& table, const std::string& field, const PropertyDef& property) {

@@ -58,7 +58,9 @@ public:
   std::vector<TableDef> Tables();
   std::optional<TableDef> FindTable(const std::string& name);
 
-  void CreateTable(const TableDef& table);
+  // A new table and, in the same transaction, the relations its DDL declared (they name it as
+  // their foreign table).
+  void CreateTable(const TableDef& table, const std::vector<RelationDef>& relations = {});
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
   void AdoptTable(const TableDef& table);
   void DropTable(const std::string& name);
@@ -71,6 +73,20 @@ public:
   void SetProperty(const std::string& table, const std::string& field, const PropertyDef& property);
   void SetFieldRequired(const std::string& table, const std::string& field, bool required);
   void SetFieldDefault(const std::string& table, const std::string& field, const std::string& defaultValue);
+
+  // Relations, in the order they were made (NativeRelations.cpp). An enforced relation needs a
+  // unique index on the primary fields (3372), gets an index named after it on the foreign fields
+  // (unique with dbRelationUnique) and triggers that keep the rows consistent.
+  std::vector<RelationDef> Relations();
+  std::optional<RelationDef> FindRelation(const std::string& name);
+  // 3012 for a name in use, 3366 without fields, 3376 for a missing table, 3265 for a missing
+  // field, 3368 for fields of unlike types, 3201 when existing records already break it. A field
+  // without a primary name takes the primary key's field at its position (REFERENCES t with no
+  // field list); a relation without a name is named after its two tables.
+  void CreateRelation(const RelationDef& relation);
+  void DropRelation(const std::string& name);
+  // ALTER TABLE ... DROP CONSTRAINT: a relation of this foreign table, else an index.
+  void DropConstraint(const std::string& table, const std::string& name);
 
   std::vector<QueryDefRecord> Queries();
   std::optional<QueryDefRecord> FindQuery(const std::string& name);
@@ -92,6 +108,19 @@ private:
   std::vector<FieldDef> readFields(const std::string& table);
   std::vector<IndexDef> readIndexes(const std::string& table);
   std::vector<PropertyDef> readProperties(const std::string& table, const std::string& field);
+  void createRelation(RelationDef relation);  // inside a transaction
+  void ensureRelationsTable();
+  void resolveRelation(RelationDef& relation);
+  void requireRelationIndex(const RelationDef& relation);
+  void rebuildRelationTriggers(const std::string& table);
+  void markForeignIndexes(const std::string& table, std::vector<IndexDef>& indexes);
+  // A table, index or field that a relation needs cannot be dropped: 3281 for tables and indexes,
+  // 3303 for fields.
+  void requireTableUnrelated(const std::string& table);
+  void requireIndexUnrelated(const std::string& table, const IndexDef& index);
+  void requireFieldUnrelated(const std::string& table, const std::string& field);
+
+  static const char* const kRelationsTableSql;
 
   std::unique_ptr<Connection> connection_;
   bool readOnly_;

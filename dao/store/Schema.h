@@ -57,6 +57,7 @@ struct IndexDef {
   bool unique = false;
   bool required = false;
   bool ignoreNulls = false;
+  bool foreign = false;  // made for a relation on its foreign table (read, never written)
 };
 
 struct TableDef {
@@ -67,6 +68,30 @@ struct TableDef {
   std::vector<FieldDef> fields;
   std::vector<IndexDef> indexes;
   std::vector<PropertyDef> properties;
+};
+
+// DAO relation attribute bits.
+namespace relationattr {
+constexpr int Unique = 1, DontEnforce = 2, Inherited = 4, UpdateCascade = 256, DeleteCascade = 4096,
+              Left = 16777216, Right = 33554432;
+}
+
+// A pair of fields of a relation: `name` in the primary table, `foreignName` in the foreign one.
+struct RelationField {
+  std::string name;
+  std::string foreignName;
+};
+
+// A relation between a primary table (its fields carry a unique index) and a foreign table
+// whose records refer to it.
+struct RelationDef {
+  std::string name;
+  std::string table;
+  std::string foreignTable;
+  int attributes = 0;
+  std::vector<RelationField> fields;
+
+  bool Enforced() const { return !(attributes & relationattr::DontEnforce); }
 };
 
 struct QueryDefRecord {

@@ -128,7 +128,7 @@ TEST_F(SchemaTest, BadDefinitionsGiveDaoErrorsAndChangeNothing) {
   EXPECT_EQ(DaoErrorOf([&] { Call(tableDefs, "Append", {tableWith("OddType", {{"x", 99}})}); }), 3259);
   EXPECT_EQ(DaoErrorOf([&] { Get(tableDefs, "Item", {"Missing"}); }), 3265);
   Call(tableDefs, "Refresh");
-  EXPECT_EQ(Get(tableDefs, "Count").AsInteger(), 8);  // seven system tables and Sample
+  EXPECT_EQ(Get(tableDefs, "Count").AsInteger(), 9);  // eight system tables and Sample
 
   Variant sample = Get(tableDefs, "Item", {"Sample"});
   Variant second = Call(sample, "CreateIndex", {"Second"});
@@ -143,7 +143,7 @@ TEST_F(SchemaTest, BadDefinitionsGiveDaoErrorsAndChangeNothing) {
   EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"CREATE TABLE"}); }), 3290);
   EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DROP TABLE Nowhere"}); }), 3376);
   Call(tableDefs, "Refresh");
-  EXPECT_EQ(Get(tableDefs, "Count").AsInteger(), 8);
+  EXPECT_EQ(Get(tableDefs, "Count").AsInteger(), 9);
   Call(db, "Execute", {"ALTER TABLE Sample ADD COLUMN Extra TEXT(5)"});
   Call(tableDefs, "Refresh");
   EXPECT_EQ(Get(Get(Get(Get(tableDefs, "Item", {"Sample"}), "Fields"), "Item", {"Extra"}), "Size").AsInteger(), 5);

@@ -59,7 +59,7 @@ TEST_F(TableInUseTest, OpenRecordsetsKeepTheirTableFromBeingDroppedOrAltered) {
   Call(clone, "Close");
   Execute("CREATE INDEX ByQty ON Parts (Qty)");
   Execute("DROP TABLE Parts");
-  EXPECT_EQ(Get(Get(db_, "TableDefs"), "Count").AsInteger(), 7);  // the system tables are left
+  EXPECT_EQ(Get(Get(db_, "TableDefs"), "Count").AsInteger(), 8);  // the system tables are left
 }
 
 TEST_F(TableInUseTest, ATableDroppedByAnotherConnectionFailsCleanly) {

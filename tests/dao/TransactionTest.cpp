@@ -68,7 +68,7 @@ TEST_F(TransactionTest, RollbackUndoesWhatRecordsetsAndExecuteChangedInEveryData
   Execute(db_, "UPDATE Stock SET Qty = Qty + 1");
   Execute(log_, "INSERT INTO Log VALUES ('counted')");
   Execute(log_, "CREATE TABLE Extra (A LONG)");
-  EXPECT_EQ(Get(Get(log_, "TableDefs"), "Count").AsInteger(), 9);
+  EXPECT_EQ(Get(Get(log_, "TableDefs"), "Count").AsInteger(), 10);
 
   // Inside the transaction the changes are there for this workspace to read...
   EXPECT_EQ(Rows(db_), "Cog=1 Gear=34 Nut=12 ");
@@ -79,7 +79,7 @@ TEST_F(TransactionTest, RollbackUndoesWhatRecordsetsAndExecuteChangedInEveryData
   // ...and after the rollback none of them is, in either database.
   EXPECT_EQ(Rows(db_), original_);
   EXPECT_EQ(LogLines(log_), 0);
-  EXPECT_EQ(Get(Get(log_, "TableDefs"), "Count").AsInteger(), 8);  // seven system tables and Log
+  EXPECT_EQ(Get(Get(log_, "TableDefs"), "Count").AsInteger(), 9);  // eight system tables and Log
   Call(table, "MoveFirst");
   EXPECT_EQ(Field(table, "Qty").AsInteger(), 10);  // not the value read ahead before the rollback
   Call(dynaset, "Requery");
