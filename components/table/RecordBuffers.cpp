@@ -209,7 +209,14 @@ TGetResult TZedaTable::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
       highestRecNo_ = currentRecNo_;
     }
     if (result != TGetResult::grOK) break;
-    if (!FillRecordBuffer(recordset_, buffer)) return TGetResult::grError;
+    if (!FillRecordBuffer(recordset_, buffer)) {
+      // Another user deleted the record: stepping passes over it, and the count must be taken
+      // again.
+      countStale_ = true;
+      if (mode == TGetMode::gmCurrent) return TGetResult::grError;
+      accepted = false;
+      continue;
+    }
     accepted = acceptRecord(buffer);
     if (!accepted && mode == TGetMode::gmCurrent) return TGetResult::grError;
   } while (!accepted);
@@ -512,9 +519,12 @@ void TZedaTable::RefreshRecords() {
   if (!ControlsDisabled()) resyncOrReopen();
 }
 
+// Another user deleted a record. The engine's keyset learns of that only when the recordset is
+// opened again, so it is: the window rebuilt on the fresh keyset near the old place keeps counts,
+// record numbers and bookmarks true.
 void TZedaTable::RecoverAfterDelete() {
   countStale_ = true;
-  resyncOrReopen();
+  reopenNearCurrent();
 }
 
 // Rebuilds the window around the cursor's record; when that record is gone, opens the recordset
@@ -525,6 +535,10 @@ void TZedaTable::resyncOrReopen() {
     return;
   } catch (const Exception&) {
   }
+  reopenNearCurrent();
+}
+
+void TZedaTable::reopenNearCurrent() {
   int32_t saved = currentRecNo_;
   ResetBufferWindow();
   closeDaoRecordset();

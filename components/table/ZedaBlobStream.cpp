@@ -53,6 +53,7 @@ void TZedaBlobStream::readValue() {
     return;
   }
   data_ = value->text;
+  if (value->changed) return;
   const int index = field_.FieldNo() - 1;
   if (data_.empty() && TZedaTable::Header(buffer_).recNo == -1 && index < table_.defaultValues_.Count()) {
     data_ = table_.defaultValues_.Strings(index);
@@ -71,7 +72,7 @@ std::string TZedaBlobStream::readFromDao(TZedaRecordHeader::Value& value) {
   if (table_.State() == TDataSetState::dsInsert && header.recNo == -1) {
     data = value.text;
     if (data.empty() && index < table_.defaultValues_.Count()) data = table_.defaultValues_.Strings(index);
-  } else if (!value.text.empty()) {
+  } else if (!value.text.empty() || value.changed) {
     data = value.text;
   } else {
     try {
@@ -81,7 +82,7 @@ std::string TZedaBlobStream::readFromDao(TZedaRecordHeader::Value& value) {
       if (table_.encrypterReady_) data = table_.decrypt(data);
     } catch (const Exception&) {
       data.clear();
-      if (!table_.forwardOnly()) table_.RecoverAfterDelete();
+      if (!table_.forwardOnly() && table_.State() == TDataSetState::dsBrowse) table_.RecoverAfterDelete();
     }
   }
   if (moves && saved > 0) {

@@ -267,6 +267,7 @@ private:
   void RecoverAfterDelete();
   int32_t RecNoOfBookmark(const Variant& recordset, int32_t value);
   void resyncOrReopen();
+  void reopenNearCurrent();
   bool recordsetEmpty();
   bool forwardOnly() const { return tableType_ == 8; }
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
