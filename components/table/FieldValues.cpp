@@ -20,6 +20,11 @@ using enum TFieldType;
 constexpr int32_t kRecordDeleted = 3167;
 constexpr int32_t kTimeOnlyDay = 693594;
 
+const com::Member& memberBookmark() {
+  static const com::Member member("Bookmark");
+  return member;
+}
+
 const com::Member& memberValue() {
   static const com::Member member("Value");
   return member;
@@ -172,7 +177,12 @@ void TZedaTable::bindFieldComponents() {
 // Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
 bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
   TZedaRecordHeader& header = Header(buffer);
-  header.bookmark = bookmarkable_ ? BookmarkValueOf(source) : 0;
+  // The fetch stands on a record, so the bookmark is read without asking BOF and EOF first.
+  header.bookmark = 0;
+  if (bookmarkable_) {
+    std::string bytes = memberBookmark().Get(source).AsBytes();
+    if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
+  }
   header.recNo = currentRecNo_;
   header.flag = TBookmarkFlag::bfCurrent;
   const bool ownFields = &source == &recordset_;

@@ -213,7 +213,12 @@ TGetResult TZedaTable::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
       // Another user deleted the record: stepping passes over it, and the count must be taken
       // again.
       countStale_ = true;
+      keysetStale_ = true;
       if (mode == TGetMode::gmCurrent) return TGetResult::grError;
+      // Numbered as the fresh keyset will number the records that remain.
+      const int32_t back = mode == TGetMode::gmNext ? -1 : 1;
+      currentRecNo_ += back;
+      forwardRecNo_ += back;
       accepted = false;
       continue;
     }
@@ -403,8 +408,16 @@ int TZedaTable::walkAcceptedRecords(int32_t untilBookmark) {
   return count;
 }
 
+// The keyset still holds records another user deleted while they were stepped over; counts and
+// positions come from a fresh one.
+void TZedaTable::renewStaleKeyset() {
+  if (!keysetStale_ || State() != TDataSetState::dsBrowse) return;
+  RecoverAfterDelete();
+}
+
 int TZedaTable::CountRecords() {
   if (forwardOnly()) return -1;
+  renewStaleKeyset();
   if (useRecordCount_ && !countStale_) {
     highestRecNo_ = cachedRecordCount_;
     return cachedRecordCount_;
@@ -440,6 +453,7 @@ int TZedaTable::CurrentRecordNumber() {
   if (currentRecNo_ < -1) recNoUnknown_ = true;
   if (forwardOnly()) return currentRecNo_ + 1;
   if (memberBOF().Get(recordset_).AsBoolean()) return -1;
+  renewStaleKeyset();
   if (filterHandlerActive()) {
     TRecordBuffer buffer = StateBuffer();
     if (!buffer) return -1;
@@ -539,6 +553,7 @@ void TZedaTable::resyncOrReopen() {
 }
 
 void TZedaTable::reopenNearCurrent() {
+  keysetStale_ = false;
   int32_t saved = currentRecNo_;
   ResetBufferWindow();
   closeDaoRecordset();

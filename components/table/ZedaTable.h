@@ -268,6 +268,7 @@ private:
   int32_t RecNoOfBookmark(const Variant& recordset, int32_t value);
   void resyncOrReopen();
   void reopenNearCurrent();
+  void renewStaleKeyset();
   bool recordsetEmpty();
   bool forwardOnly() const { return tableType_ == 8; }
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
@@ -293,6 +294,7 @@ private:
   int32_t forwardRecNo_ = -1;
   int32_t highestRecNo_ = -1;
   bool countStale_ = false;
+  bool keysetStale_ = false;  // a fetch stepped over a record another user deleted
   int32_t cachedRecordCount_ = -1;
   bool recNoUnknown_ = false;
   bool posting_ = false;
