@@ -242,10 +242,5 @@ void TZedaTable::RemoveCurrentRecord() {
     }
   }
   countStale_ = true;
-  if (Get(recordset_, "EOF").AsBoolean()) {
-    Call(recordset_, "MoveLast");
-    --currentRecNo_;
-  } else {
-    Call(recordset_, "MoveNext");
-  }
+  Call(recordset_, Get(recordset_, "EOF").AsBoolean() ? "MoveLast" : "MoveNext");
 }

@@ -33,6 +33,17 @@ TEST_F(TableTest, NavigatesWithRecordNumbersAndCounts) {
   EXPECT_TRUE(table_->Bof());
 }
 
+TEST_F(TableTest, DeletingTheLastRecordKeepsRecordNumbersTrue) {
+  OpenSample();
+  table_->Last();
+  table_->Delete();
+  EXPECT_EQ(table_->FieldByName("Name").AsString(), "Bob");
+  EXPECT_EQ(table_->RecNo(), 2);
+  EXPECT_EQ(table_->RecordCount(), 2);
+  table_->Prior();
+  EXPECT_EQ(table_->RecNo(), 1);
+}
+
 TEST_F(TableTest, ForwardOnlyTablesOnlyGoForward) {
   table_ = std::make_unique<ProbedTable>(nullptr);
   table_->SetTableType(8);

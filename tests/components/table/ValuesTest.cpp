@@ -5,6 +5,7 @@
 
 #include "TableTestEnvironment.h"
 #include "platform/db/DateTimeFields.h"
+#include "platform/db/ValueFields.h"
 
 namespace {
 
@@ -101,6 +102,33 @@ TEST_F(TableTest, UncachedBlobsAreNullUntilReadThroughTheStream) {
   EXPECT_EQ(photo.AsString(), "PIC-A");
   table_->SetCacheBlobs(true);
   EXPECT_FALSE(table_->FieldByName("Photo").IsNull());
+}
+
+TEST_F(TableTest, CalculatedFieldsAnswerTheNullTest) {
+  CreateSampleDatabase(Path("sample.mdb"));
+  database_ = std::make_unique<TZedaDatabase>(nullptr);
+  database_->SetDatabase(Path("sample.mdb"));
+  database_->SetConnected(true);
+  table_ = std::make_unique<TZedaTable>(nullptr);
+  table_->SetDatabase(database_.get());
+  table_->SetTableName("People");
+  table_->FieldDefs().Update();  // opens and closes the recordset itself
+  ASSERT_EQ(table_->FieldDefs().Count(), 10);
+  for (const auto& definition : table_->FieldDefs()) definition->CreateField(table_.get(), *table_);
+  auto* label = new TStringField(table_.get());
+  label->SetSize(40);
+  label->SetFieldName("Label");
+  label->SetFieldKind(TFieldKind::fkCalculated);
+  label->SetDataSet(table_.get());
+  table_->OnCalcFields = [](TDataSet* d) {
+    if (d->FieldByName("Name").AsString() == "Bob") return;
+    d->FieldByName("Label").SetAsString(d->FieldByName("Name").AsString() + "!");
+  };
+  table_->Open();
+  EXPECT_FALSE(label->IsNull());
+  EXPECT_EQ(label->AsString(), "Ann!");
+  table_->Next();
+  EXPECT_TRUE(label->IsNull());
 }
 
 class TReverser : public TComponent {
