@@ -44,6 +44,18 @@ TEST_F(TableTest, DeletingTheLastRecordKeepsRecordNumbersTrue) {
   EXPECT_EQ(table_->RecNo(), 1);
 }
 
+TEST_F(TableTest, ACancelledInsertKeepsRecordNumbers) {
+  OpenSample();
+  table_->Next();
+  table_->Insert();
+  table_->FieldByName("Name").SetAsString("Zed");
+  table_->Cancel();
+  EXPECT_EQ(table_->FieldByName("Name").AsString(), "Bob");
+  EXPECT_EQ(table_->RecNo(), 2);
+  table_->Next();
+  EXPECT_EQ(table_->RecNo(), 3);
+}
+
 TEST_F(TableTest, ForwardOnlyTablesOnlyGoForward) {
   table_ = std::make_unique<ProbedTable>(nullptr);
   table_->SetTableType(8);
