@@ -158,13 +158,13 @@ bool TZedaTable::passesEncrypter(const TField& field) const {
 }
 
 std::string TZedaTable::decrypt(const std::string& text) {
-  SetStrProp(*encrypter_, "EncodedString", text);
-  return GetStrProp(*encrypter_, "DecodedString");
+  encoderProperty_->Set(*encrypter_, text);
+  return std::get<std::string>(decoderProperty_->Get(*encrypter_));
 }
 
 std::string TZedaTable::encrypt(const std::string& text) {
-  SetStrProp(*encrypter_, "DecodedString", text);
-  return GetStrProp(*encrypter_, "EncodedString");
+  decoderProperty_->Set(*encrypter_, text);
+  return std::get<std::string>(encoderProperty_->Get(*encrypter_));
 }
 
 // ---- Reading a record from DAO -----------------------------------------------------------------------

@@ -124,7 +124,6 @@ void TZedaTable::OpenDaoRecordset() {
   }
   readFieldProperties();
   // Sorting, filtering and the master restriction reopen the recordset here once they are built.
-  masterInactive_ = true;
   cacheFieldObjects();
   if (database_->DatabaseType() != "ODBC" && !database_->ReadOnly() && !readOnly_ && (tableType_ == 1 || tableType_ == 2)) {
     Put(recordset_, "LockEdits", daoapi::DaoBool(lockEdits_));
@@ -303,7 +302,6 @@ void TZedaTable::describeFields() {
 }
 
 void TZedaTable::prepareFieldComponents() {
-  masterInactive_ = true;
   for (int i = 0; i < FieldDefs().Count(); ++i) {
     TField* field = FindField(FieldDefs()[i].Name());
     if (!field) continue;
@@ -377,7 +375,6 @@ void TZedaTable::ShutRecordset() {
   }
   cursorOpen_ = false;
   daoOpenOptions_ = 0;
-  sortText_.clear();
   fieldOfDef_.clear();
   UnbindFieldObjects();
   if (DefaultFields()) DestroyDefaultFields();

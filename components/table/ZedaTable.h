@@ -167,6 +167,8 @@ public:
   // Per DAO field: whether the table writes it.
   bool FieldUpdatable(int index) const;
   bool Bookmarkable() const { return bookmarkable_; }
+  // True while the public post (Post) runs.
+  bool Posting() const { return posting_; }
   TIndexDefs& IndexDefinitions() { return indexDefinitions_; }
   void SetClosedByDatabase(bool value) override { closedByDatabase_ = value; }
 
@@ -303,10 +305,8 @@ private:
   std::vector<int32_t> bookmarkValues_;
   bool bookmarkable_ = false;
   Variant bookmarkTemplate_ = Variant::Null();
-  TRecordBuffer filterBuffer_ = nullptr;
   int32_t bufferLength_ = 0;
   int32_t calcOffset_ = 0;
-  bool masterInactive_ = false;
   std::vector<uint8_t> fieldUpdatable_;
   TZedaDatabase* database_ = nullptr;
   bool cursorOpen_ = false;
@@ -340,9 +340,6 @@ private:
   int32_t tableType_ = 2;
   int32_t lockType_ = 3;
   TOOSet openOptions_;
-  std::string findFields_;
-  Variant findValues_ = Variant(int32_t{1});
-  uint8_t findOptions_ = 0;
   std::string tableDateCreated_;
   std::string tableLastUpdated_;
   bool oleInitialized_ = false;
@@ -359,10 +356,7 @@ private:
   std::vector<Variant> daoFields_;       // the same field objects, for the per-record reads
   std::vector<TField*> fieldOfDef_;      // the field component of each field definition, or null
   int32_t daoOpenOptions_ = 0;
-  std::string sortText_;
   bool definingFields_ = false;
-  TStringList detailFieldNames_;
-  TStringList masterFieldNames_;
   bool closedByDatabase_ = false;
   Variant outputParameters_;
   int32_t recordsAffected_ = 0;
