@@ -1,0 +1,309 @@
+// TZedaTable: field values as text in the record buffers, read from DAO, handed to the framework
+// in its binary forms and taken back, and passed through the encrypter.
+
+#include <cmath>
+#include <cstring>
+
+#include "components/database/DaoApi.h"
+#include "components/table/ZedaTable.h"
+#include "platform/classes/PropertyAccess.h"
+#include "platform/com/Dispatch.h"
+#include "platform/db/BinaryFields.h"
+#include "platform/db/Field.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/NumberFormat.h"
+
+namespace {
+
+using enum TFieldType;
+
+constexpr int32_t kRecordDeleted = 3167;
+constexpr int32_t kTimeOnlyDay = 693594;
+
+const com::Member& memberBookmark() {
+  static const com::Member member("Bookmark");
+  return member;
+}
+
+const com::Member& memberValue() {
+  static const com::Member member("Value");
+  return member;
+}
+
+bool isDateType(TFieldType type) { return type == ftDate || type == ftTime || type == ftDateTime; }
+bool isBlobType(TFieldType type) { return type == ftBlob || type == ftMemo || type == ftGraphic; }
+
+std::string stampText(int32_t date, int32_t time) { return std::to_string(date) + " " + std::to_string(time); }
+
+// The text of a value read from DAO, for a field of `type`.
+std::string textOfDaoValue(TFieldType type, const Variant& value) {
+  if (value.IsEmptyOrNull()) return {};
+  if (isDateType(type)) {
+    TTimeStamp stamp = DateTimeToTimeStamp(value.AsDate());
+    return stampText(stamp.Date, stamp.Time);
+  }
+  if (type == ftBoolean) return value.AsBoolean() ? "True" : "False";
+  return value.AsString();
+}
+
+// "<day> <milliseconds>": both parts, or nothing.
+bool parseStamp(const std::string& text, int64_t& day, int64_t& msecs) {
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos) return false;
+  auto first = TryStrToInt(text.substr(0, blank));
+  auto second = TryStrToInt(text.substr(blank + 1));
+  if (!first || !second) return false;
+  day = *first;
+  msecs = *second;
+  return true;
+}
+
+template <typename T>
+void put(void* destination, T value) {
+  std::memcpy(destination, &value, sizeof value);
+}
+
+template <typename T>
+T get(const void* source) {
+  T value{};
+  std::memcpy(&value, source, sizeof value);
+  return value;
+}
+
+bool readInteger(const std::string& text, void* destination) {
+  if (text.empty()) {
+    put<int32_t>(destination, 0);
+    return false;
+  }
+  if (auto value = TryStrToInt(text)) {
+    put<int32_t>(destination, static_cast<int32_t>(*value));
+  } else if (auto real = TryStrToFloat(text)) {
+    put<int32_t>(destination, static_cast<int32_t>(std::lround(*real)));
+  }
+  return true;
+}
+
+bool readBoolean(const std::string& text, void* destination) {
+  static const std::pair<const char*, int16_t> words[] = {{"false", 0}, {"no", 0}, {"true", 1}, {"yes", 1},
+                                                          {"", 0},      {"-1", 1}};
+  for (const auto& [word, value] : words) {
+    if (text.size() == std::strlen(word) &&
+        std::equal(text.begin(), text.end(), word, [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; })) {
+      put<int16_t>(destination, value);
+      return !text.empty();
+    }
+  }
+  if (auto value = TryStrToInt(text)) put<int16_t>(destination, static_cast<int16_t>(*value));
+  return true;
+}
+
+bool readFloat(const std::string& text, void* destination) {
+  if (text.empty()) {
+    put<double>(destination, 0.0);
+    return false;
+  }
+  if (auto value = TryStrToFloat(text)) put<double>(destination, *value);
+  return true;
+}
+
+bool readStamp(TFieldType type, const std::string& text, void* destination) {
+  int64_t day = 0, msecs = 0;
+  if (!parseStamp(text, day, msecs)) return false;
+  if (type == ftDate) put<int32_t>(destination, static_cast<int32_t>(day));
+  if (type == ftTime) put<int32_t>(destination, static_cast<int32_t>(msecs));
+  if (type == ftDateTime) put<double>(destination, static_cast<double>(day) * MSecsPerDay + static_cast<double>(msecs));
+  return true;
+}
+
+// The text of a binary value the framework hands over.
+std::string textOfBinary(const TField& field, const void* source) {
+  if (!source) return {};
+  switch (field.DataType()) {
+    case ftString: {
+      const char* chars = static_cast<const char*>(source);
+      return std::string(chars, strnlen(chars, static_cast<size_t>(field.DataSize())));
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+      return std::to_string(get<int32_t>(source));
+    case ftBoolean: {
+      int16_t value = get<int16_t>(source);
+      return value == 0 ? "False" : value == 1 ? "True" : "";
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+      return FloatToStr(get<double>(source));
+    case ftDate:
+      return std::to_string(get<int32_t>(source)) + " 0";
+    case ftTime:
+      return stampText(kTimeOnlyDay, get<int32_t>(source));
+    case ftDateTime: {
+      auto msecs = static_cast<int64_t>(std::llround(get<double>(source)));
+      return stampText(static_cast<int32_t>(msecs / MSecsPerDay), static_cast<int32_t>(msecs % MSecsPerDay));
+    }
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+// ---- The encrypter --------------------------------------------------------------------------------
+
+bool TZedaTable::passesEncrypter(const TField& field) const {
+  return encrypterReady_ && (field.DataType() == ftString || field.IsBlob());
+}
+
+std::string TZedaTable::decrypt(const std::string& text) {
+  encoderProperty_->Set(*encrypter_, text);
+  return std::get<std::string>(decoderProperty_->Get(*encrypter_));
+}
+
+std::string TZedaTable::encrypt(const std::string& text) {
+  decoderProperty_->Set(*encrypter_, text);
+  return std::get<std::string>(encoderProperty_->Get(*encrypter_));
+}
+
+// ---- Reading a record from DAO -----------------------------------------------------------------------
+
+void TZedaTable::bindFieldComponents() {
+  fieldOfDef_.clear();
+  for (const auto& definition : FieldDefs()) fieldOfDef_.push_back(FindField(definition->Name()));
+}
+
+// Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
+bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
+  TZedaRecordHeader& header = Header(buffer);
+  // The fetch stands on a record, so the bookmark is read without asking BOF and EOF first.
+  header.bookmark = 0;
+  if (bookmarkable_) {
+    std::string bytes = memberBookmark().Get(source).AsBytes();
+    if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
+  }
+  header.recNo = currentRecNo_;
+  header.flag = TBookmarkFlag::bfCurrent;
+  const bool ownFields = &source == &recordset_;
+  const size_t count = std::min(fieldOfDef_.size(), header.values.size());
+  for (size_t i = 0; i < count; ++i) {
+    TField* field = fieldOfDef_[i];
+    if (!field) continue;
+    const TFieldType type = field->DataType();
+    const bool read = !isBlobType(type) || (type == ftMemo && cacheMemos_) || (type == ftBlob && cacheBlobs_);
+    std::string text;
+    if (read) {
+      Variant daoField = ownFields ? daoFields_[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+      Variant value = Variant::Null();
+      try {
+        value = memberValue().Get(daoField);
+      } catch (const EOleException& error) {
+        if (error.Number() == kRecordDeleted) return false;
+      } catch (const Exception&) {
+      }
+      text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), value,
+                                              daoapi::Get(daoField, "FieldSize").AsInteger())
+                            : textOfDaoValue(type, value);
+    }
+    if (passesEncrypter(*field)) text = decrypt(text);
+    header.values[i].text = std::move(text);
+    header.values[i].changed = false;
+  }
+  return true;
+}
+
+std::string TZedaTable::BlobValueToText(const TBlobField& field, const Variant& value, int32_t count) {
+  if (value.IsEmptyOrNull() || count <= 0) return {};
+  if (field.BlobType() == ftMemo) return value.AsString();
+  std::string bytes = value.IsArray() ? value.AsBytes() : value.AsString();
+  if (bytes.size() > static_cast<size_t>(count)) bytes.resize(static_cast<size_t>(count));
+  return bytes;
+}
+
+Variant TZedaTable::TextToBlobValue(const TBlobField& field, const std::string& text) {
+  if (field.BlobType() == ftMemo) return Variant(text);
+  return Variant::FromBytes(text);
+}
+
+// ---- The framework's reads and writes ---------------------------------------------------------------
+
+TZedaRecordHeader::Value* TZedaTable::valueOf(TRecordBuffer buffer, const TField& field) {
+  if (!buffer) return nullptr;
+  int index = field.FieldNo() - 1;
+  auto& values = Header(buffer).values;
+  return index >= 0 && index < static_cast<int>(values.size()) ? &values[static_cast<size_t>(index)] : nullptr;
+}
+
+bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
+  TRecordBuffer buffer = cursorOpen_ ? StateBuffer() : nullptr;
+  if (!buffer) return false;
+  if (field->FieldKind() != TFieldKind::fkData) {
+    const char* area = buffer + calcOffset_ + field->Offset();
+    if (area[0] != 1) return false;
+    if (destination) std::memcpy(destination, area + 1, static_cast<size_t>(field->DataSize()));
+    return true;
+  }
+  const TZedaRecordHeader::Value* value = valueOf(buffer, *field);
+  if (!value) return false;
+  const std::string& text = value->text;
+  if (!destination) return !text.empty();
+  switch (field->DataType()) {
+    case ftString: {
+      // Bounded to the field's size: an encrypter may hand back a longer text than the field holds.
+      size_t length = std::min(text.size(), static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
+      std::memcpy(destination, text.data(), length);
+      static_cast<char*>(destination)[length] = '\0';
+      return true;
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftWord:
+    case ftBytes:
+      return readInteger(text, destination);
+    case ftBoolean:
+      return readBoolean(text, destination);
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+      return readFloat(text, destination);
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return readStamp(field->DataType(), text, destination);
+    default:
+      return false;
+  }
+}
+
+void TZedaTable::WriteFieldValue(TField* field, const void* source) {
+  TRecordBuffer buffer = StateBuffer();
+  if (!buffer) return;
+  if (field->FieldKind() == TFieldKind::fkData) {
+    field->Validate(source);
+    if (field->ReadOnly()) return;
+    TZedaRecordHeader::Value* value = valueOf(buffer, *field);
+    if (!value) return;
+    value->text = textOfBinary(*field, source);
+    value->changed = true;
+  } else {
+    char* area = buffer + calcOffset_ + field->Offset();
+    area[0] = source ? 1 : 0;
+    if (source) std::memcpy(area + 1, source, static_cast<size_t>(field->DataSize()));
+  }
+  TDataSetState state = State();
+  if (state != TDataSetState::dsCalcFields && state != TDataSetState::dsFilter && state != TDataSetState::dsNewValue) {
+    DataEvent(TDataEvent::deFieldChange, {.field = field});
+  }
+}
+
+void TZedaTable::MemoDisplayText(TField* field, std::string& text, bool displayText) {
+  if (!cacheMemos_) {
+    text = displayText ? "(Memo)" : "(MEMO)";
+    return;
+  }
+  const TZedaRecordHeader::Value* value = valueOf(StateBuffer(), *field);
+  if (!value) return;
+  text = value->text.substr(0, value->text.find('\r'));
+}
