@@ -1,7 +1,13 @@
 // TZedaTable on a 1,000,000-row table of four columns (integer key, text, double, date), beside
-// raw sqlite3_step on the same file in the same run: open and scan reading every field as a
+// raw sqlite3_step and Qt's SQL module (a forward-only QSqlQuery, a fully fetched
+// QSqlTableModel) on the same file in the same run: open and scan reading every field as a
 // program does, Last then RecNo, RecordCount, and the peak memory of an open table.
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlTableModel>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -87,6 +93,59 @@ void RawSqliteScan(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// Qt's SQLite driver on the benchmark's file. The database component has brought up the
+// application object already; a Qt program without one gets a core application here.
+QSqlDatabase qtDatabase() {
+  fixture();
+  static int argc = 1;
+  static char name[] = "bench_table";
+  static char* argv[] = {name, nullptr};
+  static std::unique_ptr<QCoreApplication> app(QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
+  if (!QSqlDatabase::contains("bench")) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
+    db.setDatabaseName(QString::fromStdString(fixture().path));
+    db.setConnectOptions("QSQLITE_OPEN_READONLY");
+    db.open();
+  }
+  return QSqlDatabase::database("bench");
+}
+
+void QtQueryForwardOnlyScan(benchmark::State& state) {
+  QSqlDatabase db = qtDatabase();
+  for (auto _ : state) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec("SELECT ID, Name, Amount, Stamp FROM Big")) state.SkipWithError("query failed");
+    int64_t rows = 0;
+    while (query.next()) {
+      benchmark::DoNotOptimize(query.value(0).toLongLong());
+      benchmark::DoNotOptimize(query.value(1).toString());
+      benchmark::DoNotOptimize(query.value(2).toDouble());
+      benchmark::DoNotOptimize(query.value(3).toDateTime());
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
+// The model a Qt grid would show: selected, fetched to the end, every value read once.
+void QtTableModelFullyFetched(benchmark::State& state) {
+  QSqlDatabase db = qtDatabase();
+  for (auto _ : state) {
+    QSqlTableModel model(nullptr, db);
+    model.setTable("Big");
+    model.select();
+    while (model.canFetchMore()) model.fetchMore();
+    if (model.rowCount() != kRows) state.SkipWithError("wrong row count");
+    for (int row = 0; row < model.rowCount(); ++row) {
+      benchmark::DoNotOptimize(model.data(model.index(row, 0)).toLongLong());
+      benchmark::DoNotOptimize(model.data(model.index(row, 1)).toString());
+      benchmark::DoNotOptimize(model.data(model.index(row, 2)).toDouble());
+      benchmark::DoNotOptimize(model.data(model.index(row, 3)).toDateTime());
+    }
+  }
+}
+
 // Open, then Next to Eof reading every field the way a program does.
 void TableOpenAndScan(benchmark::State& state) {
   for (auto _ : state) {
@@ -151,11 +210,14 @@ void TablePeakMemory(benchmark::State& state) {
   state.counters["peak_above_baseline_MiB"] = static_cast<double>(statusKiB("VmHWM:") - baseline) / 1024.0;
 }
 
+// First, before Qt's model has grown the heap that the table would then reuse.
+BENCHMARK(TablePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QtQueryForwardOnlyScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QtTableModelFullyFetched)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TableOpenAndScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TableLastThenRecNo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableRecordCount)->Unit(benchmark::kMicrosecond);
-BENCHMARK(TablePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 BENCHMARK_MAIN();
