@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "bench/RawSqliteScan.h"
 #include "dao/Registration.h"
 #include "dao/store/Sqlite.h"
 #include "platform/com/ClassRegistry.h"
@@ -52,23 +53,7 @@ Fixture& fixture() {
   return f;
 }
 
-void RawSqliteScan(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(fixture().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, Name, Amount, Stamp FROM Big", -1, &s, nullptr);
-    int64_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1);
-      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
-      benchmark::DoNotOptimize(sqlite3_column_text(s, 3));
-    }
-    sqlite3_finalize(s);
-    benchmark::DoNotOptimize(sum);
-  }
-  sqlite3_close(db);
-}
+void RawSqliteScan(benchmark::State& state) { ScanBigWithSqlite(state, fixture().path); }
 
 void DynasetOpen(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(com::Call(fixture().db, "OpenRecordset", {"Big", 2}));

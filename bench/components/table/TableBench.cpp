@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/RawSqliteScan.h"
 #include "components/table/Register.h"
 #include "components/table/ZedaTable.h"
 #include "dao/Registration.h"
@@ -75,23 +76,7 @@ std::unique_ptr<TZedaTable> openTable() {
   return table;
 }
 
-void RawSqliteScan(benchmark::State& state) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(fixture().path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, Name, Amount, Stamp FROM Big", -1, &s, nullptr);
-    int64_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1);
-      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
-      benchmark::DoNotOptimize(sqlite3_column_text(s, 3));
-    }
-    sqlite3_finalize(s);
-    benchmark::DoNotOptimize(sum);
-  }
-  sqlite3_close(db);
-}
+void RawSqliteScan(benchmark::State& state) { ScanBigWithSqlite(state, fixture().path); }
 
 // Qt's SQLite driver on the benchmark's file. The database component has brought up the
 // application object already; a Qt program without one gets a core application here.
