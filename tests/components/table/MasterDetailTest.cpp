@@ -71,6 +71,25 @@ TEST_F(MasterDetailTest, AClosedMasterIsOpenedAndScrollingItRestrictsTheDetail) 
   EXPECT_EQ(Items(), "ab");
 }
 
+// A detail on a stored query is restricted through a filtered recordset; it must stay editable
+// and show the lines of each master record it is moved to.
+TEST_F(MasterDetailTest, ADetailOnAQueryFollowsItsMaster) {
+  daoapi::Call(database_->DatabaseObject(), "CreateQueryDef", {"AllLines", "SELECT * FROM Lines ORDER BY Item"});
+  detail_->SetQueryDefName("AllLines");
+  detail_->SetMasterSource(source_.get());
+  detail_->SetMasterFields(TStringList{"OrderID -> ID"});
+  detail_->Open();
+  EXPECT_EQ(Items(), "ab");
+  master_->Next();
+  EXPECT_EQ(Items(), "c");
+  detail_->Append();
+  detail_->FieldByName("Item").SetAsString("d");
+  detail_->Post();
+  master_->First();
+  master_->Next();
+  EXPECT_EQ(Items(), "cd");
+}
+
 TEST_F(MasterDetailTest, ATextLinkWithADoubleQuoteRestrictsTheDetail) {
   detail_->SetMasterSource(source_.get());
   detail_->SetMasterFields(TStringList{"Code;"});
