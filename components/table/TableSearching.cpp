@@ -95,8 +95,9 @@ void TZedaTable::positionOnMatch(const Variant& clone, TResyncMode mode) {
   SettlePendingEdit();
   NotifyCursorMoved();
   BeforeScrollEvent();
-  bool dynasetLike = tableType_ == 2 || tableType_ == 4 || tableType_ == 16;
-  int32_t recNo = dynasetLike ? Get(clone, "AbsolutePosition").AsInteger() : RecNoOfBookmark(clone, bookmark);
+  // The engine numbers the records of every bookmarkable type, table-type ones included, so the
+  // record number needs no walk.
+  int32_t recNo = Get(clone, "AbsolutePosition").AsInteger();
   GotoBookmarkValue(bookmark);
   currentRecNo_ = recNo;
   ResyncBuffers(mode);
