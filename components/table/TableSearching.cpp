@@ -124,7 +124,8 @@ void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TS
   int32_t used = std::clamp(lastUsed > 0 ? lastUsed : indexFieldCount, 1, kSeekSlots);
   std::vector<Variant> arguments{Variant(fields.Count() == indexFieldCount ? "=" : ">=")};
   arguments.insert(arguments.end(), slots.begin(), slots.begin() + used);
-  Put(clone, "Index", indexName_);
+  // Setting the index orders the whole keyset again: only when the clone does not have it yet.
+  if (!SameText(Get(clone, "Index").AsString(), indexName_)) Put(clone, "Index", indexName_);
   Call(clone, "MoveFirst");
   kSeekCallers[static_cast<size_t>(used - 1)](clone, arguments);
   if (Get(clone, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
