@@ -72,6 +72,18 @@ TEST_F(TableTest, LocateSeeksOnTheIndexWithItsSlots) {
   }
 }
 
+// A forward-only table has no bookmarks: Locate walks it and a partial key matches inside the value.
+TEST_F(TableTest, LocateWalksARecordsetWithoutBookmarks) {
+  table_ = std::make_unique<TZedaTable>(nullptr);
+  table_->SetTableType(8);
+  OpenSample();
+  ASSERT_FALSE(table_->Bookmarkable());
+  com::CallRecorder recorder;
+  EXPECT_TRUE(table_->Locate("Name", Variant("*O*"), {O::loPartialKey, O::loCaseInsensitive}));
+  EXPECT_TRUE(recorder.CallsOf("Clone").empty());
+  EXPECT_EQ(table_->FieldByName("Name").AsString(), "Bob");
+}
+
 TEST_F(TableTest, LookupReturnsOneTwoOrCalculatedValues) {
   table_ = std::make_unique<TZedaTable>(nullptr);
   auto* name = new TStringField(table_.get());
