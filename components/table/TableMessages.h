@@ -28,6 +28,17 @@ inline constexpr const char* kNoBookmarks = "Bookmarks are not supported!";
 // %s is the database component's Database text.
 inline constexpr const char* kNeedsRepair = "Database %s needs to be repaired and compacted!";
 
+inline constexpr const char* kBuildKeySQL = "Unable to build Key SQL!";
+inline constexpr const char* kBuildLookupKeySQL = "Unable to build Lookup Key SQL!";
+inline constexpr const char* kBuildMasterDetailSQL = "Unable to build Master/Detail SQL Relationship!";
+inline constexpr const char* kMasterDetailCount = "The number of Master and Detail fields must be equal!";
+inline constexpr const char* kKeyCount = "Number of elements in the KeyValues array must be equal to the number of fields.";
+inline constexpr const char* kIndexPropertyEmpty =
+    "Index Property is Empty!\r\nYou must set an index before using Locate with StandardTables";
+inline constexpr const char* kResultFieldsUndefined = "ResultFields are not defined";
+inline constexpr const char* kInvalidFieldName = "Invalid field name: ";
+inline constexpr const char* kCircularLinks = "Circular links not allowed!";
+
 inline constexpr const char* kWriteReadOnly = "Cannot write to ReadOnly table!";
 
 }  // namespace tablemsg

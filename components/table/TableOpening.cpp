@@ -4,6 +4,7 @@
 
 #include "components/database/DaoApi.h"
 #include "components/database/DaoUtils.h"
+#include "components/table/DaoCollections.h"
 #include "components/table/TableMessages.h"
 #include "components/table/ZedaTable.h"
 #include "platform/classes/PropertyAccess.h"
@@ -18,6 +19,8 @@ using daoapi::Get;
 using daoapi::Item;
 using daoapi::Put;
 namespace daotype = daoutils::daotype;
+using tablecollections::CollectionContains;
+using tablecollections::SameText;
 
 namespace {
 
@@ -25,21 +28,6 @@ constexpr int32_t kAutoIncrementBit = 16;
 constexpr int32_t kUpdatableBit = 32;
 constexpr int32_t kSystemFieldBit = 8192;
 constexpr int16_t kParamInput = 1, kParamOutput = 2, kParamInputOutput = 3, kParamReturnValue = 4;
-
-bool sameText(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-// True when a DAO collection holds an item of that name (case-insensitive).
-bool collectionContains(const Variant& collection, const std::string& name) {
-  int32_t count = Count(collection);
-  for (int32_t i = 0; i < count; ++i) {
-    if (sameText(Get(Item(collection, i), "Name").AsString(), name)) return true;
-  }
-  return false;
-}
 
 bool enclosedIn(const std::string& text, char mark) {
   return text.size() > 1 && text.front() == mark && text.back() == mark;
@@ -60,12 +48,12 @@ std::string dateDefaultText(const std::string& text) {
 // The date rule: the field's Format property decides between date, time and date-time.
 TFieldType dateFieldType(const Variant& field) {
   Variant properties = Get(field, "Properties");
-  if (!collectionContains(properties, "Format")) return TFieldType::ftDateTime;
+  if (!CollectionContains(properties, "Format")) return TFieldType::ftDateTime;
   std::string format = Get(Item(properties, "Format"), "Value").AsString();
   for (const char* timeFormat : {"Long Time", "Medium Time", "Short Time"}) {
-    if (sameText(format, timeFormat)) return TFieldType::ftTime;
+    if (SameText(format, timeFormat)) return TFieldType::ftTime;
   }
-  return sameText(format, "General Date") ? TFieldType::ftDateTime : TFieldType::ftDate;
+  return SameText(format, "General Date") ? TFieldType::ftDateTime : TFieldType::ftDate;
 }
 
 }  // namespace
@@ -123,7 +111,8 @@ void TZedaTable::OpenDaoRecordset() {
     }
   }
   readFieldProperties();
-  // Sorting, filtering and the master restriction reopen the recordset here once they are built.
+  applySortAndFilter();
+  applyMasterRestriction();
   cacheFieldObjects();
   if (database_->DatabaseType() != "ODBC" && !database_->ReadOnly() && !readOnly_ && (tableType_ == 1 || tableType_ == 2)) {
     Put(recordset_, "LockEdits", daoapi::DaoBool(lockEdits_));
@@ -222,7 +211,7 @@ std::string TZedaTable::defaultTextOf(const Variant& field, int32_t type) {
       text = text.substr(1, text.size() - 2);
     }
     if (type == daotype::Date) text = enclosedIn(text, '#') ? dateDefaultText(text.substr(1, text.size() - 2)) : "";
-    if (sameText(text, "Null")) text.clear();
+    if (SameText(text, "Null")) text.clear();
     return text;
   } catch (const Exception&) {
     return {};
@@ -356,12 +345,13 @@ void TZedaTable::BuildFieldDefs() {
     if (useCaptions_) {
       try {
         Variant properties = Get(field, "Properties");
-        if (collectionContains(properties, "Caption")) caption = Get(Item(properties, "Caption"), "Value").AsString();
+        if (CollectionContains(properties, "Caption")) caption = Get(Item(properties, "Caption"), "Value").AsString();
       } catch (const Exception&) {
       }
     }
     fieldCaptions_.Add(caption);
   }
+  ReadIndexDefs();
   if (openedHere) closeDaoRecordset();
 }
 
@@ -375,6 +365,7 @@ void TZedaTable::ShutRecordset() {
   }
   cursorOpen_ = false;
   daoOpenOptions_ = 0;
+  sortText_.clear();
   fieldOfDef_.clear();
   UnbindFieldObjects();
   if (DefaultFields()) DestroyDefaultFields();

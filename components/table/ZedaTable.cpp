@@ -101,6 +101,8 @@ TZedaTable::TZedaTable(TComponent* owner)
   com::HRESULT result = com::CoInitialize();
   if (result != com::S_OK && result != com::S_FALSE) throw EDatabaseError(tablemsg::kOleInit);
   oleInitialized_ = true;
+  masterLink_->OnMasterChange = [this](TObject*) { HandleMasterChange(); };
+  masterLink_->OnMasterDisable = [this](TObject*) { HandleMasterDisable(); };
   fieldObjects_ = Variant::CreateArray(0, 2, VarType::Empty);
 }
 
@@ -197,9 +199,45 @@ void TZedaTable::SetSQL(const TStrings& lines) {
   clearSources();
 }
 
+// A stored query replaces every other source; its SQL text and type are read when connected.
 void TZedaTable::SetQueryDefName(const std::string& name) {
   if (cursorOpen_) throw EDatabaseError(tablemsg::kSetQueryDefName);
+  if (database_ && database_->Connected()) {
+    try {
+      queryDefSQLText_.Clear();
+      if (!name.empty()) queryDefSQLText_.SetText(database_->QueryDefSQL(name));
+    } catch (const Exception&) {
+    }
+  }
   queryDefName_ = name;
+  queryDefType_ = QueryDefType();
+  if (name.empty()) return;
+  indexName_.clear();
+  tableName_.clear();
+  sql_.Clear();
+  queryDefParameters_.Clear();
+  detailFieldList_.Clear();
+  masterFieldList_.Clear();
+  masterFields_.Clear();
+  clearSources();
+  if (tableType_ == 1 || tableType_ == 16) tableType_ = 2;
+}
+
+std::string TZedaTable::QueryDefType() {
+  static const std::pair<int32_t, const char*> kTypeNames[] = {
+      {0, "dbQSelect"},    {16, "dbQCrosstab"},       {32, "dbQDelete"},        {48, "dbQUpdate"},
+      {64, "dbQAppend"},   {80, "dbQMakeTable"},      {96, "dbQDDL"},           {112, "dbQSQLPassThrough"},
+      {128, "dbQSetOperation"}, {144, "dbQSPTBulk"}, {160, "dbQCompound"},     {224, "dbQProcedure"},
+      {240, "dbQAction"}};
+  if (!database_ || !database_->Connected() || queryDefName_.empty()) return {};
+  try {
+    int32_t type = Get(daoapi::Item(Get(database_->DatabaseObject(), "QueryDefs"), queryDefName_), "Type").AsInteger();
+    for (const auto& [code, name] : kTypeNames) {
+      if (code == type) return name;
+    }
+  } catch (const Exception&) {
+  }
+  return {};
 }
 
 void TZedaTable::SetTableType(int32_t value) {
@@ -216,11 +254,6 @@ void TZedaTable::SetTableType(int32_t value) {
 void TZedaTable::SetLockType(int32_t value) {
   guardInactive(tablemsg::kSetLockType);
   lockType_ = value;
-}
-
-void TZedaTable::SetIndexName(const std::string& name) {
-  if (!name.empty() && tableType_ != 1) throw EDatabaseError(tablemsg::kSetIndexName);
-  indexName_ = name;
 }
 
 void TZedaTable::SetReadOnly(bool value) {
@@ -240,8 +273,6 @@ void TZedaTable::SetOpenOptions(TOOSet options) {
   Close();
   Open();
 }
-
-void TZedaTable::SetMasterSource(TDataSource* source) { masterLink_->SetDataSource(source); }
 
 void TZedaTable::setCacheOption(bool& option, bool value) {
   option = value;

@@ -37,6 +37,8 @@
 #include "platform/rtl/Variant.h"
 
 class TBlobField;
+// The text with every letter in lower case, not only ASCII ones.
+std::string LowerCaseText(const std::string& text);
 class TPropInfo;
 class TZedaBlobStream;
 
@@ -76,6 +78,24 @@ struct TZedaRecordHeader {
   int32_t bookmark = 0;              // first four bytes of the DAO bookmark; 0 for none
 };
 
+class TZedaTable;
+
+// The index definitions of a table on TableName, as DAO knows them; adding one that the DAO table
+// lacks creates it there.
+class TZedaIndexDefs : public TIndexDefs {
+public:
+  explicit TZedaIndexDefs(TZedaTable* table);
+  // Adds the definition (fields ";"-separated). When TableName's DAO table has no index of that
+  // name and has every named field, the index is created (an open table is closed for it and
+  // opened again, also when DAO raises).
+  void AddIndexDefinition(const std::string& name, const std::string& fields, TIndexOptions options);
+
+private:
+  void createDaoIndex(const Variant& tableDef, const std::string& name, const TStrings& fields,
+                      TIndexOptions options);
+  TZedaTable* table_;
+};
+
 class TZedaTable : public TDataSet, public IZedaDatabaseTable {
   ZEDA_CLASS(TZedaTable, TDataSet)
 
@@ -99,7 +119,8 @@ public:
   const std::string& TableName() const { return tableName_; }
   void SetTableName(const std::string& name);
   TStrings& SortedBy() { return sortedBy_; }
-  void SetSortedBy(const TStrings& lines) { sortedBy_.Assign(lines); }
+  // Clears IndexName (an order and an index exclude each other); an open table opens again.
+  void SetSortedBy(const TStrings& lines);
   const std::string& QueryDefName() const { return queryDefName_; }
   void SetQueryDefName(const std::string& name);
   TStrings& QueryDefParameters() { return queryDefParameters_; }
@@ -107,7 +128,9 @@ public:
   TStrings& QueryDefSQLText() { return queryDefSQLText_; }
   int32_t QueryDefODBCMaxRecords() const { return queryDefODBCMaxRecords_; }
   void SetQueryDefODBCMaxRecords(int32_t value) { queryDefODBCMaxRecords_ = value; }
-  const std::string& QueryDefType() const { return queryDefType_; }
+  // The name of the stored query's type ("dbQSelect" ...); empty when it cannot be read. The
+  // written text is kept but never read back.
+  std::string QueryDefType();
   void SetQueryDefType(const std::string& value) { queryDefType_ = value; }
   TStrings& SQL() { return sql_; }
   void SetSQL(const TStrings& lines);
@@ -123,7 +146,8 @@ public:
   void SetLockType(int32_t value);
   TOOSet OpenOptions() const { return openOptions_; }
   void SetOpenOptions(TOOSet options);
-  int32_t IndexFieldCount() const { return indexFieldCount_; }
+  // The number of fields of the current index of a table-type table; 0 when it cannot be read.
+  int32_t IndexFieldCount();
   const std::string& IndexName() const { return indexName_; }
   void SetIndexName(const std::string& name);
   bool ReadOnly() const { return readOnly_; }
@@ -133,7 +157,7 @@ public:
   TDataSource* MasterSource() const { return masterLink_->DataSource(); }
   void SetMasterSource(TDataSource* source);
   TStrings& MasterFields() { return masterFields_; }
-  void SetMasterFields(const TStrings& lines) { masterFields_.Assign(lines); }
+  void SetMasterFields(const TStrings& lines);
   bool MasterAutoActivate() const { return masterAutoActivate_; }
   void SetMasterAutoActivate(bool value) { masterAutoActivate_ = value; }
   bool DatabaseAutoActivate() const { return databaseAutoActivate_; }
@@ -169,8 +193,50 @@ public:
   bool Bookmarkable() const { return bookmarkable_; }
   // True while the public post (Post) runs.
   bool Posting() const { return posting_; }
-  TIndexDefs& IndexDefinitions() { return indexDefinitions_; }
+  TZedaIndexDefs& IndexDefinitions() { return indexDefinitions_; }
+  // The master's data source, for the framework's circle test.
+  TDataSource* DataSource() const override { return MasterSource(); }
+  // The detail and master field lists of MasterFields at the last open.
+  const TStrings& DetailFieldList() const { return detailFieldList_; }
+  const TStrings& MasterFieldList() const { return masterFieldList_; }
   void SetClosedByDatabase(bool value) override { closedByDatabase_ = value; }
+
+  // ---- Sorting and filtering (TableConditions.cpp, TableFiltering.cpp) ---------------------------
+  // Filtered, Filter and OnFilterRecord reopen an open table when they change what it shows.
+  void SetFiltered(bool value) override;
+  void SetFilter(const std::string& text) override;
+  void SetOnFilterRecord(const TFilterRecordEvent& handler) override;
+  // The sort expression applied at the last open ("A, B DESC " with its final blank); empty when
+  // SortedBy was empty or the table is closed.
+  const std::string& SortText() const { return sortText_; }
+  // Closes and opens the recordset again with the current properties; the table stays active and
+  // shows its first record. When the open fails the table is closed and the error raised.
+  void ReopenInPlace();
+  // "A; B;;C" -> A, B, "", C: items split at ";", trimmed.
+  static void SplitNameList(const std::string& text, TStrings& list);
+  // One line per key value ("NULL" for Null), from one value or a one-dimensional array.
+  static void KeyValuesToText(const Variant& values, TStrings& list);
+  // Jet SQL conditions "(name  = value) AND ..." over the table's fields (the key builders) or the
+  // master's link fields. Values are written as literals: numbers must read as numbers, dates as
+  // dates, and texts are quoted with their quotes doubled. The key builders write cleaned date
+  // texts and lower-cased texts back into `values`.
+  std::string BuildKeySQL(const TStrings& fields, TStrings& values);
+  std::string BuildLookupKeySQL(const TStrings& fields, TStrings& values, TLocateOptions options);
+  std::string BuildMasterDetailSQL();
+  // The condition joined with the Filter text when Filtered.
+  std::string CombineWithFilter(const std::string& condition) const;
+  // The Select statement of a detail table on TableName for the condition, ordered by SortText.
+  std::string DetailSelectSQL(const std::string& condition) const;
+
+  // ---- Searching (TableSearching.cpp) ------------------------------------------------------------
+  bool Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) override;
+  bool FindFirstByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool FindLastByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool FindNextByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  bool FindPriorByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
+  // The criteria of the framework's FindFirst, FindLast, FindNext and FindPrior; empty at first,
+  // and with empty criteria they find nothing.
+  void SetFindCriteria(const std::string& keyFields, const Variant& keyValues, TLocateOptions options);
 
   // Opens Recordset from the properties (also while the dataset is closed, for BuildFieldDefs).
   void OpenDaoRecordset();
@@ -226,6 +292,9 @@ protected:
   std::unique_ptr<TStream> OpenBlobStream(TField* field, TBlobStreamMode mode) override;
   bool CopyActiveRecord(TRecordBuffer destination) override;
   void CommitRecord() override;
+  void PrepareNewRecord() override;
+  Variant LookupValues(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) override;
+  bool FindMatchingRecord(bool restart, bool goForward) override;
 
 private:
   friend class TZedaBlobStream;
@@ -284,6 +353,35 @@ private:
   TZedaRecordHeader::Value* valueOf(TRecordBuffer buffer, const TField& field);
   void bindFieldComponents();
 
+  // Sorting, filtering and conditions (TableConditions.cpp, TableFiltering.cpp).
+  void applySortAndFilter();
+  void reopenFromCurrent();
+  std::string itemFor(const std::string& name, const std::string& comparison) const;
+  std::string keyComparison(const TField& field, std::string& value, const char* message);
+  std::string lookupTextComparison(std::string& value, TLocateOptions options) const;
+  std::string masterComparison(const TField& masterField) const;
+
+  // Indexes and master/detail (TableMasterDetail.cpp).
+  void applyMasterRestriction();
+  void ParseMasterFields(const TStrings& lines);
+  void HandleMasterChange();
+  void HandleMasterDisable();
+  void RefreshDetail();
+  void RequeryDetail();
+  void CopyMasterValues();
+  void ReadIndexDefs();
+
+  // Searching (TableSearching.cpp).
+  enum class FindDirection { first, last, next, prior };
+  bool FindByKeyValues(const std::string& keyFields, const Variant& keyValues, TLocateOptions options,
+                       FindDirection direction);
+  bool searchesBlocked() const;
+  void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
+  void seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values);
+  bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
+  void positionOnMatch(const Variant& clone, TResyncMode mode);
+  Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
+
   // Editing (TableEditing.cpp).
   void writeChangedValues(TRecordBuffer buffer);
   bool offerPostError(Exception& error, bool inserting);
@@ -317,12 +415,19 @@ private:
   Variant baseRecordset_ = Variant::Null();
   TStringList sql_;
   TStringList sortedBy_;
+  std::string sortText_;
+  std::string findKeyFields_;
+  Variant findKeyValues_ = Variant(1);
+  TLocateOptions findOptions_;
   TStringList defaultValues_;
   TStringList fieldCaptions_;
   int32_t queryDefODBCMaxRecords_ = 0;
   std::string queryDefType_;
   std::unique_ptr<TMasterDataLink> masterLink_;
   TStringList masterFields_;
+  TStringList detailFieldList_;
+  TStringList masterFieldList_;
+  bool masterInactive_ = true;
   bool useBrackets_ = true;
   bool masterAutoActivate_ = true;
   bool databaseAutoActivate_ = false;
@@ -330,13 +435,12 @@ private:
   bool useGetRecNo_ = true;
   bool useCaptions_ = false;
   bool useDaoProperties_ = true;
-  TIndexDefs indexDefinitions_;
+  TZedaIndexDefs indexDefinitions_;
   std::string tableName_;
   std::string queryDefName_;
   TStringList queryDefParameters_;
   TStringList queryDefSQLText_;
   std::string indexName_;
-  int32_t indexFieldCount_ = 0;
   int32_t tableType_ = 2;
   int32_t lockType_ = 3;
   TOOSet openOptions_;

@@ -38,11 +38,12 @@ TEST_F(TableTest, PublishesItsPropertiesInStoredOrder) {
 
 TEST_F(TableTest, SourceWritersClearTheOtherSources) {
   TZedaTable table(nullptr);
+  // A query definition name clears the index, so it comes first.
   auto fill = [&] {
+    table.SetQueryDefName("ByName");
     table.SetTableType(1);
     table.SetIndexName("ByName");
     table.SortedBy().SetText("Name");
-    table.SetQueryDefName("ByName");
     TStringList sql{"SELECT * FROM People"};
     table.SQL().Assign(sql);
   };

@@ -120,3 +120,5 @@ std::string TableTest::Names() {
   }
   return names;
 }
+
+void TableTest::Execute(const std::string& sql) { Call(database_->DatabaseObject(), "Execute", {sql}); }

@@ -32,6 +32,18 @@ protected:
   void OpenSample(const std::string& tableName = "People");
   // The Name values of every record, walking with Next from First.
   std::string Names();
+  // Runs a Jet SQL statement on the sample database through the database component's connection.
+  void Execute(const std::string& sql);
+  // The message of the exception `action` raises; empty when it raises none.
+  template <typename Action>
+  static std::string MessageOf(Action action) {
+    try {
+      action();
+    } catch (const Exception& error) {
+      return error.Message();
+    }
+    return {};
+  }
 
   std::string folder_;
   std::unique_ptr<TZedaDatabase> database_;

@@ -1,0 +1,323 @@
+// TZedaTable: Locate, LookupValues and the find operations. Searches run on a clone of the
+// recordset - Seek on the current index of a table-type recordset, DAO's find members with a
+// generated condition otherwise - so the table's own cursor moves only to a match. A recordset
+// without bookmarks is walked.
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "components/database/DaoApi.h"
+#include "components/table/DaoCollections.h"
+#include "components/table/TableMessages.h"
+#include "components/table/ZedaTable.h"
+#include "platform/db/Field.h"
+#include "platform/db/RunFinally.h"
+#include "platform/rtl/NumberFormat.h"
+
+using daoapi::Call;
+using daoapi::Count;
+using daoapi::Get;
+using daoapi::Item;
+using daoapi::Put;
+using tablecollections::SameText;
+
+namespace {
+
+constexpr int kSeekSlots = 13;
+constexpr int32_t kSnapshot = 4;
+constexpr int32_t kSnapshotOptions = 2;
+
+std::string valueText(const Variant& value) { return value.IsNull() ? std::string() : value.AsString(); }
+
+void closeQuietly(const Variant& recordset) {
+  try {
+    Call(recordset, "Close");
+  } catch (const Exception&) {
+  }
+}
+
+// The walking search's test of one key: the whole value, or with a partial key the key (without
+// one leading and one trailing "*") anywhere in it; an empty partial key matches nothing.
+bool walkMatches(std::string value, std::string key, TLocateOptions options) {
+  if (options.Contains(TLocateOption::loCaseInsensitive)) {
+    value = LowerCaseText(value);
+    key = LowerCaseText(key);
+  }
+  if (!options.Contains(TLocateOption::loPartialKey)) return value == key;
+  if (!key.empty() && key.back() == '*') key.pop_back();
+  if (!key.empty() && key.front() == '*') key.erase(0, 1);
+  return !key.empty() && value.find(key) != std::string::npos;
+}
+
+// Whether a record Seek found with ">=" holds the keys: numbers compared as numbers, texts without
+// regard to case as the engine compares them.
+bool holdsKey(const Variant& value, const std::string& key) {
+  if (key == "NULL") return value.IsNull();
+  if (value.IsNull()) return false;
+  if (value.IsNumeric()) {
+    auto number = TryStrToFloat(key);
+    return number && *number == value.AsDouble();
+  }
+  return LowerCaseText(value.AsString()) == LowerCaseText(key);
+}
+
+// Seek takes the operator and one to thirteen key values as separate arguments: one caller per
+// argument count.
+template <size_t... I>
+Variant callSeek(const Variant& recordset, const std::vector<Variant>& arguments, std::index_sequence<I...>) {
+  return Call(recordset, "Seek", {arguments[I]...});
+}
+template <size_t N>
+Variant seekWith(const Variant& recordset, const std::vector<Variant>& arguments) {
+  return callSeek(recordset, arguments, std::make_index_sequence<N>{});
+}
+template <size_t... N>
+constexpr auto seekCallers(std::index_sequence<N...>) {
+  return std::array{&seekWith<N + 2>...};
+}
+constexpr auto kSeekCallers = seekCallers(std::make_index_sequence<kSeekSlots>{});
+
+}  // namespace
+
+bool TZedaTable::searchesBlocked() const { return IsEmptyTable() || (Filtered() && OnFilterRecord()); }
+
+void TZedaTable::splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields,
+                           TStringList& values) {
+  SplitNameList(keyFields, fields);
+  KeyValuesToText(keyValues, values);
+  if (fields.Count() != values.Count()) throw EDatabaseError(tablemsg::kKeyCount);
+}
+
+// Makes the record the clone stands on the table's current record.
+void TZedaTable::positionOnMatch(const Variant& clone, TResyncMode mode) {
+  int32_t bookmark = BookmarkValueOf(clone);
+  SettlePendingEdit();
+  NotifyCursorMoved();
+  BeforeScrollEvent();
+  // The engine numbers the records of every bookmarkable type, table-type ones included, so the
+  // record number needs no walk.
+  int32_t recNo = Get(clone, "AbsolutePosition").AsInteger();
+  GotoBookmarkValue(bookmark);
+  currentRecNo_ = recNo;
+  ResyncBuffers(mode);
+  AfterScrollEvent();
+}
+
+// Keys go into the slots of their index fields; slots before the last key that no key names hold
+// 1. "=" only when every index field has a key. A record found with ">=" counts as a match only
+// when it holds the keys.
+void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values) {
+  Variant indexFields =
+      Get(Item(Get(Item(Get(database_->DatabaseObject(), "TableDefs"), tableName_), "Indexes"), indexName_), "Fields");
+  int32_t indexFieldCount = Count(indexFields);
+  std::vector<Variant> slots(kSeekSlots, Variant(1));
+  int32_t lastUsed = 0;
+  for (int32_t i = 0; i < indexFieldCount && i < kSeekSlots; ++i) {
+    std::string name = Get(Item(indexFields, i), "Name").AsString();
+    for (int k = 0; k < fields.Count(); ++k) {
+      if (!SameText(fields.Strings(k), name)) continue;
+      slots[static_cast<size_t>(i)] = Variant(values.Strings(k));
+      lastUsed = i + 1;
+    }
+  }
+  int32_t used = std::clamp(lastUsed > 0 ? lastUsed : indexFieldCount, 1, kSeekSlots);
+  std::vector<Variant> arguments{Variant(fields.Count() == indexFieldCount ? "=" : ">=")};
+  arguments.insert(arguments.end(), slots.begin(), slots.begin() + used);
+  // Setting the index orders the whole keyset again: only when the clone does not have it yet.
+  if (!SameText(Get(clone, "Index").AsString(), indexName_)) Put(clone, "Index", indexName_);
+  Call(clone, "MoveFirst");
+  kSeekCallers[static_cast<size_t>(used - 1)](clone, arguments);
+  if (Get(clone, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
+  Variant cloneFields = Get(clone, "Fields");
+  for (int k = 0; k < fields.Count(); ++k) {
+    if (!holdsKey(Get(Item(cloneFields, fields.Strings(k)), "Value"), values.Strings(k))) {
+      Call(clone, "MoveLast");
+      Call(clone, "MoveNext");
+      return;
+    }
+  }
+}
+
+bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  if (searchesBlocked() || !database_ || !database_->Connected()) return false;
+  TStringList fields, values;
+  splitKeys(keyFields, keyValues, fields, values);
+  SyncToRecord(StateBuffer());
+  int32_t start = currentRecNo_;
+  if (!bookmarkable_) return walkForMatch(fields, values, options);
+  Variant clone = Call(recordset_, "Clone");
+  bool found = false;
+  RunFinally(
+      [&] {
+        bool sought = false;
+        if (tableType_ == 1) {
+          if (indexName_.empty()) throw EDatabaseError(tablemsg::kIndexPropertyEmpty);
+          seekOnIndex(clone, fields, values);
+          sought = !Get(clone, "EOF").AsBoolean();
+        } else {
+          std::string condition = BuildLookupKeySQL(fields, values, options);
+          Call(clone, "MoveFirst");
+          Call(clone, "Move", {std::max(start, 0)});
+          Call(clone, "FindFirst", {condition});
+          sought = true;
+        }
+        if (sought && !Get(clone, "NoMatch").AsBoolean()) {
+          found = true;
+          positionOnMatch(clone, {});
+        }
+      },
+      [&] { closeQuietly(clone); });
+  return found;
+}
+
+bool TZedaTable::walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options) {
+  int32_t start = std::max(currentRecNo_, 0);
+  SettlePendingEdit();
+  NotifyCursorMoved();
+  BeforeScrollEvent();
+  Call(recordset_, "MoveFirst");
+  Variant daoFields = Get(recordset_, "Fields");
+  bool found = false;
+  for (int32_t n = 0; !found && !Get(recordset_, "EOF").AsBoolean(); ++n) {
+    found = true;
+    for (int k = 0; found && k < fields.Count(); ++k) {
+      found = walkMatches(valueText(Get(Item(daoFields, fields.Strings(k)), "Value")), values.Strings(k), options);
+    }
+    if (found) {
+      currentRecNo_ = n;
+      ResyncBuffers({});
+    } else {
+      Call(recordset_, "MoveNext");
+    }
+  }
+  if (!found) {
+    Call(recordset_, "MoveFirst");
+    Call(recordset_, "Move", {start});
+    currentRecNo_ = start;
+    ResyncBuffers({TResyncModeItem::rmExact, TResyncModeItem::rmCenter});
+  }
+  AfterScrollEvent();
+  return found;
+}
+
+// ---- LookupValues --------------------------------------------------------------------------------
+
+Variant TZedaTable::LookupValues(const std::string& keyFields, const Variant& keyValues, const std::string& resultFields) {
+  if (IsEmptyTable()) return Variant::Null();
+  TStringList fields, values, resultNames;
+  splitKeys(keyFields, keyValues, fields, values);
+  SplitNameList(resultFields, resultNames);
+  if (resultNames.Count() == 0) throw EDatabaseError(tablemsg::kResultFieldsUndefined);
+  std::vector<TField*> results;
+  bool calculate = false;
+  for (int i = 0; i < resultNames.Count(); ++i) {
+    TField* field = FindField(resultNames.Strings(i));
+    if (!field) throw EDatabaseError(tablemsg::kInvalidFieldName + resultNames.Strings(i));
+    calculate = calculate || field->FieldKind() != TFieldKind::fkData;
+    results.push_back(field);
+  }
+  std::string condition = BuildKeySQL(fields, values);
+  Variant keptFilter = Get(recordset_, "Filter");
+  Variant snapshot;
+  Variant result = Variant::Null();
+  RunFinally(
+      [&] {
+        Put(recordset_, "Filter", condition);
+        snapshot = Call(recordset_, "OpenRecordset", {kSnapshot, kSnapshotOptions});
+        idle();
+        if (Get(snapshot, "EOF").AsBoolean() && Get(snapshot, "BOF").AsBoolean()) return;
+        Call(snapshot, "MoveFirst");
+        result = lookupResult(snapshot, results, calculate);
+      },
+      [&] {
+        if (!snapshot.IsEmptyOrNull()) closeQuietly(snapshot);
+        Put(recordset_, "Filter", keptFilter);
+      });
+  return result;
+}
+
+// The result values of the snapshot's record; through the calculations when a result field is
+// calculated or a lookup.
+Variant TZedaTable::lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate) {
+  if (calculate) {
+    TRecordBuffer buffer = NewRecordBuffer();
+    Variant result;
+    RunFinally(
+        [&] {
+          FillRecordBuffer(snapshot, buffer);
+          RunCalculations(buffer);
+          // The filter state reads the buffer the table designates, as the filter handler does.
+          SetFilterBuffer(buffer);
+          TDataSetState previous = EnterTempState(TDataSetState::dsFilter);
+          std::vector<Variant> items;
+          RunFinally([&] { for (TField* field : results) items.push_back(field->AsVariant()); },
+                     [&] { LeaveTempState(previous); });
+          result = items.size() == 1 ? items[0] : Variant::FromArray(std::move(items));
+        },
+        [&] { DisposeRecordBuffer(buffer); });
+    return result;
+  }
+  Variant snapshotFields = Get(snapshot, "Fields");
+  std::vector<Variant> items;
+  for (TField* field : results) items.push_back(Get(Item(snapshotFields, field->FieldNo() - 1), "Value"));
+  return items.size() == 1 ? items[0] : Variant::FromArray(std::move(items));
+}
+
+// ---- The find operations ---------------------------------------------------------------------------
+
+bool TZedaTable::FindByKeyValues(const std::string& keyFields, const Variant& keyValues, TLocateOptions options,
+                                 FindDirection direction) {
+  static const char* const kFindMembers[] = {"FindFirst", "FindLast", "FindNext", "FindPrevious"};
+  if (searchesBlocked()) return false;
+  TStringList fields, values;
+  splitKeys(keyFields, keyValues, fields, values);
+  for (int i = 0; i < fields.Count(); ++i) FieldByName(fields.Strings(i));
+  SyncToRecord(StateBuffer());
+  int32_t start = currentRecNo_;
+  if (!bookmarkable_) return false;
+  std::string condition = BuildLookupKeySQL(fields, values, options);
+  Variant clone = Call(recordset_, "Clone");
+  bool found = false;
+  RunFinally(
+      [&] {
+        Call(clone, "MoveFirst");
+        Call(clone, "Move", {std::max(start, 0)});
+        Call(clone, kFindMembers[static_cast<int>(direction)], {condition});
+        if (!Get(clone, "NoMatch").AsBoolean()) {
+          found = true;
+          positionOnMatch(clone, {TResyncModeItem::rmExact, TResyncModeItem::rmCenter});
+        }
+      },
+      [&] { closeQuietly(clone); });
+  return found;
+}
+
+bool TZedaTable::FindFirstByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  return FindByKeyValues(keyFields, keyValues, options, FindDirection::first);
+}
+
+bool TZedaTable::FindLastByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  return FindByKeyValues(keyFields, keyValues, options, FindDirection::last);
+}
+
+bool TZedaTable::FindNextByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  return FindByKeyValues(keyFields, keyValues, options, FindDirection::next);
+}
+
+bool TZedaTable::FindPriorByKey(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  return FindByKeyValues(keyFields, keyValues, options, FindDirection::prior);
+}
+
+void TZedaTable::SetFindCriteria(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {
+  findKeyFields_ = keyFields;
+  findKeyValues_ = keyValues;
+  findOptions_ = options;
+}
+
+bool TZedaTable::FindMatchingRecord(bool restart, bool goForward) {
+  if (findKeyFields_.empty() || findKeyValues_.IsNull()) return false;
+  FindDirection direction = restart ? (goForward ? FindDirection::first : FindDirection::last)
+                                    : (goForward ? FindDirection::next : FindDirection::prior);
+  return FindByKeyValues(findKeyFields_, findKeyValues_, findOptions_, direction);
+}
