@@ -223,7 +223,8 @@ void decodeRow(const uint8_t* row, const PixelLayout& layout, QRgb* out) {
   }
 }
 
-void decodeUncompressed(const ByteReader& in, size_t at, const PixelLayout& layout, QImage& image) {
+// Returns the offset just past the pixels.
+size_t decodeUncompressed(const ByteReader& in, size_t at, const PixelLayout& layout, QImage& image) {
   const DibHeader& h = layout.header;
   const size_t stride = static_cast<size_t>((h.width * h.bitsPerPixel + 31) / 32 * 4);
   if (!in.has(at, stride * static_cast<size_t>(h.height))) refuse("the file is truncated");
@@ -231,6 +232,7 @@ void decodeUncompressed(const ByteReader& in, size_t at, const PixelLayout& layo
     const int y = static_cast<int>(h.topDown ? r : h.height - 1 - r);
     decodeRow(in.data(at + r * stride), layout, reinterpret_cast<QRgb*>(image.scanLine(y)));
   }
+  return at + stride * static_cast<size_t>(h.height);
 }
 
 // Run-length pixels: pairs of (count, value), or an escape (0, code): 0 ends the row, 1 ends the
@@ -299,11 +301,11 @@ DecodedBitmap decode(const ByteReader& in, size_t headerAt, std::optional<size_t
   const DibHeader& h = layout.header;
   if (h.sizeImage > in.size() - pixelsAt) refuse("the image size does not fit in the file");
 
-  DecodedBitmap result{allocate(layout), h.bitsPerPixel};
+  DecodedBitmap result{allocate(layout), h.bitsPerPixel, pixelsAt, in.size()};
   if (h.compression == biRLE8 || h.compression == biRLE4)
     RleDecoder(in, layout, result.image).decode(pixelsAt);
   else
-    decodeUncompressed(in, pixelsAt, layout, result.image);
+    result.pixelsEnd = decodeUncompressed(in, pixelsAt, layout, result.image);
   return result;
 }
 

@@ -16,6 +16,8 @@ inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 26;
 struct DecodedBitmap {
   QImage image;  // Format_RGB32, or Format_ARGB32 when the file has an alpha mask
   int bitsPerPixel = 0;
+  size_t pixelsAt = 0;   // where the pixels start in the bytes
+  size_t pixelsEnd = 0;  // just past them (an icon's mask follows there)
 };
 
 // The bytes of a bitmap file (starting "BM").

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Icon.h"
 #include "platform/graphics/JPEGImage.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::unique_ptr<TGraphic> create() {
 const std::vector<GraphicClass>& graphicClasses() {
   static const std::vector<GraphicClass> classes = {
       {"TBitmap", {"bmp"}, &create<TBitmap>},
+      {"TIcon", {"ico", "cur"}, &create<TIcon>},
       {"TJPEGImage", {"jpg", "jpeg", "jpe", "jfif"}, &create<TJPEGImage>},
   };
   return classes;
