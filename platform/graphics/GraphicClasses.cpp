@@ -7,6 +7,7 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/JPEGImage.h"
+#include "platform/graphics/Metafile.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const std::vector<GraphicClass>& graphicClasses() {
       {"TBitmap", {"bmp"}, &create<TBitmap>},
       {"TIcon", {"ico", "cur"}, &create<TIcon>},
       {"TJPEGImage", {"jpg", "jpeg", "jpe", "jfif"}, &create<TJPEGImage>},
+      {"TMetafile", {"wmf", "emf"}, &create<TMetafile>},
   };
   return classes;
 }
