@@ -29,7 +29,7 @@ uint32_t be32(std::string_view bytes, size_t at) {
 QImage decodePng(std::string_view png) {
   // IHDR's width and height sit at bytes 16 to 23: checked before Qt allocates anything.
   if (png.size() < 24) refuse("the PNG image is truncated");
-  if (int64_t{be32(png, 16)} * be32(png, 20) > kMaxBitmapPixels) refuse("the image is too large");
+  if (uint64_t{be32(png, 16)} * be32(png, 20) > uint64_t{kMaxBitmapPixels}) refuse("the image is too large");
   QImage image = QImage::fromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG");
   if (image.isNull()) refuse("the PNG image cannot be read");
   return image.convertToFormat(QImage::Format_ARGB32);

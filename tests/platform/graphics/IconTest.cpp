@@ -81,6 +81,21 @@ TEST(Icon, MaskAndAlphaGiveTransparency) {
   EXPECT_EQ(qAlpha(alpha.pixel(8, 8)), 255);
 }
 
+// A PNG entry whose header claims 2^32 - 1 pixels each way is refused by its size, before Qt
+// would try to allocate it.
+TEST(Icon, OversizedPngEntryIsRefusedBeforeDecoding) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff\xff\xff\xff\xff\xff\xff\x08\x06\0\0\0", 29);
+  std::string icon("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14);
+  put32(icon, static_cast<uint32_t>(png.size()));
+  put32(icon, 22);
+  try {
+    DecodeIconFile(icon + png);
+    FAIL() << "decoded";
+  } catch (const EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
+  }
+}
+
 TEST(Icon, DamagedFilesAreRefused) {
   for (const char* name : {"ico-Bad_smile-incorrect-image-length.ico", "ico-crash-981fee30.ico"}) {
     SCOPED_TRACE(name);
