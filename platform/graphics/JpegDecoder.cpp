@@ -2,8 +2,11 @@
 // decoder with longjmp; everything the decoder owns lives in one heap object created before the
 // jump point, so no C++ object is skipped, and the exception is raised after the jump.
 
+#include <sys/mman.h>
+
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -62,6 +65,19 @@ void onProgress(j_common_ptr info) {
   }
 }
 
+// A 12-megapixel picture is 48 MB that the decoder writes once. On 4 KB pages that is 12 000 page
+// faults, which cost more than the decoding on a virtual machine; 2 MB pages cut them 512-fold.
+QImage allocateImage(int width, int height) {
+  constexpr size_t kLargePage = size_t{2} << 20;
+  const size_t bytes = size_t(width) * size_t(height) * 4;
+  if (bytes < kLargePage) return QImage(width, height, QImage::Format_RGB32);
+  const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+  void* memory = std::aligned_alloc(kLargePage, rounded);
+  if (!memory) return QImage();
+  madvise(memory, rounded, MADV_HUGEPAGE);
+  return QImage(static_cast<uchar*>(memory), width, height, width * 4, QImage::Format_RGB32, std::free, memory);
+}
+
 bool isCmyk(const jpeg_decompress_struct& info) {
   return info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
 }
@@ -113,8 +129,7 @@ bool decodeInto(Decoder& d, std::string_view bytes, int denominator) {
   d.result.grayscale = info.jpeg_color_space == JCS_GRAYSCALE;
   d.result.progressive = jpeg_has_multiple_scans(&info);
   jpeg_start_decompress(&info);
-  d.result.image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                          QImage::Format_RGB32);
+  d.result.image = allocateImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   if (d.result.image.isNull()) {
     d.failure = "not enough memory for the picture";
     return false;
