@@ -69,6 +69,10 @@ Device::Device(QPainter& painter, const QTransform& output) : painter_(painter),
   updateTransform();
 }
 
+Device::~Device() {
+  for (size_t i = 0; i < saved_.size(); ++i) painter_.restore();
+}
+
 void Device::updateTransform() {
   QTransform page;
   const bool mapped = state_.mapMode == kMapIsotropic || state_.mapMode == kMapAnisotropic || windowFillsOutput_;

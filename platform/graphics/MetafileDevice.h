@@ -71,6 +71,10 @@ FontObject makeFont(int height, int escapement, int weight, bool italic, bool un
 class Device {
 public:
   Device(QPainter& painter, const QTransform& output);
+  // Undoes the states the records saved and never restored, so the painter's own saves still pair.
+  ~Device();
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
 
   QPainter& painter() { return painter_; }
 

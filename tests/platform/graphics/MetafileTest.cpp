@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include "GraphicsTestSupport.h"
 #include "platform/graphics/Bitmap.h"
@@ -92,6 +93,22 @@ TEST(Metafile, FixturesRender) {
       for (int x = 0; x < bitmap.Width(); ++x) ink += bitmap.Image().pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_GT(ink, bitmap.Width() * bitmap.Height() / 50);
   }
+}
+
+// Drawing leaves the caller's painter as it found it, even when the records save states they
+// never restore.
+TEST(Metafile, DrawingRestoresThePainter) {
+  std::string emf = hundredByFifty();
+  std::string saves;
+  record(saves, 33, {});  // save
+  record(saves, 30, {0, 0, 10, 10});  // clip
+  emf.insert(emf.size() - 20, saves);
+  const TMetafile metafile = load(emf);
+  QImage image(100, 50, QImage::Format_RGB32);
+  QPainter painter(&image);
+  metafile.Draw(painter, QRect(0, 0, 100, 50));
+  EXPECT_FALSE(painter.hasClipping());
+  EXPECT_TRUE(painter.transform().isIdentity());
 }
 
 TEST(Metafile, DamagedFilesAreRefused) {
