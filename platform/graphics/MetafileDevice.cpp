@@ -140,9 +140,9 @@ void Device::saveState() {
 }
 
 void Device::restoreState(int relative) {
-  const int count = relative < 0 ? -relative : static_cast<int>(saved_.size()) - relative + 1;
-  if (count <= 0 || count > static_cast<int>(saved_.size())) return;
-  for (int i = 0; i < count; ++i) {
+  const int64_t count = relative < 0 ? -int64_t{relative} : int64_t(saved_.size()) - relative + 1;
+  if (count <= 0 || count > int64_t(saved_.size())) return;
+  for (int64_t i = 0; i < count; ++i) {
     state_ = saved_.back();
     saved_.pop_back();
     painter_.restore();
@@ -247,8 +247,8 @@ void Device::text(QPointF at, const QString& text, std::optional<QRectF> opaque)
   if (opaque) painter_.fillRect(*opaque, state_.backgroundColor);
   QFont font = state_.font.font;
   // Heights are logical units; negative is the character height, positive the cell height.
-  const double height = std::max(1, std::abs(state_.font.height));
-  font.setPixelSize(std::max(1, static_cast<int>(height)));
+  const double height = std::max<double>(1, std::abs(double(state_.font.height)));
+  font.setPixelSize(static_cast<int>(std::min<double>(height, 1 << 20)));
   const QFontMetricsF metrics(font);
   const double scale = state_.font.height > 0 ? height / metrics.height() : 1.0;
   const double width = metrics.horizontalAdvance(text) * scale;

@@ -111,6 +111,21 @@ TEST(Metafile, DrawingRestoresThePainter) {
   EXPECT_TRUE(painter.transform().isIdentity());
 }
 
+// Extreme field values are played without arithmetic overflow (checked under the sanitizers).
+TEST(Metafile, ExtremeValuesPlayWithoutOverflow) {
+  std::string emf = hundredByFifty();
+  std::string extremes;
+  record(extremes, 34, {0x80000000});  // restore the state -2^31 back
+  record(extremes, 82, {5, 0x80000000, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  record(extremes, 37, {5});
+  record(extremes, 84, {0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 'A'});
+  emf.insert(emf.size() - 20, extremes);
+  const TMetafile metafile = load(emf);
+  TBitmap bitmap;
+  bitmap.Assign(metafile);
+  EXPECT_EQ(bitmap.Canvas().Pixel(5, 5), QColor(Qt::red));
+}
+
 TEST(Metafile, DamagedFilesAreRefused) {
   // A polygon that claims more points than its record holds, and a record longer than the file.
   EXPECT_THROW(load(hundredByFifty({0, 0, 0, 0, 1000, 0})), EInvalidGraphic);
