@@ -248,7 +248,7 @@ void Device::text(QPointF at, const QString& text, std::optional<QRectF> opaque)
   QFont font = state_.font.font;
   // Heights are logical units; negative is the character height, positive the cell height.
   const double height = std::max<double>(1, std::abs(double(state_.font.height)));
-  font.setPixelSize(static_cast<int>(std::min<double>(height, 1 << 20)));
+  font.setPixelSize(static_cast<int>(std::min<double>(height, 1 << 16)));
   const QFontMetricsF metrics(font);
   const double scale = state_.font.height > 0 ? height / metrics.height() : 1.0;
   const double width = metrics.horizontalAdvance(text) * scale;
@@ -261,11 +261,14 @@ void Device::text(QPointF at, const QString& text, std::optional<QRectF> opaque)
   painter_.scale(scale, scale);
   const uint32_t vertical = state_.textAlign & kAlignBaseline;
   const double baseline = vertical == kAlignBaseline ? 0 : vertical == kAlignBottom ? -metrics.descent() : metrics.ascent();
-  painter_.setFont(font);
-  painter_.setPen(state_.textColor);
+
   if (state_.opaqueBackground && !opaque)
     painter_.fillRect(QRectF(0, baseline - metrics.ascent(), width / scale, metrics.height()), state_.backgroundColor);
-  painter_.drawText(QPointF(0, baseline), text);
+  // Glyphs go through their outlines: Qt's glyph cache fails on the huge or degenerate sizes a
+  // metafile's mapping can give.
+  QPainterPath glyphs;
+  glyphs.addText(QPointF(0, baseline), font, text);
+  painter_.fillPath(glyphs, state_.textColor);
   painter_.restore();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <QPainter>
 
 #include "GraphicsTestSupport.h"
@@ -78,8 +79,8 @@ TEST(Metafile, PlaysRecordsOntoABitmapOfItsSize) {
   EXPECT_EQ(bitmap.Canvas().Pixel(60, 20), QColor(Qt::white));
 }
 
-// Every fixture plays onto a bitmap of its size and leaves ink on it; the renderings are written
-// beside the test binary for a look.
+// Every fixture plays onto a bitmap of its size and leaves ink on it; the renderings are written to
+// the temporary folder for a look.
 TEST(Metafile, FixturesRender) {
   for (const char* name : {"pillow-drawing.wmf", "rtfjs-bm0.wmf", "pillow-drawing.emf", "rtfjs-image-2.emf"}) {
     SCOPED_TRACE(name);
@@ -87,7 +88,8 @@ TEST(Metafile, FixturesRender) {
     picture.LoadFromFile(FixturePath(std::string("icons-metafiles/") + name));
     TBitmap bitmap;
     bitmap.Assign(*picture.Graphic());
-    bitmap.Image().save(QString("rendered-%1.png").arg(name));
+    bitmap.Image().save(QString::fromStdString(std::filesystem::temp_directory_path().string()) +
+                        QString("/zeda-rendered-%1.png").arg(name));
     int ink = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
       for (int x = 0; x < bitmap.Width(); ++x) ink += bitmap.Image().pixel(x, y) != qRgb(255, 255, 255);
@@ -133,6 +135,14 @@ TEST(Metafile, DamagedFilesAreRefused) {
   longRecord.replace(longRecord.size() - 16, 4, std::string("\0\x10\0\0", 4));  // the last record: 4096 bytes
   EXPECT_THROW(load(longRecord), EInvalidGraphic);
   EXPECT_THROW(load("\xD7\xCD\xC6\x9A"), EInvalidGraphic);
+  // Text whose mapping makes its glyphs enormous once crashed Qt's glyph cache: it loads and draws.
+  try {
+    const TMetafile huge = load(ReadFileBytes(FixturePath("bad/emf-huge-text.emf")));
+    TBitmap bitmap;
+    bitmap.SetSize(std::min(huge.Width(), 256), std::min(huge.Height(), 256));
+    bitmap.Canvas().StretchDraw(QRect(0, 0, bitmap.Width(), bitmap.Height()), huge);
+  } catch (const EInvalidGraphic&) {
+  }
   EXPECT_THROW(load("GIF89a"), EInvalidGraphic);
 
   // Cut anywhere, a file loads what it has or is refused; nothing else happens.
