@@ -1,5 +1,7 @@
 #include "components/database/DaoApi.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -32,5 +34,9 @@ Variant Call(const Variant& object, std::string_view name, std::initializer_list
 int32_t Count(const Variant& collection) { return Get(collection, "Count").AsInteger(); }
 
 Variant Item(const Variant& collection, const Variant& indexOrName) { return Get(collection, "Item", {indexOrName}); }
+
+bool SameText(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
 
 }  // namespace daoapi

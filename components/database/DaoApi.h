@@ -49,4 +49,7 @@ Variant Call(const Variant& object, std::string_view member, std::initializer_li
 int32_t Count(const Variant& collection);
 Variant Item(const Variant& collection, const Variant& indexOrName);
 
+// DAO's names (of items, types, formats) compare without regard to case.
+bool SameText(std::string_view a, std::string_view b);
+
 }  // namespace daoapi

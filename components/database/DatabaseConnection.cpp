@@ -19,12 +19,6 @@ namespace {
 
 constexpr int32_t kDaoDefaultQueryTimeout = 60;
 
-// Database type names compare without regard to case ("access" opens an Access file).
-bool sameTypeName(const std::string& a, const char* b) {
-  return std::ranges::equal(a, std::string_view(b),
-                            [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 }  // namespace
 
 void TZedaDatabase::SetConnected(bool value) {
@@ -104,8 +98,8 @@ void TZedaDatabase::closeTables() {
 // ---- Opening by database type ----------------------------------------------------------------
 
 Variant TZedaDatabase::openDatabase() {
-  if (sameTypeName(databaseType_, "Access")) return openAccess();
-  if (sameTypeName(databaseType_, "ODBC")) return openOdbc();
+  if (daoapi::SameText(databaseType_, "Access")) return openAccess();
+  if (daoapi::SameText(databaseType_, "ODBC")) return openOdbc();
   return openIsam();
 }
 

@@ -14,7 +14,7 @@ using daoapi::Get;
 using daoapi::Item;
 using daoapi::Put;
 using tablecollections::CollectionContains;
-using tablecollections::SameText;
+using daoapi::SameText;
 
 namespace {
 

@@ -20,7 +20,7 @@ using daoapi::Item;
 using daoapi::Put;
 namespace daotype = daoutils::daotype;
 using tablecollections::CollectionContains;
-using tablecollections::SameText;
+using daoapi::SameText;
 
 namespace {
 

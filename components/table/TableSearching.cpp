@@ -20,7 +20,7 @@ using daoapi::Count;
 using daoapi::Get;
 using daoapi::Item;
 using daoapi::Put;
-using tablecollections::SameText;
+using daoapi::SameText;
 
 namespace {
 
