@@ -86,6 +86,12 @@ TEST_F(MediaTest, TheCheckBoxSwitchesTheClipOffAndOn) {
   panel.SetAutoDisplay(false);  // the property moves the check box along
   EXPECT_FALSE(panel.ShowCheckBox->Checked());
   EXPECT_TRUE(TempFiles().empty());
+
+  panel.SetAutoDisplay(true);
+  source_.reset();  // a freed data source leaves the panel unbound, and its clip goes
+  EXPECT_EQ(panel.DataSource(), nullptr);
+  EXPECT_EQ(panel.Src(), "");
+  EXPECT_TRUE(TempFiles().empty());
 }
 
 // A form description binds the panel, not the player; the panel's children are not stored.
