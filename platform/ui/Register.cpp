@@ -10,9 +10,10 @@
 #include "platform/ui/GroupBoxes.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Labels.h"
+#include "platform/ui/MediaPlayer.h"
 #include "platform/ui/Panels.h"
 
 void RegisterUiComponents() {
   RegisterClasses<TForm, TPanel, TLabel, TStaticText, TEdit, TButton, TCheckBox, TGroupBox, TRadioGroup, TBevel,
-                  TImage, TComboBox, TStringGrid, TDBGrid, TOpenDialog, TSaveDialog>();
+                  TImage, TMediaPlayer, TComboBox, TStringGrid, TDBGrid, TOpenDialog, TSaveDialog>();
 }
