@@ -183,7 +183,12 @@ void TZedaTable::afterSuccessfulPost(TRecordBuffer buffer, bool inserting) {
   MoveToEnd();
   if (bookmarkable_) {
     if (database_->EngineType() == daoapi::dbUseJet || !inserting) {
-      std::string bytes = recordsetEmpty() ? std::string() : Get(recordset_, "LastModified").AsBytes();
+      // The record just written is DAO's LastModified, also when the recordset still reports
+      // itself empty after its first record was added; that bookmark then becomes the pattern of
+      // the ones the table hands back, as the first record's does when a recordset opens.
+      Variant lastModified = Get(recordset_, "LastModified");
+      std::string bytes = lastModified.AsBytes();
+      if (!bookmarkTemplate_.IsArray() && bytes.size() >= 4) bookmarkTemplate_ = lastModified;
       header.bookmark = 0;
       if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
     } else {

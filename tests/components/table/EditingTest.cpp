@@ -2,6 +2,7 @@
 // events and the recovery from records another user deleted.
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "TableTestEnvironment.h"
@@ -132,6 +133,27 @@ TEST_F(TableTest, ARecordAnotherUserDeletedIsRecoveredFrom) {
   table_->Edit();
   EXPECT_EQ(editErrors, 1);
   EXPECT_EQ(table_->State(), TDataSetState::dsBrowse);
+}
+
+// The first record of an empty table: before it there is no record whose bookmark the table could
+// take as its pattern, so the post must find the new record through DAO's LastModified alone.
+TEST_F(TableTest, TheFirstRecordOfAnEmptyTableIsPostedAndStaysCurrent) {
+  for (int32_t tableType : {1, 2}) {  // table, dynaset
+    SCOPED_TRACE(tableType);
+    table_ = std::make_unique<TZedaTable>(nullptr);
+    table_->SetTableType(tableType);
+    OpenSample("Empty");
+    table_->Append();
+    table_->FieldByName("ID").SetAsInteger(7);
+    table_->FieldByName("Name").SetAsString("First");
+    table_->Post();
+    EXPECT_EQ(table_->FieldByName("Name").AsString(), "First");
+    table_->AppendRecord({Variant(8), Variant("Second")});
+    EXPECT_EQ(Names(), "First,Second");
+    table_->Close();
+    database_.reset();
+    std::filesystem::remove(Path("sample.mdb"));
+  }
 }
 
 TEST_F(TableTest, AppendingGoesToTheEndFirst) {
