@@ -1,0 +1,71 @@
+// zeda sql DB "STATEMENT" [--format tsv|csv|json] [--param NAME=VALUE ...]
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/com/Dispatch.h"
+#include "tools/zeda/DatabaseSession.h"
+#include "tools/zeda/ExitCodes.h"
+#include "tools/zeda/RecordStream.h"
+#include "tools/zeda/Subcommands.h"
+#include "tools/zeda/ToolErrors.h"
+#include "tools/zeda/ValueFormats.h"
+
+namespace zedatool {
+
+namespace {
+
+// QueryDef types whose statements return rows: select, crosstab, union.
+constexpr std::array<int, 3> kRowReturningTypes = {0, 16, 128};
+constexpr int32_t kFailOnError = 128;  // dbFailOnError: an action query that fails changes nothing
+
+void setParameters(const Variant& queryDef, const std::vector<std::string>& assignments) {
+  const Variant parameters = com::Get(queryDef, "Parameters");
+  for (const std::string& assignment : assignments) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos || equals == 0) throw UsageError("--param wants NAME=VALUE, not '" + assignment + "'");
+    const Variant parameter = com::Get(parameters, "Item", {assignment.substr(0, equals)});
+    com::Put(parameter, "Value", Variant(assignment.substr(equals + 1)));
+  }
+}
+
+int runRowReturning(const Variant& queryDef, OutputFormat format) {
+  const Variant recordset = com::Call(queryDef, "OpenRecordset", {kReadingRecordsetType, kReadOnlyOption});
+  BufferedWriter out(STDOUT_FILENO);
+  return StreamRecordset(recordset, out, format).interrupted ? exitcode::kInterrupted : exitcode::kSuccess;
+}
+
+int runAction(const Variant& queryDef) {
+  com::Call(queryDef, "Execute", {kFailOnError});
+  BufferedWriter out(STDOUT_FILENO);
+  out.Append(std::to_string(com::Get(queryDef, "RecordsAffected").AsInt64()) + " rows affected\n");
+  out.Flush();
+  return exitcode::kSuccess;
+}
+
+int run(const Arguments& arguments) {
+  const OutputFormat format = ParseOutputFormat(arguments.Value("format"));
+  DatabaseSession session(*arguments.Positional(0), OpenMode::ReadWrite);
+  const Variant queryDef = com::Call(session.Database(), "CreateQueryDef", {"", *arguments.Positional(1)});
+  setParameters(queryDef, arguments.Values("param"));
+  const int type = com::Get(queryDef, "Type").AsInteger();
+  const bool returnsRows = std::find(kRowReturningTypes.begin(), kRowReturningTypes.end(), type) != kRowReturningTypes.end();
+  return returnsRows ? runRowReturning(queryDef, format) : runAction(queryDef);
+}
+
+}  // namespace
+
+Subcommand SqlCommand() {
+  return {"sql", "DB STATEMENT [--format tsv|csv|json] [--param NAME=VALUE ...]", "runs one Jet SQL statement",
+          "Runs one Jet SQL statement. A statement that returns rows prints them as `zeda export`\n"
+          "does (same formats and value forms); an action query prints \"N rows affected\" and\n"
+          "changes nothing when it fails.\n"
+          "  --format tsv|csv|json   the output format (default tsv)\n"
+          "  --param NAME=VALUE      a value for a parameter of the statement (PARAMETERS clause or\n"
+          "                          an unknown name in brackets); repeat for each parameter. The\n"
+          "                          value is text, converted to the parameter's declared type.\n",
+          {{"format", true, false}, {"param", true, true}}, 2, 2, run};
+}
+
+}  // namespace zedatool
