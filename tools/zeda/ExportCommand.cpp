@@ -4,7 +4,6 @@
 #include "dao/sql/DaoErrors.h"
 #include "platform/com/Dispatch.h"
 #include "tools/zeda/DatabaseSession.h"
-#include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/RecordStream.h"
 #include "tools/zeda/SchemaReader.h"
 #include "tools/zeda/Subcommands.h"
@@ -23,8 +22,7 @@ int run(const Arguments& arguments) {
   const Variant recordset =
       com::Call(session.Database(), "OpenRecordset", {table, kReadingRecordsetType, kReadOnlyOption});
   BufferedWriter out(STDOUT_FILENO);
-  const StreamOutcome outcome = StreamRecordset(recordset, out, format);
-  return outcome.interrupted ? exitcode::kInterrupted : exitcode::kSuccess;
+  return StreamExitCode(StreamRecordset(recordset, out, format));
 }
 
 }  // namespace

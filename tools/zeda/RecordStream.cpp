@@ -1,9 +1,11 @@
 #include "tools/zeda/RecordStream.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/com/Dispatch.h"
+#include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/Interrupt.h"
 #include "tools/zeda/Progress.h"
 #include "tools/zeda/RowWriter.h"
@@ -71,6 +73,12 @@ StreamOutcome StreamRecordset(const Variant& recordset, BufferedWriter& out, Out
     closeQuietly(recordset);
     throw;
   }
+}
+
+int StreamExitCode(const StreamOutcome& outcome) {
+  if (!outcome.interrupted) return exitcode::kSuccess;
+  std::fprintf(stderr, "zeda: interrupted after %lld rows\n", static_cast<long long>(outcome.rows));
+  return exitcode::kInterrupted;
 }
 
 }  // namespace zedatool

@@ -19,6 +19,10 @@ struct StreamOutcome {
 
 StreamOutcome StreamRecordset(const Variant& recordset, BufferedWriter& out, OutputFormat format);
 
+// The exit code of a finished stream; an interrupted one is reported on stderr with the number of
+// rows written.
+int StreamExitCode(const StreamOutcome& outcome);
+
 // DAO's recordset type and option for reading a whole source once, in order, without a copy.
 inline constexpr int32_t kReadingRecordsetType = 2;  // dbOpenDynaset: reads the table itself
 inline constexpr int32_t kReadOnlyOption = 4;        // dbReadOnly

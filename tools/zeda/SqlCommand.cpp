@@ -25,7 +25,10 @@ void setParameters(const Variant& queryDef, const std::vector<std::string>& assi
   for (const std::string& assignment : assignments) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) throw UsageError("--param wants NAME=VALUE, not '" + assignment + "'");
-    const Variant parameter = com::Get(parameters, "Item", {assignment.substr(0, equals)});
+    std::string name = assignment.substr(0, equals);
+    // The name as the statement writes it, brackets included, is taken too.
+    if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+    const Variant parameter = com::Get(parameters, "Item", {name});
     com::Put(parameter, "Value", Variant(assignment.substr(equals + 1)));
   }
 }
@@ -33,7 +36,7 @@ void setParameters(const Variant& queryDef, const std::vector<std::string>& assi
 int runRowReturning(const Variant& queryDef, OutputFormat format) {
   const Variant recordset = com::Call(queryDef, "OpenRecordset", {kReadingRecordsetType, kReadOnlyOption});
   BufferedWriter out(STDOUT_FILENO);
-  return StreamRecordset(recordset, out, format).interrupted ? exitcode::kInterrupted : exitcode::kSuccess;
+  return StreamExitCode(StreamRecordset(recordset, out, format));
 }
 
 int runAction(const Variant& queryDef) {
@@ -63,8 +66,9 @@ Subcommand SqlCommand() {
           "changes nothing when it fails.\n"
           "  --format tsv|csv|json   the output format (default tsv)\n"
           "  --param NAME=VALUE      a value for a parameter of the statement (PARAMETERS clause or\n"
-          "                          an unknown name in brackets); repeat for each parameter. The\n"
-          "                          value is text, converted to the parameter's declared type.\n",
+          "                          an unknown name in brackets), named with or without its\n"
+          "                          brackets; repeat for each parameter. The value is text,\n"
+          "                          converted to the parameter's declared type.\n",
           {{"format", true, false}, {"param", true, true}}, 2, 2, run};
 }
 
