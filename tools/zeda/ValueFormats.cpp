@@ -68,6 +68,22 @@ void appendCsvText(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// The length of the well-formed UTF-8 sequence that starts `text`, or 0 when it is not one
+// (overlong forms, surrogates and values above U+10FFFF included).
+size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  size_t length = lead < 0xC2 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 0;
+  if (length == 0 || text.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if ((byte(i) & 0xC0) != 0x80) return 0;
+  if (lead == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
+  if (lead == 0xED && byte(1) > 0x9F) return 0;   // surrogate
+  if (lead == 0xF0 && byte(1) < 0x90) return 0;   // overlong
+  if (lead == 0xF4 && byte(1) > 0x8F) return 0;   // above U+10FFFF
+  return length;
+}
+
 bool isBinary(const Variant& value) { return value.IsArray() && value.Array().elementType == VarType::Byte; }
 
 // Values whose form is the same in every format but the quoting json gives strings.
@@ -121,11 +137,24 @@ void AppendDate(std::string& out, TDateTime value) {
   appendPadded(out, static_cast<int>(seconds % 60), 2);
 }
 
+// A text that is not valid UTF-8 (written into the file by another tool) would make the whole
+// line invalid JSON: each byte that starts no well-formed sequence becomes U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text) {
   static constexpr char kDigits[] = "0123456789abcdef";
   out += '"';
-  for (char c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      const size_t length = utf8SequenceLength(text.substr(i));
+      if (length == 0) {
+        out += "\\ufffd";
+      } else {
+        out.append(text.substr(i, length));
+        i += length - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;

@@ -3,6 +3,7 @@
 // False there.)
 
 #include "ToolTestEnvironment.h"
+#include "dao/store/Sqlite.h"
 
 namespace {
 
@@ -57,6 +58,20 @@ TEST_F(ValueFormsTest, TsvIsTheDefaultAndComputedColumnsKeepTheirTypes) {
   ZedaRun run = RunZeda({"sql", db, "SELECT Count(*) AS N, Sum(Amount) AS Total, Txt & '!' AS Shout FROM Sample WHERE ID = 2 GROUP BY Txt"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "N\tTotal\tShout\n1\t-0.0001\t!\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Another SQLite tool can store bytes that are no UTF-8; JSON output must stay valid JSON.
+TEST_F(ValueFormsTest, JsonReplacesBytesThatAreNoUtf8) {
+  const std::string db = MakeDatabase("bytes.mdb", {"CREATE TABLE Notes (Txt TEXT(50))"});
+  dao::store::Connection c(db, dao::store::Connection::Mode::ReadWrite);
+  c.Exec("INSERT INTO Notes VALUES (CAST(X'61FF62C3A4E282AC63ED' AS TEXT))");
+  ZedaRun run = RunZeda({"export", db, "Notes", "--format", "json"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "{\"Txt\":\"a\\ufffdb\xC3\xA4\xE2\x82\xAC" "c\\ufffd\"}\n");
 }
 
 }  // namespace
