@@ -40,14 +40,19 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
   if (isOdbcText(target)) {
     database.SetDatabaseType("ODBC");
     database.SetDatabase(connectValue(target, "DSN"));
-    database.SetUserName(connectValue(target, "UID"));
-    database.SetPassword(connectValue(target, "PWD"));
+    // Without UID and PWD the component keeps its own login (Admin, no password).
+    if (const std::string user = connectValue(target, "UID"); !user.empty()) database.SetUserName(user);
+    if (const std::string password = connectValue(target, "PWD"); !password.empty()) database.SetPassword(password);
   } else {
     database.SetDatabase(target);
   }
 }
 
 }  // namespace
+
+std::string TargetDisplayName(const std::string& target) {
+  return isOdbcText(target) ? "ODBC;DSN=" + connectValue(target, "DSN") : target;
+}
 
 void PrepareEngine() {
   static const bool prepared = [] {

@@ -13,6 +13,10 @@ namespace zedatool {
 
 enum class OpenMode { ReadOnly, ReadWrite };
 
+// How messages name a target: a path as it is, an ODBC text by its DSN only, so that no password
+// given on the command line is ever printed.
+std::string TargetDisplayName(const std::string& target);
+
 // COM initialised on this thread, the engine and the components registered; once a process.
 void PrepareEngine();
 

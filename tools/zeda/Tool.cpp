@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/zeda/BufferedWriter.h"
+#include "tools/zeda/DatabaseSession.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/Subcommands.h"
 #include "tools/zeda/ToolErrors.h"
@@ -83,7 +84,7 @@ int runCommand(const Subcommand& command, std::span<char* const> args) {
   } catch (const OutputClosed&) {
     return exitcode::kOutputClosed;
   } catch (...) {
-    ReportFailure(arguments.Positional(0).value_or(""), std::current_exception());
+    ReportFailure(TargetDisplayName(arguments.Positional(0).value_or("")), std::current_exception());
     return exitcode::kFailure;
   }
 }

@@ -31,6 +31,7 @@ TEST_F(ErrorsTest, FailuresNameTheFileAndTheEngineError) {
       {{"schema", db, "Nowhere"}, "zeda: " + db + ": error 3078:"},
       {{"sql", db, "SELECT * FROM T", "--param", "Nothing=1"}, "zeda: " + db + ": error 3265:"},
       {{"create", db}, "zeda: " + db + ": error 3204: Database already exists."},
+      {{"tables", "ODBC;DSN=Nowhere"}, "zeda: ODBC;DSN=Nowhere: error 3151: ODBC"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.args.back());
@@ -40,6 +41,13 @@ TEST_F(ErrorsTest, FailuresNameTheFileAndTheEngineError) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(ErrorsTest, PasswordOfAnOdbcTextIsNeverPrinted) {
+  ZedaRun run = RunZeda({"tables", "ODBC;DSN=Nowhere;UID=someone;PWD=TopSecret42"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err.rfind("zeda: ODBC;DSN=Nowhere: error ", 0), 0u) << run.err;
+  EXPECT_EQ(run.err.find("TopSecret42"), std::string::npos) << run.err;
 }
 
 TEST_F(ErrorsTest, BadUsageShowsTheUsage) {
