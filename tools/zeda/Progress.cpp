@@ -18,9 +18,9 @@ Progress::Progress(int64_t total) : total_(total), active_(::isatty(STDERR_FILEN
 
 Progress::~Progress() { clear(); }
 
-void Progress::draw(int64_t done, bool force) {
+void Progress::draw(int64_t done) {
   const auto now = std::chrono::steady_clock::now();
-  if (!force && now - last_ < kRedrawInterval) return;
+  if (now - last_ < kRedrawInterval) return;
   last_ = now;
   const int64_t shown = total_ > 0 ? std::min(done, total_) : 0;
   const int filled = total_ > 0 ? static_cast<int>(shown * kBarWidth / total_) : 0;

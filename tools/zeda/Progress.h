@@ -13,11 +13,11 @@ public:
   ~Progress();
 
   void Step(int64_t done) {
-    if (active_ && (done & 0x3FF) == 0) draw(done, false);
+    if (active_ && (done & 0x3FF) == 0) draw(done);
   }
 
 private:
-  void draw(int64_t done, bool force);
+  void draw(int64_t done);
   void clear();
 
   int64_t total_;

@@ -64,13 +64,17 @@ Arguments parseFor(const Subcommand& command, std::span<char* const> args) {
   return arguments;
 }
 
+int usageFailure(const Subcommand& command, const UsageError& error) {
+  print(stderr, "zeda " + std::string(command.name) + ": " + error.what() + "\n" + commandUsage(command));
+  return exitcode::kUsage;
+}
+
 int runCommand(const Subcommand& command, std::span<char* const> args) {
   Arguments arguments;
   try {
     arguments = parseFor(command, args);
   } catch (const UsageError& e) {
-    print(stderr, "zeda " + std::string(command.name) + ": " + e.what() + "\n" + commandUsage(command));
-    return exitcode::kUsage;
+    return usageFailure(command, e);
   }
   if (arguments.Flag("help")) {
     print(stdout, commandUsage(command) + "\n" + std::string(command.details));
@@ -79,8 +83,7 @@ int runCommand(const Subcommand& command, std::span<char* const> args) {
   try {
     return command.run(arguments);
   } catch (const UsageError& e) {
-    print(stderr, "zeda " + std::string(command.name) + ": " + e.what() + "\n" + commandUsage(command));
-    return exitcode::kUsage;
+    return usageFailure(command, e);
   } catch (const OutputClosed&) {
     return exitcode::kOutputClosed;
   } catch (...) {
