@@ -1,8 +1,8 @@
 // `zeda export` of a 1,000,000-row table of four columns (integer key, text, double, date) to
 // /dev/null, beside `sqlite3 -csv` reading the same rows of the same file, in one run. Both are
-// whole processes, so the times are wall-clock times of the process from start to exit; the peak
-// resident memory of each child is reported as a counter, with the tool's memory on an empty table
-// as the baseline.
+// whole processes, so the times are wall-clock times of the process from start to exit; the CPU
+// time and the peak resident memory of each child are reported as counters, with the tool's run
+// on an empty table as the baseline.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -60,8 +60,14 @@ Fixture& fixture() {
   return f;
 }
 
-// Runs the program with stdout on /dev/null; the child's peak resident memory in KiB.
-long runToDevNull(std::vector<std::string> args) {
+struct ChildUsage {
+  bool ok = false;
+  long peakKiB = 0;
+  double cpuSeconds = 0;  // user + system
+};
+
+// Runs the program with stdout on /dev/null and reads what the child used.
+ChildUsage runToDevNull(std::vector<std::string> args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -71,20 +77,26 @@ long runToDevNull(std::vector<std::string> args) {
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? usage.ru_maxrss : -1;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }
 
+// The child's CPU time is reported beside the wall-clock time: on a machine shared with other
+// work it is the steadier of the two.
 void Measure(benchmark::State& state, const std::vector<std::string>& args) {
-  long peak = 0;
+  ChildUsage usage;
+  double cpu = 0;
   for (auto _ : state) {
-    peak = runToDevNull(args);
-    if (peak < 0) state.SkipWithError("the program failed");
+    usage = runToDevNull(args);
+    if (!usage.ok) state.SkipWithError("the program failed");
+    cpu += usage.cpuSeconds;
   }
-  state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
+  state.counters["peak_rss_MiB"] = static_cast<double>(usage.peakKiB) / 1024.0;
+  state.counters["child_cpu_ms"] = 1000.0 * cpu / static_cast<double>(state.iterations());
 }
 
 void ZedaExportTsv(benchmark::State& state) { Measure(state, {ZEDA_TOOL_PATH, "export", fixture().path, "Big"}); }
