@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "platform/com/Dispatch.h"
 #include "tools/zeda/DatabaseSession.h"
@@ -20,17 +22,25 @@ namespace {
 constexpr std::array<int, 3> kRowReturningTypes = {0, 16, 128};
 constexpr int32_t kFailOnError = 128;  // dbFailOnError: an action query that fails changes nothing
 
-void setParameters(const Variant& queryDef, const std::vector<std::string>& assignments) {
-  const Variant parameters = com::Get(queryDef, "Parameters");
+using ParameterValues = std::vector<std::pair<std::string, std::string>>;
+
+// Checked before the database opens, so a bad command line is reported as such.
+ParameterValues parseParameters(const std::vector<std::string>& assignments) {
+  ParameterValues values;
   for (const std::string& assignment : assignments) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos || equals == 0) throw UsageError("--param wants NAME=VALUE, not '" + assignment + "'");
     std::string name = assignment.substr(0, equals);
     // The name as the statement writes it, brackets included, is taken too.
     if (name.size() > 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
-    const Variant parameter = com::Get(parameters, "Item", {name});
-    com::Put(parameter, "Value", Variant(assignment.substr(equals + 1)));
+    values.emplace_back(std::move(name), assignment.substr(equals + 1));
   }
+  return values;
+}
+
+void setParameters(const Variant& queryDef, const ParameterValues& values) {
+  const Variant parameters = com::Get(queryDef, "Parameters");
+  for (const auto& [name, value] : values) com::Put(com::Get(parameters, "Item", {name}), "Value", Variant(value));
 }
 
 int runRowReturning(const Variant& queryDef, OutputFormat format) {
@@ -49,9 +59,10 @@ int runAction(const Variant& queryDef) {
 
 int run(const Arguments& arguments) {
   const OutputFormat format = ParseOutputFormat(arguments.Value("format"));
+  const ParameterValues parameters = parseParameters(arguments.Values("param"));
   DatabaseSession session(*arguments.Positional(0), OpenMode::ReadWrite);
   const Variant queryDef = com::Call(session.Database(), "CreateQueryDef", {"", *arguments.Positional(1)});
-  setParameters(queryDef, arguments.Values("param"));
+  setParameters(queryDef, parameters);
   const int type = com::Get(queryDef, "Type").AsInteger();
   const bool returnsRows = std::find(kRowReturningTypes.begin(), kRowReturningTypes.end(), type) != kRowReturningTypes.end();
   return returnsRows ? runRowReturning(queryDef, format) : runAction(queryDef);

@@ -65,6 +65,7 @@ TEST_F(ErrorsTest, BadUsageShowsTheUsage) {
       {{"export", db, "T", "--format", "xml"}, "zeda export: unknown format 'xml' (tsv, csv or json)\n"},
       {{"export", db, "T", "--format=csv", "--format=json"}, "zeda export: option --format given twice\n"},
       {{"sql", db, "SELECT * FROM T", "--param", "novalue"}, "zeda sql: --param wants NAME=VALUE"},
+      {{"sql", Path("missing.mdb"), "SELECT 1", "--param", "=1"}, "zeda sql: --param wants NAME=VALUE"},
       {{"sample", "movies", Path("x")}, "zeda sample: unknown sample 'movies' (image or media)\n"},
       {{"render", "a.bmp", "b.bmp", "--fit", "0x10"}, "zeda render: --fit wants WIDTHxHEIGHT"},
       {{"tiff2bmp", "a.tif", "b.bmp", "--max", "12"}, "zeda tiff2bmp: --max wants WIDTHxHEIGHT"},
