@@ -18,13 +18,17 @@ function(zeda_target_defaults target)
   endif()
 endfunction()
 
-# zeda_library(name SOURCES ... DEPS ...): one static library per layer.
+# zeda_library(name SOURCES ... DEPS ...): one static library per layer, installed with its
+# headers (ZedaPackage.cmake).
 function(zeda_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+                                            $<INSTALL_INTERFACE:${ZEDA_INSTALL_INCLUDEDIR}>)
+  target_compile_features(${name} PUBLIC cxx_std_20)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   zeda_target_defaults(${name})
+  zeda_install_library(${name})
 endfunction()
 
 # zeda_test(name SOURCES ... DEPS ...): a GoogleTest binary registered with CTest.

@@ -1,0 +1,37 @@
+#pragma once
+// One database opened the way a program using the components opens it: a TZedaDatabase with its
+// own engine and workspace, connected without a login prompt. The target is a file path (the
+// engine recognises the format by content) or an ODBC connect text "ODBC;DSN=...;UID=...;PWD=...".
+
+#include <memory>
+#include <string>
+
+#include "components/database/ZedaDataBase.h"
+#include "platform/rtl/Variant.h"
+
+namespace zedatool {
+
+enum class OpenMode { ReadOnly, ReadWrite };
+
+// How messages name a target: a path as it is, an ODBC text by its DSN only, so that no password
+// given on the command line is ever printed.
+std::string TargetDisplayName(const std::string& target);
+
+// COM initialised on this thread, the engine and the components registered; once a process.
+void PrepareEngine();
+
+class DatabaseSession {
+public:
+  // Raises the engine's error when the database cannot be opened.
+  DatabaseSession(const std::string& target, OpenMode mode);
+  ~DatabaseSession();  // disconnects; a failure there is not reported
+  DatabaseSession(const DatabaseSession&) = delete;
+  DatabaseSession& operator=(const DatabaseSession&) = delete;
+
+  const Variant& Database() const { return component_->DatabaseObject(); }
+
+private:
+  std::unique_ptr<TZedaDatabase> component_;
+};
+
+}  // namespace zedatool

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace zedatool {
+
+// Makes a new native database at `path` (general text order) and runs the Jet SQL `statements` in
+// it. Raises the engine's error, e.g. 3204 when the file exists.
+void CreateNativeDatabase(const std::string& path, const std::vector<std::string>& statements = {});
+
+}  // namespace zedatool
