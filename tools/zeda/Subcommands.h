@@ -32,5 +32,6 @@ Subcommand ExportCommand();
 Subcommand Tiff2BmpCommand();
 Subcommand SampleCommand();
 Subcommand RenderCommand();
+Subcommand MediaCommand();
 
 }  // namespace zedatool
