@@ -110,6 +110,7 @@ void TMetafile::LoadFromStream(TStream& stream) {
   width_ = layout.width;
   height_ = layout.height;
   data_ = std::move(data);
+  Changed();
 }
 
 void TMetafile::SaveToStream(TStream& stream) const { stream.WriteString(data_); }
@@ -128,6 +129,7 @@ void TMetafile::Assign(const TPersistent& source) {
     enhanced_ = metafile->enhanced_;
     width_ = metafile->width_;
     height_ = metafile->height_;
+    Changed();
     return;
   }
   TGraphic::Assign(source);
