@@ -72,9 +72,18 @@ void TBitmap::SaveToStream(TStream& stream) const { stream.WriteString(EncodeBit
 
 void TBitmap::Draw(QPainter& painter, const QRect& rect) const { painter.drawImage(rect, image_); }
 
-std::string TBitmap::SaveToClipboardFormat() const { return EncodeDib(image_, savedBitsPerPixel()); }
+void TBitmap::SaveToClipboardFormat(unsigned& format, TClipboardData& data, TPaletteHandle& palette) const {
+  format = CF_BITMAP;
+  data.dib = image_.isNull() ? std::string() : EncodeDib(image_, savedBitsPerPixel());
+  palette = 0;
+}
 
-void TBitmap::LoadFromClipboardFormat(const std::string& dib) { load(DecodeDib(dib)); }
+void TBitmap::LoadFromClipboardFormat(unsigned format, const TClipboardData& data, TPaletteHandle) {
+  if (format != CF_BITMAP && format != CF_DIB)
+    throw EInvalidGraphic("Unsupported clipboard format " + std::to_string(format));
+  if (data.Null()) throw EInvalidGraphic("The clipboard holds no bitmap data");
+  load(DecodeDib(data.dib));
+}
 
 void TBitmap::Assign(const TPersistent& source) {
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
