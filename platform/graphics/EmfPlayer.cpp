@@ -1,6 +1,7 @@
 // Playback of enhanced metafile records. Each record is a type, a byte size (a multiple of 4,
 // at least 8) and its fields; records we do not draw are skipped by their size.
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -108,12 +109,13 @@ QRegion regionData(const RecordReader& r, size_t at, uint32_t size) {
   if (size < 32) throw EInvalidGraphic("Invalid metafile: a region is shorter than its header");
   const uint32_t count = r.u32(at + 8);
   if (count > (size - 32) / 16) throw EInvalidGraphic("Invalid metafile: a region holds fewer rectangles than it counts");
+  // Kept far inside the integers, so moving a region (framing it) cannot overflow.
+  const auto clamped = [&](size_t field) { return std::clamp(r.i32(field), -(1 << 28), 1 << 28); };
   QRegion region;
   for (uint32_t i = 0; i < count; ++i) {
     const size_t rect = at + 32 + size_t{i} * 16;
-    const int64_t left = r.i32(rect), top = r.i32(rect + 4), right = r.i32(rect + 8), bottom = r.i32(rect + 12);
-    if (right > left && bottom > top && right - left < (1 << 30) && bottom - top < (1 << 30))
-      region += QRect(int(left), int(top), int(right - left), int(bottom - top));
+    const int left = clamped(rect), top = clamped(rect + 4), right = clamped(rect + 8), bottom = clamped(rect + 12);
+    if (right > left && bottom > top) region += QRect(left, top, right - left, bottom - top);
   }
   return region;
 }
