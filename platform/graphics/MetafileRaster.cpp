@@ -3,6 +3,7 @@
 // pattern brushes.
 
 #include <QPainterPath>
+#include <algorithm>
 
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/MetafileDevice.h"
