@@ -383,7 +383,7 @@ void Device::text(QPointF at, const QString& text, std::optional<QRectF> opaque,
   else if (state_.textAlign & kAlignRight) origin.rx() -= width;
   painter_.save();
   painter_.translate(origin);
-  if (state_.font.escapement) painter_.rotate(-state_.font.escapement / 10.0);
+  if (state_.font.escapement) painter_.rotate(-(state_.font.escapement / 10.0));  // -2^31 has no int negation
   painter_.scale(scale, scale);
   const uint32_t vertical = state_.textAlign & kAlignBaseline;
   const double baseline = vertical == kAlignBaseline ? 0 : vertical == kAlignBottom ? -metrics.descent() : metrics.ascent();
