@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/ClipboardData.h"
 #include "platform/graphics/Graphic.h"
 
 struct DecodedBitmap;
@@ -42,9 +43,12 @@ public:
   void SaveToStream(TStream& stream) const override;
   void Draw(QPainter& painter, const QRect& rect) const override;
 
-  // The clipboard's bitmap data: a device-independent bitmap (info header, pixels).
-  std::string SaveToClipboardFormat() const;
-  void LoadFromClipboardFormat(const std::string& dib);
+  // The clipboard's data for the bitmap: format CF_BITMAP, a device-independent bitmap of the
+  // depth the bitmap saves, no palette. Loading takes CF_BITMAP or CF_DIB data (the palette is not
+  // needed: the data carries its colour table) and raises EInvalidGraphic for any other format or
+  // for data the reader refuses, keeping the bitmap.
+  void SaveToClipboardFormat(unsigned& format, TClipboardData& data, TPaletteHandle& palette) const;
+  void LoadFromClipboardFormat(unsigned format, const TClipboardData& data, TPaletteHandle palette);
 
   // A bitmap copies another bitmap; any other graphic is drawn onto a bitmap of its size.
   void Assign(const TPersistent& source) override;

@@ -25,16 +25,19 @@ QRect outlineRect(const QRect& rect) { return rect.adjusted(0, 0, -1, -1); }
 
 void TCanvas::paint(const std::function<void(QPainter&)>& draw, bool withPen, bool withBrush) {
   if (image_.isNull()) return;
-  QPainter painter(&image_);
-  if (withPen && pen_.Style != Qt::NoPen) {
-    QPen pen(pen_.Color, std::max(1, pen_.Width), pen_.Style);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-  } else {
-    painter.setPen(Qt::NoPen);
+  {
+    QPainter painter(&image_);
+    if (withPen && pen_.Style != Qt::NoPen) {
+      QPen pen(pen_.Color, std::max(1, pen_.Width), pen_.Style);
+      pen.setJoinStyle(Qt::MiterJoin);
+      painter.setPen(pen);
+    } else {
+      painter.setPen(Qt::NoPen);
+    }
+    painter.setBrush(withBrush ? QBrush(brush_.Color, brush_.Style) : QBrush(Qt::NoBrush));
+    draw(painter);
   }
-  painter.setBrush(withBrush ? QBrush(brush_.Color, brush_.Style) : QBrush(Qt::NoBrush));
-  draw(painter);
+  if (OnChange) OnChange();
 }
 
 QColor TCanvas::Pixel(int x, int y) const {
@@ -43,7 +46,9 @@ QColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, const QColor& color) {
-  if (image_.valid(x, y)) image_.setPixelColor(x, y, color);
+  if (!image_.valid(x, y)) return;
+  image_.setPixelColor(x, y, color);
+  if (OnChange) OnChange();
 }
 
 void TCanvas::LineTo(int x, int y) {

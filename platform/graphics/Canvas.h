@@ -65,6 +65,9 @@ public:
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const QRect& rect, const TGraphic& graphic);
 
+  // Called after each drawing call that reached the pixels.
+  std::function<void()> OnChange;
+
 private:
   void paint(const std::function<void(QPainter&)>& draw, bool withPen, bool withBrush);
 

@@ -1,6 +1,8 @@
 // Playback of enhanced metafile records. Each record is a type, a byte size (a multiple of 4,
 // at least 8) and its fields; records we do not draw are skipped by their size.
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <unordered_map>
 
@@ -69,11 +71,95 @@ size_t fieldOffset(uint32_t fromRecordStart) {
   return fromRecordStart - 8;
 }
 
-// The bitmap of a StretchDIBits record: its header and palette, then its pixels elsewhere in the record.
-QImage dib(const RecordReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits) {
+// The DIB of a bitmap record: its header and palette, then its pixels elsewhere in the record.
+std::string dibBytes(const RecordReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits) {
   std::string bytes(r.slice(fieldOffset(offBmi), cbBmi));
   bytes += r.slice(fieldOffset(offBits), cbBits);
-  return DecodeDib(bytes).image;
+  return bytes;
+}
+
+QImage dib(const RecordReader& r, uint32_t offBmi, uint32_t cbBmi, uint32_t offBits, uint32_t cbBits) {
+  return DecodeDib(dibBytes(r, offBmi, cbBmi, offBits, cbBits)).image;
+}
+
+// Bounds, then the start and end points of the radials (arc, chord, pie, arc to).
+Handler arcRecord(ArcKind kind) {
+  return [kind](Device& d, const RecordReader& r) { d.arc(kind, rectL(r, 0), pointL(r, 16), pointL(r, 24)); };
+}
+
+void angleArc(Device& d, const RecordReader& r) { d.angleArc(pointL(r, 0), r.u32(8), r.f32(12), r.f32(16)); }
+
+// Bounds, count, the points, then one type byte for each.
+void polyDraw(Device& d, const RecordReader& r, bool shortPoints) {
+  const std::vector<QPointF> all = points(r, shortPoints, 16);
+  d.polyDraw(all, r.slice(20 + all.size() * (shortPoints ? 4 : 8), all.size()));
+}
+
+// The limit is an integer in the format's description and a float in some writers' files: bits
+// of a float of 1 or more read as an integer are far above any sensible limit.
+void miterLimit(Device& d, const RecordReader& r) {
+  const uint32_t bits = r.u32(0);
+  const double limit = bits >= 0x3F800000u ? double(r.f32(0)) : double(bits);
+  if (std::isfinite(limit) && limit >= 1) d.setMiterLimit(std::min(limit, 1e6));
+}
+
+// A region's data: a 32-byte header (its size, type, rectangle count, ...), then the rectangles.
+QRegion regionData(const RecordReader& r, size_t at, uint32_t size) {
+  r.need(at, size);
+  if (size < 32) throw EInvalidGraphic("Invalid metafile: a region is shorter than its header");
+  const uint32_t count = r.u32(at + 8);
+  if (count > (size - 32) / 16) throw EInvalidGraphic("Invalid metafile: a region holds fewer rectangles than it counts");
+  // Kept far inside the integers, so moving a region (framing it) cannot overflow.
+  const auto clamped = [&](size_t field) { return std::clamp(r.i32(field), -(1 << 28), 1 << 28); };
+  QRegion region;
+  for (uint32_t i = 0; i < count; ++i) {
+    const size_t rect = at + 32 + size_t{i} * 16;
+    const int left = clamped(rect), top = clamped(rect + 4), right = clamped(rect + 8), bottom = clamped(rect + 12);
+    if (right > left && bottom > top) region += QRect(left, top, right - left, bottom - top);
+  }
+  return region;
+}
+
+void fillRegion(Device& d, const RecordReader& r) { d.fillRegion(regionData(r, 24, r.u32(16)), r.u32(20)); }
+void frameRegion(Device& d, const RecordReader& r) {
+  d.frameRegion(regionData(r, 32, r.u32(16)), r.u32(20), r.i32(24), r.i32(28));
+}
+void paintRegion(Device& d, const RecordReader& r) { d.paintRegion(regionData(r, 20, r.u32(16))); }
+void invertRegion(Device& d, const RecordReader& r) { d.invertRegion(regionData(r, 20, r.u32(16))); }
+
+void selectClipRegion(Device& d, const RecordReader& r) {
+  const uint32_t size = r.u32(0), mode = r.u32(4);
+  if (size == 0) {
+    if (mode == 5) d.resetClip();
+    return;
+  }
+  d.selectClipRegion(regionData(r, 8, size), mode);
+}
+
+// Bit block transfers: the target, the raster operation, the source's corner, its transform and
+// colour, then its bitmap (none for operations without a source); a stretching one adds the
+// source's size.
+void bitBlt(Device& d, const RecordReader& r, bool stretch) {
+  const QRectF target(r.i32(16), r.i32(20), r.i32(24), r.i32(28));
+  const uint32_t operation = r.u32(32), cbBmi = r.u32(80);
+  if (cbBmi == 0) {
+    d.blit(target, operation);
+    return;
+  }
+  const QImage image = dib(r, r.u32(76), cbBmi, r.u32(84), r.u32(88));
+  const QSizeF size = stretch ? QSizeF(r.i32(92), r.i32(96)) : target.size();
+  d.blit(target, operation, &image, QRectF(QPointF(r.i32(36), r.i32(40)), size));
+}
+
+void setDibitsToDevice(Device& d, const RecordReader& r) {
+  const QRectF source(r.i32(24), r.i32(28), r.i32(32), r.i32(36));
+  const std::string bytes = dibBytes(r, r.u32(40), r.u32(44), r.u32(48), r.u32(52));
+  d.dibScans(QPointF(r.i32(16), r.i32(20)), source, decodeDibScans(bytes, r.u32(60), r.u32(64)));
+}
+
+// The slot, the colour usage, then the pattern's DIB (a monochrome brush shows its own colours).
+void patternBrush(Device& d, const RecordReader& r) {
+  d.createObjectAt(r.u32(0), BrushObject{makePatternBrush(dib(r, r.u32(8), r.u32(12), r.u32(16), r.u32(20)))});
 }
 
 void stretchDibits(Device& d, const RecordReader& r) {
@@ -81,7 +167,7 @@ void stretchDibits(Device& d, const RecordReader& r) {
   const QImage image = dib(r, r.u32(40), r.u32(44), r.u32(48), r.u32(52));
   // DIB source rows count from the bottom.
   const QRectF flipped(source.x(), image.height() - source.y() - source.height(), source.width(), source.height());
-  d.image(QRectF(r.i32(16), r.i32(20), r.i32(64), r.i32(68)), image, flipped);
+  d.blit(QRectF(r.i32(16), r.i32(20), r.i32(64), r.i32(68)), r.u32(60), &image, flipped);
 }
 
 void textOut(Device& d, const RecordReader& r) {
@@ -89,7 +175,15 @@ void textOut(Device& d, const RecordReader& r) {
   const uint32_t chars = r.u32(text + 8), offset = r.u32(text + 12), options = r.u32(text + 16);
   std::optional<QRectF> opaque;
   if (options & 2) opaque = rectL(r, text + 20);
-  d.text(pointL(r, text), utf16(r, fieldOffset(offset), chars), opaque);
+  // The spacing: one advance for each character, or an x and a y advance with ETO_PDY.
+  const uint32_t offDx = r.u32(text + 36);
+  std::vector<double> advances;
+  if (offDx != 0 && chars > 0) {
+    const size_t step = options & 0x2000 ? 8 : 4, at = fieldOffset(offDx);
+    r.need(at, size_t{chars} * step);
+    for (uint32_t i = 0; i < chars; ++i) advances.push_back(r.i32(at + i * step));
+  }
+  d.text(pointL(r, text), utf16(r, fieldOffset(offset), chars), opaque, advances);
 }
 
 const std::unordered_map<uint32_t, Handler>& handlers() {
@@ -120,18 +214,35 @@ const std::unordered_map<uint32_t, Handler>& handlers() {
       {38, [](Device& d, const RecordReader& r) { d.createObjectAt(r.u32(0), PenObject{makePen(r.u32(4), r.i32(8), r.u32(16))}); }},
       {39, [](Device& d, const RecordReader& r) { d.createObjectAt(r.u32(0), BrushObject{makeBrush(r.u32(4), r.u32(8), r.u32(12))}); }},
       {40, [](Device& d, const RecordReader& r) { d.deleteObject(r.u32(0)); }},
+      {41, angleArc},
       {42, [](Device& d, const RecordReader& r) { d.ellipse(rectL(r, 0)); }},
       {43, [](Device& d, const RecordReader& r) { d.rectangle(rectL(r, 0)); }},
       {44, [](Device& d, const RecordReader& r) { d.roundRect(rectL(r, 0), sizeL(r, 16)); }},
+      {45, arcRecord(ArcKind::Arc)},
+      {46, arcRecord(ArcKind::Chord)},
+      {47, arcRecord(ArcKind::Pie)},
       {54, [](Device& d, const RecordReader& r) { d.lineTo(pointL(r, 0)); }},
+      {55, arcRecord(ArcKind::ArcTo)},
+      {56, [](Device& d, const RecordReader& r) { polyDraw(d, r, false); }},
+      {57, [](Device& d, const RecordReader& r) { d.setArcDirection(r.u32(0)); }},
+      {58, miterLimit},
       {59, [](Device& d, const RecordReader&) { d.beginPath(); }},
       {60, [](Device& d, const RecordReader&) { d.endPath(); }},
       {61, [](Device& d, const RecordReader&) { d.closeFigure(); }},
       {62, [](Device& d, const RecordReader&) { d.fillPath(); }},
       {63, [](Device& d, const RecordReader&) { d.strokeAndFillPath(); }},
       {64, [](Device& d, const RecordReader&) { d.strokePath(); }},
+      {65, [](Device& d, const RecordReader&) { d.flattenPath(); }},
+      {66, [](Device& d, const RecordReader&) { d.widenPath(); }},
       {67, [](Device& d, const RecordReader& r) { d.selectClipPath(r.u32(0)); }},
-      {75, [](Device& d, const RecordReader& r) { if (r.u32(0) == 0 && r.u32(4) == 5) d.resetClip(); }},
+      {71, fillRegion},
+      {72, frameRegion},
+      {73, invertRegion},
+      {74, paintRegion},
+      {75, selectClipRegion},
+      {76, [](Device& d, const RecordReader& r) { bitBlt(d, r, false); }},
+      {77, [](Device& d, const RecordReader& r) { bitBlt(d, r, true); }},
+      {80, setDibitsToDevice},
       {81, stretchDibits},
       {82, font},
       {84, textOut},
@@ -141,6 +252,9 @@ const std::unordered_map<uint32_t, Handler>& handlers() {
       {88, [](Device& d, const RecordReader& r) { d.polyBezierTo(points(r, true, 16)); }},
       {89, [](Device& d, const RecordReader& r) { d.polylineTo(points(r, true, 16)); }},
       {91, [](Device& d, const RecordReader& r) { d.polyPolygon(polyPoints(r, true)); }},
+      {92, [](Device& d, const RecordReader& r) { polyDraw(d, r, true); }},
+      {93, patternBrush},
+      {94, patternBrush},
       {95, [](Device& d, const RecordReader& r) {
          d.createObjectAt(r.u32(0), PenObject{makePen(r.u32(20), r.i32(24), r.u32(32))});
        }},

@@ -6,6 +6,7 @@
 // Loading is all or nothing: a graphic that refuses its bytes (EInvalidGraphic) keeps the picture
 // it held before.
 
+#include <functional>
 #include <string>
 
 #include "platform/classes/Persistent.h"
@@ -34,4 +35,12 @@ public:
   // The graphic's part of a stored picture: a 32-bit byte count, then the file bytes.
   virtual void ReadData(TStream& stream);
   virtual void WriteData(TStream& stream) const;
+
+  // Called after the graphic's pixels, size or bytes change (a picture repaints its holder).
+  std::function<void()> OnChange;
+
+protected:
+  void Changed() const {
+    if (OnChange) OnChange();
+  }
 };

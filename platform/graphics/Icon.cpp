@@ -101,6 +101,7 @@ void TIcon::LoadFromStream(TStream& stream) {
   image_ = DecodeIconFile(data, &count);
   imageCount_ = count;
   data_ = std::move(data);
+  Changed();
 }
 
 void TIcon::SaveToStream(TStream& stream) const { stream.WriteString(data_); }
@@ -112,6 +113,7 @@ void TIcon::Assign(const TPersistent& source) {
     data_ = icon->data_;
     image_ = icon->image_;
     imageCount_ = icon->imageCount_;
+    Changed();
     return;
   }
   TGraphic::Assign(source);

@@ -18,6 +18,7 @@ void TJPEGImage::decode(const std::string& data, TJPEGScale scale) {
   image_ = std::move(decoded.image);
   grayscale_ = decoded.grayscale;
   progressive_ = decoded.progressive;
+  Changed();
 }
 
 void TJPEGImage::SetScale(TJPEGScale scale) {
@@ -38,6 +39,7 @@ void TJPEGImage::Assign(const TPersistent& source) {
     scale_ = jpeg->scale_;
     grayscale_ = jpeg->grayscale_;
     progressive_ = jpeg->progressive_;
+    Changed();
     return;
   }
   TGraphic::Assign(source);

@@ -27,6 +27,7 @@ struct Layout {
   bool enhanced = false;
   int width = 0, height = 0;
   QRectF source;          // the picture in the coordinates its records start in
+  QSizeF pixelsPerMillimetre{kScreenDpi / 25.4, kScreenDpi / 25.4};  // of the reference device
   std::string_view records;
 };
 
@@ -61,6 +62,7 @@ Layout enhanced(std::string_view bytes) {
     // The frame in the reference device's pixels, the space the records draw in.
     const double sx = deviceX / (millimetresX * 100), sy = deviceY / (millimetresY * 100);
     layout.source = QRectF(QPointF(frame.left() * sx, frame.top() * sy), QPointF(frame.right() * sx, frame.bottom() * sy));
+    layout.pixelsPerMillimetre = QSizeF(deviceX / millimetresX, deviceY / millimetresY);
   } else {
     layout.source = QRectF(QPointF(r.i32(8), r.i32(12)), QPointF(r.i32(16), r.i32(20)));
   }
@@ -83,6 +85,7 @@ void play(const Layout& layout, QPainter& painter, const QRectF& target) {
                                                     target.height() / layout.source.height()) *
                               QTransform::fromTranslate(target.left(), target.top());
     metafile::Device device(painter, output);
+    device.setDeviceResolution(layout.pixelsPerMillimetre);
     metafile::PlayEmf(layout.records, device);
     return;
   }
@@ -110,6 +113,7 @@ void TMetafile::LoadFromStream(TStream& stream) {
   width_ = layout.width;
   height_ = layout.height;
   data_ = std::move(data);
+  Changed();
 }
 
 void TMetafile::SaveToStream(TStream& stream) const { stream.WriteString(data_); }
@@ -128,6 +132,7 @@ void TMetafile::Assign(const TPersistent& source) {
     enhanced_ = metafile->enhanced_;
     width_ = metafile->width_;
     height_ = metafile->height_;
+    Changed();
     return;
   }
   TGraphic::Assign(source);

@@ -27,6 +27,11 @@ TPicture::~TPicture() = default;
 
 void TPicture::replace(std::unique_ptr<TGraphic> graphic) {
   graphic_ = std::move(graphic);
+  if (graphic_) graphic_->OnChange = [this] { changed(); };
+  changed();
+}
+
+void TPicture::changed() const {
   if (OnChange) OnChange();
 }
 

@@ -35,11 +35,13 @@ public:
   void ReadData(TStream& stream);
   void WriteData(TStream& stream) const;
 
-  // Called after every change of the graphic held.
+  // Called after every change of the graphic held, or of its pixels (drawing on the bitmap's
+  // canvas, loading the graphic itself).
   std::function<void()> OnChange;
 
 private:
   void replace(std::unique_ptr<TGraphic> graphic);
+  void changed() const;
 
   std::unique_ptr<TGraphic> graphic_;
 };

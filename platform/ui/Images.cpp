@@ -6,21 +6,21 @@
 void TImage::DeclarePublished(TPublished<TImage>& p) {
   p.Property("AutoSize", &TImage::AutoSize, &TImage::SetAutoSize).Default(false);
   p.Property("Center", &TImage::Center, &TImage::SetCenter).Default(false);
+  p.Property("Picture", [](TImage& image) -> TPicture& { return image.Picture(); }, &TImage::SetPicture);
   p.Property("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false);
   p.Property("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false);
   p.Property("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false);
 }
 
-TImage::TImage(TComponent* owner) : TGraphicControl(owner) { SetBounds(0, 0, 105, 105); }
-
-void TImage::changed() {
-  if (autoSize_ && !image_.isNull()) SetBounds(Left(), Top(), image_.width(), image_.height());
-  Invalidate();
+TImage::TImage(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 105, 105);
+  picture_.OnChange = [this] { changed(); };
 }
 
-void TImage::SetImage(const QImage& image) {
-  image_ = image;
-  changed();
+void TImage::changed() {
+  if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0)
+    SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+  Invalidate();
 }
 
 void TImage::SetCenter(bool value) {
@@ -49,16 +49,18 @@ void TImage::SetTransparent(bool value) {
 }
 
 TRect TImage::DestRect() const {
-  if (image_.isNull()) return {};
-  int width = image_.width();
-  int height = image_.height();
+  const int pictureWidth = picture_.Width();
+  const int pictureHeight = picture_.Height();
+  if (pictureWidth <= 0 || pictureHeight <= 0) return {};
+  int width = pictureWidth;
+  int height = pictureHeight;
   if (stretch_) {
     width = Width();
     height = Height();
     if (proportional_) {
-      double scale = std::min(double(Width()) / image_.width(), double(Height()) / image_.height());
-      width = static_cast<int>(image_.width() * scale);
-      height = static_cast<int>(image_.height() * scale);
+      double scale = std::min(double(Width()) / pictureWidth, double(Height()) / pictureHeight);
+      width = static_cast<int>(pictureWidth * scale);
+      height = static_cast<int>(pictureHeight * scale);
     }
   }
   int left = center_ ? (Width() - width) / 2 : 0;
@@ -67,8 +69,13 @@ TRect TImage::DestRect() const {
 }
 
 void TImage::Paint(QPainter& painter) {
-  TRect dest = DestRect();
+  const TRect dest = DestRect();
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
-  QImage shown = transparent_ || !image_.hasAlphaChannel() ? image_ : image_.convertToFormat(QImage::Format_RGB32);
-  painter.drawImage(QRect(dest.left, dest.top, dest.Width(), dest.Height()), shown);
+  const QRect target(dest.left, dest.top, dest.Width(), dest.Height());
+  const auto* bitmap = dynamic_cast<const TBitmap*>(picture_.Graphic());
+  if (bitmap && !transparent_ && bitmap->Image().hasAlphaChannel()) {
+    painter.drawImage(target, bitmap->Image().convertToFormat(QImage::Format_RGB32));
+    return;
+  }
+  picture_.Graphic()->Draw(painter, target);
 }

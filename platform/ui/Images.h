@@ -1,13 +1,14 @@
 #pragma once
-// TImage: a control that shows a pixel image.
+// TImage: a control that shows a picture (bitmap, JPEG, icon or metafile).
 //
-// The image is a QImage (the picture classes build on it). It is drawn at the top-left corner,
-// centred when Center is on, or scaled to the control when Stretch is on (keeping its aspect
-// ratio when Proportional is on too). Parts of the control the image does not cover show the
-// parent through, as do the image's transparent pixels.
+// The picture is owned by the image and is what it shows; any change to it, drawing on
+// Picture().Bitmap().Canvas() included, repaints the control. The graphic is drawn at the
+// top-left corner, centred when Center is on, or scaled to the control when Stretch is on
+// (keeping its aspect ratio when Proportional is on too). Parts of the control the graphic does
+// not cover show the parent through; a bitmap's alpha channel is honoured only when Transparent
+// is on, while icons and metafiles always leave their empty parts see-through.
 
-#include <QImage>
-
+#include "platform/graphics/Picture.h"
 #include "platform/ui/Controls.h"
 
 class TImage : public TGraphicControl {
@@ -16,22 +17,23 @@ class TImage : public TGraphicControl {
 public:
   explicit TImage(TComponent* owner);
 
-  const QImage& Image() const { return image_; }
-  // Shows `image` (a null image shows nothing).
-  void SetImage(const QImage& image);
+  TPicture& Picture() { return picture_; }
+  const TPicture& Picture() const { return picture_; }
+  // Shows a copy of `value`'s graphic.
+  void SetPicture(const TPicture& value) { picture_.Assign(value); }
   bool Center() const { return center_; }
   void SetCenter(bool value);
   bool Stretch() const { return stretch_; }
   void SetStretch(bool value);
   bool Proportional() const { return proportional_; }
   void SetProportional(bool value);
-  // Sizes the control to the image whenever the image changes.
+  // Sizes the control to the picture whenever the picture changes.
   bool AutoSize() const { return autoSize_; }
   void SetAutoSize(bool value);
   bool Transparent() const { return transparent_; }
   void SetTransparent(bool value);
 
-  // Where the image is drawn, in client coordinates (empty without an image).
+  // Where the picture is drawn, in client coordinates (empty without a picture).
   TRect DestRect() const;
 
 protected:
@@ -41,7 +43,7 @@ private:
   static void DeclarePublished(TPublished<TImage>& p);
   void changed();
 
-  QImage image_;
+  TPicture picture_;
   bool center_ = false;
   bool stretch_ = false;
   bool proportional_ = false;

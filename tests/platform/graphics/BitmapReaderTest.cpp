@@ -130,11 +130,25 @@ TEST(BitmapReader, RefusesPicturesTooLargeBeforeAllocating) {
 TEST(BitmapReader, ClipboardDibRoundTrip) {
   TBitmap bitmap;
   bitmap.LoadFromFile(FixturePath("bmp/bmpsuite/g/pal8.bmp"));
-  const std::string dib = bitmap.SaveToClipboardFormat();
-  EXPECT_EQ(dib.substr(0, 4), std::string("\x28\0\0\0", 4));
+  unsigned format = 0;
+  TClipboardData data;
+  TPaletteHandle palette = 1;
+  bitmap.SaveToClipboardFormat(format, data, palette);
+  EXPECT_EQ(format, CF_BITMAP);
+  EXPECT_EQ(palette, 0u);
+  EXPECT_EQ(data.dib.substr(0, 4), std::string("\x28\0\0\0", 4));
   TBitmap pasted;
-  pasted.LoadFromClipboardFormat(dib);
+  pasted.LoadFromClipboardFormat(CF_DIB, data, palette);
   EXPECT_EQ(FirstDifference(pasted.Image(), bitmap.Image()), "");
+
+  // Other formats, the null handle and a cut DIB are refused and leave the bitmap.
+  const std::pair<unsigned, std::string> refused[] = {
+      {CF_TEXT, data.dib}, {CF_BITMAP, ""}, {CF_BITMAP, data.dib.substr(0, 30)}, {CF_DIB, data.dib.substr(0, 100)}};
+  for (const auto& [refusedFormat, dib] : refused) {
+    SCOPED_TRACE(std::to_string(refusedFormat) + " of " + std::to_string(dib.size()) + " bytes");
+    EXPECT_THROW(pasted.LoadFromClipboardFormat(refusedFormat, TClipboardData{dib}, 0), EInvalidGraphic);
+    EXPECT_EQ(pasted.Width(), bitmap.Width());
+  }
 }
 
 }  // namespace

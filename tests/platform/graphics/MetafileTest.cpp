@@ -118,7 +118,7 @@ TEST(Metafile, ExtremeValuesPlayWithoutOverflow) {
   std::string emf = hundredByFifty();
   std::string extremes;
   record(extremes, 34, {0x80000000});  // restore the state -2^31 back
-  record(extremes, 82, {5, 0x80000000, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  record(extremes, 82, {5, 0x80000000, 0, 0x80000000, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // height and escapement -2^31
   record(extremes, 37, {5});
   record(extremes, 84, {0, 0, 0, 0, 1, 0, 0, 10, 10, 1, 76, 0, 0, 0, 0, 0, 0, 'A'});
   emf.insert(emf.size() - 20, extremes);

@@ -326,9 +326,10 @@ TEST(Image, DrawsItsImageCentred) {
   auto* image = new TImage(&form);
   image->SetParent(&form);
   image->SetBounds(0, 0, 177, 177);
-  QImage picture(40, 20, QImage::Format_RGB32);
-  picture.fill(qRgb(200, 20, 20));
-  image->SetImage(picture);
+  TBitmap& bitmap = image->Picture().Bitmap();
+  bitmap.SetSize(40, 20);
+  bitmap.Canvas().Brush().Color = QColor(200, 20, 20);
+  bitmap.Canvas().FillRect(QRect(0, 0, 40, 20));
   EXPECT_EQ(image->DestRect(), (TRect{0, 0, 40, 20}));
   image->SetCenter(true);
   EXPECT_EQ(image->DestRect(), (TRect{68, 78, 108, 98}));

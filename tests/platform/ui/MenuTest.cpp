@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "UiTestSupport.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
@@ -117,15 +118,14 @@ TEST_F(Menu, EscapeReachesOnKeyPressAndCancels) {
 }
 
 TEST_F(Menu, PasteIsOfferedOnceABitmapIsOnTheClipboard) {
-  QImage picture(8, 6, QImage::Format_RGB32);
-  picture.fill(qRgb(10, 200, 30));
+  TBitmap picture;
+  picture.SetSize(8, 6);
   EXPECT_FALSE(Clipboard().HasFormat(CF_BITMAP));
-  Clipboard().SetImage(picture);
+  Clipboard().Assign(picture);
   EXPECT_TRUE(Clipboard().HasFormat(CF_BITMAP));
   EXPECT_TRUE(Clipboard().HasFormat(CF_DIB));
   EXPECT_FALSE(Clipboard().HasFormat(CF_TEXT));
   EXPECT_FALSE(Clipboard().HasFormat(999));
-  EXPECT_EQ(Clipboard().Image().convertToFormat(QImage::Format_RGB32), picture);
   EXPECT_EQ(run([](TMenuForm& shown) {
               EXPECT_EQ(shown.Panel4->Font().Color(), clWindowText);
               ui::Click(*shown.Panel4);
@@ -138,7 +138,7 @@ TEST_F(Menu, PasteIsOfferedOnceABitmapIsOnTheClipboard) {
   EXPECT_EQ(Clipboard().AsText(), "text");
   Clipboard().Clear();
   EXPECT_FALSE(Clipboard().HasFormat(CF_TEXT));
-  EXPECT_TRUE(Clipboard().Image().isNull());
+  EXPECT_TRUE(Clipboard().GetAsHandle(CF_BITMAP).Null());
   EXPECT_TRUE(script.Finished()) << script.Report();
 }
 
