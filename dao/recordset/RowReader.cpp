@@ -10,6 +10,11 @@ namespace dao::recordset {
 namespace {
 
 constexpr int64_t kWindow = 256;
+// The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
+// are read and thrown away, so beyond a few of them a lookup per row is cheaper. Without the limit
+// a keyset of a few scattered rows (a detail's lines, a filter's matches) would read every row
+// between its first and its last.
+constexpr int64_t kMaxGap = 16;
 
 std::string columnList(const RecordSource& source) {
   std::string list;
@@ -64,12 +69,12 @@ std::vector<Variant> RowReader::readColumns(store::Statement& s, int first) {
 
 void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
   int64_t end = std::min<int64_t>(slot + kWindow, static_cast<int64_t>(keys.size()));
-  // Only a run of ascending row ids can be read with one range scan.
+  // Only a run of close, ascending row ids is read with one range scan.
   int64_t last = keys[slot];
   int64_t runEnd = slot + 1;
   for (; runEnd < end; ++runEnd) {
     if (keys[runEnd] == kDeletedKey) continue;
-    if (keys[runEnd] <= last) break;
+    if (keys[runEnd] <= last || keys[runEnd] - last > kMaxGap) break;
     last = keys[runEnd];
   }
   windowStart_ = slot;

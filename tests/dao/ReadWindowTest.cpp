@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "DaoTestEnvironment.h"
+#include "dao/recordset/RowReader.h"
 
 namespace {
 
@@ -25,6 +26,36 @@ TEST_F(ReadWindowTest, AnotherConnectionsCommitShowsAfterTheRefreshInterval) {
     Call(rs, "Move", {2});
     EXPECT_EQ(value(rs), type + 1) << "recordset type " << type;
   }
+}
+
+// A keyset of a few rows far apart, such as a detail's lines, reads those rows and not every row
+// between them: SQLite's progress handler counts the virtual-machine steps the reads take.
+TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
+  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(ws, "CreateDatabase", {Path("scattered.mdb"), ";LANGID=0x0409"});
+  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+  Call(db, "Close");
+  dao::store::Connection c(Path("scattered.mdb"), dao::store::Connection::Mode::ReadWrite);
+  c.Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+         "SELECT i % 1000, i FROM n");
+  dao::recordset::RecordSource source;
+  source.table = "Lines";
+  dao::store::FieldDef quantity;
+  quantity.name = "Quantity";
+  quantity.type = dao::store::type::Long;
+  source.columns = {{quantity, "Quantity", "Lines"}};
+  dao::recordset::RowReader reader(c, source);
+
+  int progressCalls = 0;
+  sqlite3_progress_handler(c.Handle(), 100, [](void* calls) { return ++*static_cast<int*>(calls), 0; }, &progressCalls);
+  const std::vector<int64_t> keys{7, 50007, 99007};
+  for (int64_t slot = 0; slot < 3; ++slot) {
+    const std::vector<Variant>* row = reader.Read(keys, slot);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ((*row)[0].AsInt64(), keys[static_cast<size_t>(slot)]);
+  }
+  sqlite3_progress_handler(c.Handle(), 0, nullptr, nullptr);
+  EXPECT_LT(progressCalls, 20);
 }
 
 }  // namespace
