@@ -5,6 +5,8 @@
 namespace dao::store {
 
 namespace {
+constexpr size_t kCachedStatements = 64;
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
@@ -27,7 +29,15 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+struct Connection::CacheEntry {
+  Statement statement;
+  bool lent = false;
+};
+
+Connection::~Connection() {
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
 
 void Connection::Exec(const std::string& sql) {
   char* error = nullptr;
@@ -41,10 +51,34 @@ void Connection::Exec(const std::string& sql) {
 
 Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql); }
 
+CachedStatement Connection::Cached(const std::string& sql) { return CachedStatement(*this, sql); }
+
+CachedStatement::CachedStatement(Connection& connection, const std::string& sql) {
+  auto found = connection.cache_.find(sql);
+  if (found == connection.cache_.end() && connection.cache_.size() < kCachedStatements) {
+    auto entry = std::make_unique<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)});
+    found = connection.cache_.emplace(sql, std::move(entry)).first;
+  }
+  if (found != connection.cache_.end() && !found->second->lent) {
+    lent_ = &found->second->lent;
+    *lent_ = true;
+    statement_ = &found->second->statement;
+    return;
+  }
+  own_.emplace(connection.Prepare(sql));
+  statement_ = &*own_;
+}
+
+CachedStatement::~CachedStatement() {
+  if (!lent_) return;
+  statement_->Reset();
+  *lent_ = false;
+}
+
 bool Connection::HasTable(const std::string& name) {
-  Statement s = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-  s.Bind(1, name);
-  return s.Step();
+  CachedStatement s = Cached("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  s->Bind(1, name);
+  return s->Step();
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
