@@ -1,5 +1,7 @@
 #include "dao/store/Sqlite.h"
 
+#include <algorithm>
+
 #include "dao/sql/JetSql.h"
 
 namespace dao::store {
@@ -54,12 +56,17 @@ Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql)
 CachedStatement Connection::Cached(const std::string& sql) { return CachedStatement(*this, sql); }
 
 CachedStatement::CachedStatement(Connection& connection, const std::string& sql) {
-  auto found = connection.cache_.find(sql);
-  if (found == connection.cache_.end() && connection.cache_.size() < kCachedStatements) {
-    auto entry = std::make_unique<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)});
-    found = connection.cache_.emplace(sql, std::move(entry)).first;
+  auto& cache = connection.cache_;
+  auto found = cache.find(sql);
+  if (found == cache.end() && cache.size() >= kCachedStatements) {
+    auto idle = std::find_if(cache.begin(), cache.end(), [](const auto& entry) { return !entry.second->lent; });
+    if (idle != cache.end()) cache.erase(idle);
   }
-  if (found != connection.cache_.end() && !found->second->lent) {
+  if (found == cache.end() && cache.size() < kCachedStatements) {
+    auto entry = std::make_unique<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)});
+    found = cache.emplace(sql, std::move(entry)).first;
+  }
+  if (found != cache.end() && !found->second->lent) {
     lent_ = &found->second->lent;
     *lent_ = true;
     statement_ = &found->second->statement;

@@ -102,8 +102,8 @@ private:
 };
 
 // A cached statement lent for one use; reset and unbound when the loan ends, so it holds no read
-// transaction open. A text that another loan is using, or one past the cache's size, gets a
-// statement of its own.
+// transaction open. A text that another loan is using gets a statement of its own; when the cache
+// is full, an idle entry makes room.
 class CachedStatement {
 public:
   CachedStatement(const CachedStatement&) = delete;
