@@ -58,28 +58,28 @@ CachedStatement Connection::Cached(const std::string& sql) { return CachedStatem
 CachedStatement::CachedStatement(Connection& connection, const std::string& sql) {
   auto& cache = connection.cache_;
   auto found = cache.find(sql);
-  if (found == cache.end() && cache.size() >= kCachedStatements) {
-    auto idle = std::find_if(cache.begin(), cache.end(), [](const auto& entry) { return !entry.second->lent; });
-    if (idle != cache.end()) cache.erase(idle);
-  }
-  if (found == cache.end() && cache.size() < kCachedStatements) {
-    auto entry = std::make_unique<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)});
-    found = cache.emplace(sql, std::move(entry)).first;
+  if (found == cache.end()) {
+    if (cache.size() >= kCachedStatements) {
+      auto idle = std::find_if(cache.begin(), cache.end(), [](const auto& entry) { return !entry.second->lent; });
+      if (idle != cache.end()) cache.erase(idle);
+    }
+    if (cache.size() < kCachedStatements)
+      found = cache.emplace(sql, std::make_shared<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)})).first;
   }
   if (found != cache.end() && !found->second->lent) {
-    lent_ = &found->second->lent;
-    *lent_ = true;
-    statement_ = &found->second->statement;
+    entry_ = found->second;
+    entry_->lent = true;
+    statement_ = &entry_->statement;
     return;
   }
-  own_.emplace(connection.Prepare(sql));
-  statement_ = &*own_;
+  own_ = std::make_unique<Statement>(connection.Prepare(sql));
+  statement_ = own_.get();
 }
 
 CachedStatement::~CachedStatement() {
-  if (!lent_) return;
+  if (!entry_) return;
   statement_->Reset();
-  *lent_ = false;
+  entry_->lent = false;
 }
 
 bool Connection::HasTable(const std::string& name) {

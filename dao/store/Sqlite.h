@@ -64,7 +64,7 @@ private:
   std::string path_;
   sqlite3* db_ = nullptr;
   int64_t rollbacks_ = 0;
-  std::unordered_map<std::string, std::unique_ptr<CacheEntry>> cache_;
+  std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
 };
 
 class Statement {
@@ -101,13 +101,13 @@ private:
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-// A cached statement lent for one use; reset and unbound when the loan ends, so it holds no read
+// A cached statement on loan; reset and unbound when the loan ends, so it holds no read
 // transaction open. A text that another loan is using gets a statement of its own; when the cache
 // is full, an idle entry makes room.
 class CachedStatement {
 public:
-  CachedStatement(const CachedStatement&) = delete;
-  CachedStatement& operator=(const CachedStatement&) = delete;
+  CachedStatement(CachedStatement&& other) noexcept = default;
+  CachedStatement& operator=(CachedStatement&&) = delete;
   ~CachedStatement();
   Statement& operator*() { return *statement_; }
   Statement* operator->() { return statement_; }
@@ -115,8 +115,8 @@ public:
 private:
   friend class Connection;
   CachedStatement(Connection& connection, const std::string& sql);
-  bool* lent_ = nullptr;
-  std::optional<Statement> own_;
+  std::shared_ptr<Connection::CacheEntry> entry_;
+  std::unique_ptr<Statement> own_;
   Statement* statement_ = nullptr;
 };
 
