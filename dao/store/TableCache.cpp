@@ -16,14 +16,12 @@ std::string key(const std::string& name) {
 }  // namespace
 
 TableCache::Stamp TableCache::stamp() {
-  CachedStatement versions =
-      connection_.Cached("SELECT data_version, schema_version FROM pragma_data_version, pragma_schema_version");
-  Stamp now{sqlite3_total_changes64(connection_.Handle()), connection_.Rollbacks(), 0, 0};
-  if (versions->Step()) {
-    now[2] = versions->Int(0);
-    now[3] = versions->Int(1);
-  }
-  return now;
+  const auto pragma = [&](const char* sql) {
+    CachedStatement read = connection_.Cached(sql);
+    return read->Step() ? read->Int(0) : 0;
+  };
+  return {sqlite3_total_changes64(connection_.Handle()), connection_.Rollbacks(), pragma("PRAGMA data_version"),
+          pragma("PRAGMA schema_version")};
 }
 
 const TableDef* TableCache::Find(const std::string& name) {
