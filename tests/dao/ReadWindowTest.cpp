@@ -58,4 +58,32 @@ TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
   EXPECT_LT(progressCalls, 20);
 }
 
+// A detail's recordset: a Select restricted on an indexed field. Opened again and requeried on the
+// same connection (its statements and the table's definition kept), it still sees the rows
+// another connection added and changed meanwhile.
+TEST_F(ReadWindowTest, RestrictedSelectSeesOtherConnectionsRowsWhenRequeried) {
+  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(ws, "CreateDatabase", {Path("lines.mdb"), ";LANGID=0x0409"});
+  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+  Call(db, "Execute", {"CREATE INDEX ByOrder ON Lines (OrderID)"});
+  for (const char* row : {"(1, 10)", "(2, 20)", "(1, 11)", "(2, 21)"})
+    Call(db, "Execute", {Variant(std::string("INSERT INTO Lines VALUES ") + row)});
+  Variant other = Call(Call(Engine(), "CreateWorkspace", {"W2", "Admin", "", 2}), "OpenDatabase", {Variant(Path("lines.mdb"))});
+  const auto total = [](const Variant& rs) {
+    int sum = 0;
+    for (Call(rs, "MoveFirst"); !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"))
+      sum += Get(Get(rs, "Fields", {Variant("Quantity")}), "Value").AsInteger();
+    return sum;
+  };
+  Variant rs = Call(db, "OpenRecordset", {"SELECT * FROM Lines WHERE OrderID = 2", 2});
+  EXPECT_EQ(total(rs), 41);
+  Call(other, "Execute", {"INSERT INTO Lines VALUES (2, 22)"});
+  Call(other, "Execute", {"UPDATE Lines SET Quantity = 30 WHERE Quantity = 20"});
+  ::usleep(30 * 1000);
+  Call(rs, "Requery");
+  EXPECT_EQ(total(rs), 73);
+  EXPECT_EQ(total(Call(db, "OpenRecordset", {"SELECT * FROM Lines WHERE OrderID = 2", 2})), 73);
+}
+
 }  // namespace
+
