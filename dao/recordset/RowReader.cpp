@@ -67,7 +67,9 @@ std::vector<Variant> RowReader::readColumns(store::Statement& s, int first) {
 }
 
 void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
-  const bool goesOn = windowStart_ >= 0 && slot == windowStart_ + static_cast<int64_t>(window_.size());
+  // Reading on forwards near the last window counts as going on; anything else is a jump.
+  const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+  const bool goesOn = windowStart_ >= 0 && slot >= windowEnd && slot < windowEnd + kWindow;
   windowSize_ = goesOn ? std::min(windowSize_ * 2, kWindow) : kFirstWindow;
   int64_t end = std::min<int64_t>(slot + windowSize_, static_cast<int64_t>(keys.size()));
   // Only a run of close, ascending row ids is read with one range scan.
