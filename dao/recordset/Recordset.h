@@ -103,7 +103,8 @@ private:
   void find(const std::string& condition, bool fromStart, bool forward);
   void seek(const com::Args& args);
   // The slot of the first record in index order (the last for "<" and "<=") that the predicate
-  // finds, asked of the index itself; nullopt when the keyset cannot answer that way.
+  // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
+  // answer that way.
   std::optional<int64_t> probeIndex(const store::IndexDef& index, bool forward,
                                     const std::string& predicate, const std::vector<std::pair<Variant, int>>& values);
 
