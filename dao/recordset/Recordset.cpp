@@ -482,6 +482,7 @@ void RecordsetObject::update() {
         jetsql::BindValue(write.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
       write.Run();
     }
+    shared_->inSourceOrder = false;
     if (editMode_ == kEditAdd) {
       shared_->keys.push_back(c.LastInsertRowId());
       lastModified_ = count() - 1;
@@ -513,6 +514,7 @@ void RecordsetObject::remove() {
   if (c.Changes() == 0) Raise(err::RecordDeleted);
   shared_->keys[pos_] = kDeletedKey;
   ++shared_->deleted;
+  shared_->positions.Forget();
   forgetRow();
 }
 
@@ -575,14 +577,46 @@ void RecordsetObject::seek(const com::Args& args) {
       equalPrefix += (equalPrefix.empty() ? "" : " AND ") + name + " = " + mark;
     }
   }
+  bool forward = op == "=" || op[0] == '>';
+  if (op != "=") {
+    // Implied by the predicate; it lets SQLite start the index scan at the first key.
+    bool greater = forward != index->fields[0].descending;
+    predicate = store::QuoteIdentifier(index->fields[0].name) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
+  }
+  if (auto slot = probeIndex(*index, forward, predicate, values)) {
+    noMatch_ = *slot < 0;
+    if (!noMatch_) setPosition(*slot);
+    return;
+  }
   auto keys = matchingKeys(shared_->db->Store().Sql(),
                            "SELECT rowid FROM " + tableSql(shared_->source) + " WHERE " + predicate, values);
-  bool forward = op == "=" || op[0] == '>';
   int64_t slot = forward ? 0 : count() - 1;
   for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
     if (live(slot) && keys.count(shared_->keys[slot])) break;
   noMatch_ = slot < 0 || slot >= count();
   if (!noMatch_) setPosition(slot);
+}
+
+// While the keyset is in index order, the first row SQLite finds in that order is the first record
+// that matches; a row that the keyset does not hold (another user added it) leaves the answer to the walk.
+std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index, bool forward,
+                                                   const std::string& predicate,
+                                                   const std::vector<std::pair<Variant, int>>& values) {
+  if (!shared_->inSourceOrder) return std::nullopt;
+  std::string order;
+  for (const store::IndexField& f : index.fields)
+    order += store::QuoteIdentifier(f.name) + (f.descending == forward ? " DESC, " : ", ");
+  order += forward ? "rowid" : "rowid DESC";
+  store::CachedStatement lease = shared_->db->Store().Sql().Cached("SELECT rowid FROM " + tableSql(shared_->source) +
+                                                              " WHERE " + predicate + " ORDER BY " + order + " LIMIT 1");
+  store::Statement& probe = *lease;
+  for (size_t i = 0; i < values.size(); ++i)
+    jetsql::BindValue(probe.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
+  if (!probe.Step()) return -1;
+  int64_t rowid = probe.Int(0);
+  auto slot = shared_->positions.SlotOf(shared_->keys, rowid);
+  if (!slot || shared_->keys[static_cast<size_t>(*slot)] != rowid) return std::nullopt;
+  return slot;
 }
 
 // --- derived recordsets ---------------------------------------------------------------------

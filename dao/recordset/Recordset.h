@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "dao/Collection.h"
+#include "dao/recordset/KeyPositions.h"
 #include "dao/recordset/RecordSource.h"
 
 namespace dao::recordset {
@@ -27,6 +28,9 @@ struct SharedRecords {
   RecordSource source;
   std::vector<int64_t> keys;  // kDeletedKey marks a row this recordset family deleted
   size_t deleted = 0;
+  KeyPositions positions;
+  // False once this family has changed or added a row: the keys may then have left the source's order.
+  bool inSourceOrder = true;
   ~SharedRecords();
 };
 constexpr int64_t kDeletedKey = INT64_MIN;
@@ -98,6 +102,11 @@ private:
   // finding
   void find(const std::string& condition, bool fromStart, bool forward);
   void seek(const com::Args& args);
+  // The slot of the first record in index order (the last for "<" and "<=") that the predicate
+  // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
+  // answer that way.
+  std::optional<int64_t> probeIndex(const store::IndexDef& index, bool forward,
+                                    const std::string& predicate, const std::vector<std::pair<Variant, int>>& values);
 
   // derived recordsets
   Variant openRecordset(const com::Args& args);

@@ -9,7 +9,13 @@ namespace dao::recordset {
 
 namespace {
 
+constexpr int64_t kFirstWindow = 16;
 constexpr int64_t kWindow = 256;
+// The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
+// are read and thrown away, so beyond a few of them a lookup per row is cheaper. Without the limit
+// a keyset of a few scattered rows (a detail's lines, a filter's matches) would read every row
+// between its first and its last.
+constexpr int64_t kMaxGap = 16;
 
 std::string columnList(const RecordSource& source) {
   std::string list;
@@ -26,10 +32,9 @@ std::string tableName(const RecordSource& source) {
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
     : connection_(connection),
       source_(source),
-      point_(connection.Prepare("SELECT rowid" + columnList(source) + " FROM " + tableName(source) + " WHERE rowid = ?1")),
-      range_(connection.Prepare("SELECT rowid" + columnList(source) + " FROM " + tableName(source) +
-                                " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid")),
-      version_(connection.Prepare("PRAGMA data_version")) {}
+      pointSql_("SELECT rowid" + columnList(source) + " FROM " + tableName(source) + " WHERE rowid = ?1"),
+      rangeSql_("SELECT rowid" + columnList(source) + " FROM " + tableName(source) +
+                " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid") {}
 
 bool RowReader::databaseChanged() {
   bool changed = false;
@@ -44,9 +49,8 @@ bool RowReader::databaseChanged() {
   if (lastCheckMs_ >= 0 && nowMs - lastCheckMs_ < kRefreshIntervalMs) return changed;
   lastCheckMs_ = nowMs;
   // data_version moves when another connection commits.
-  version_.Reset();
-  int64_t version = version_.Step() ? version_.Int(0) : 0;
-  version_.Reset();
+  store::CachedStatement read = connection_.Cached("PRAGMA data_version");
+  int64_t version = read->Step() ? read->Int(0) : 0;
   if (version != dataVersion_) {
     dataVersion_ = version;
     changed = true;
@@ -63,34 +67,37 @@ std::vector<Variant> RowReader::readColumns(store::Statement& s, int first) {
 }
 
 void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
-  int64_t end = std::min<int64_t>(slot + kWindow, static_cast<int64_t>(keys.size()));
-  // Only a run of ascending row ids can be read with one range scan.
+  // Reading on forwards near the last window counts as going on; anything else is a jump.
+  const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
+  const bool goesOn = windowStart_ >= 0 && slot >= windowEnd && slot < windowEnd + kWindow;
+  windowSize_ = goesOn ? std::min(windowSize_ * 2, kWindow) : kFirstWindow;
+  int64_t end = std::min<int64_t>(slot + windowSize_, static_cast<int64_t>(keys.size()));
+  // Only a run of close, ascending row ids is read with one range scan.
   int64_t last = keys[slot];
   int64_t runEnd = slot + 1;
   for (; runEnd < end; ++runEnd) {
     if (keys[runEnd] == kDeletedKey) continue;
-    if (keys[runEnd] <= last) break;
+    if (keys[runEnd] <= last || keys[runEnd] - last > kMaxGap) break;
     last = keys[runEnd];
   }
   windowStart_ = slot;
   window_.assign(static_cast<size_t>(runEnd - slot), std::nullopt);
   if (runEnd - slot == 1) {
-    point_.Reset();
-    point_.Bind(1, keys[slot]);
-    if (point_.Step()) window_[0] = readColumns(point_, 1);
-    point_.Reset();
+    store::CachedStatement point = connection_.Cached(pointSql_);
+    point->Bind(1, keys[slot]);
+    if (point->Step()) window_[0] = readColumns(*point, 1);
     return;
   }
-  range_.Reset();
-  range_.Bind(1, keys[slot]).Bind(2, last);
+  store::CachedStatement lease = connection_.Cached(rangeSql_);
+  store::Statement& range = *lease;
+  range.Bind(1, keys[slot]).Bind(2, last);
   int64_t next = slot;
-  while (range_.Step()) {
-    int64_t rowid = range_.Int(0);
+  while (range.Step()) {
+    int64_t rowid = range.Int(0);
     while (next < runEnd && (keys[next] == kDeletedKey || keys[next] < rowid)) ++next;
     if (next == runEnd) break;
-    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = readColumns(range_, 1);
+    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = readColumns(range, 1);
   }
-  range_.Reset();
 }
 
 const std::vector<Variant>* RowReader::Read(const std::vector<int64_t>& keys, int64_t slot) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the rows of a keyset by row id. Rows are read ahead in windows while the keyset runs in
-// row-id order (one range scan instead of a lookup per row). The window is dropped at once when
+// row-id order (one range scan instead of a lookup per row); a window starts small after a jump
+// (a search, a bookmark) and grows while the reads go on in order. The window is dropped at once when
 // this connection changes the database or rolls changes back, and when another connection has
 // committed, which is checked at most once per refresh interval (kRefreshIntervalMs), as a read
 // cache with a short page timeout would: asking SQLite on every visit would cost more than the
@@ -8,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "dao/recordset/RecordSource.h"
@@ -31,15 +33,17 @@ private:
   void fillWindow(const std::vector<int64_t>& keys, int64_t slot);
   std::vector<Variant> readColumns(store::Statement& s, int first);
 
+  // The statements come from the connection's cache for each use, so that the next recordset on
+  // the same table (a detail following its master) finds them prepared.
   store::Connection& connection_;
   const RecordSource& source_;
-  store::Statement point_;
-  store::Statement range_;
-  store::Statement version_;
+  std::string pointSql_;
+  std::string rangeSql_;
   int64_t dataVersion_ = -1;
   int64_t ownChanges_ = -1;
   int64_t lastCheckMs_ = -1;
   int64_t windowStart_ = -1;
+  int64_t windowSize_ = 0;  // grows while the reads go on from one window to the next
   std::vector<std::optional<std::vector<Variant>>> window_;
 };
 

@@ -423,9 +423,25 @@ JET_FUNCTION(Like) {
   // Matching costs up to text x pattern steps; SQLite's own bound on patterns applies.
   const int limit = sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
   if (sqlite3_value_bytes(argv[1]) > limit) return sqlite3_result_error(c, "LIKE or GLOB pattern too complex", -1);
-  const auto match = MatchLike(TextArg(argv[0]), TextArg(argv[1]));
-  if (!match) return ResultFailure(c, kInvalidPattern);
-  sqlite3_result_int(c, *match ? 1 : 0);
+  // A pattern that stays the same for every row is compiled once per statement.
+  const auto* kept = static_cast<const LikePattern*>(sqlite3_get_auxdata(c, 1));
+  std::optional<LikePattern> compiled;
+  if (!kept) {
+    compiled = LikePattern::Compile(TextArg(argv[1]));
+    if (!compiled) return ResultFailure(c, kInvalidPattern);
+  }
+  const LikePattern& pattern = kept ? *kept : *compiled;
+  bool match = false;
+  if (sqlite3_value_type(argv[0]) == SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    match = pattern.Matches(std::string_view(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(argv[0]))));
+  } else {
+    match = pattern.Matches(TextArg(argv[0]));
+  }
+  sqlite3_result_int(c, match ? 1 : 0);
+  if (compiled) {
+    sqlite3_set_auxdata(c, 1, new LikePattern(std::move(*compiled)), [](void* p) { delete static_cast<LikePattern*>(p); });
+  }
 }
 
 constexpr ScalarEntry kEntries[] = {

@@ -152,7 +152,7 @@ bool IsValidObjectName(const std::string& name) {
 }
 
 NativeStore::NativeStore(std::unique_ptr<Connection> connection, bool readOnly)
-    : connection_(std::move(connection)), readOnly_(readOnly) {}
+    : connection_(std::move(connection)), readOnly_(readOnly), tableCache_(*connection_) {}
 
 std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int collatingOrder,
                                                  const std::string& password) {
@@ -235,18 +235,19 @@ std::string NativeStore::Version() { return databaseValue(*connection_, "Version
 
 std::vector<PropertyDef> NativeStore::readProperties(const std::string& table, const std::string& field) {
   std::vector<PropertyDef> out;
-  Statement s = connection_->Prepare(
+  CachedStatement s = connection_->Cached(
       "SELECT Name, Type, Value FROM MSysProperties WHERE TableName = ?1 AND ColumnName = ?2 ORDER BY rowid");
-  s.Bind(1, table).Bind(2, field);
-  while (s.Step()) out.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Text(2)});
+  s->Bind(1, table).Bind(2, field);
+  while (s->Step()) out.push_back({s->Text(0), static_cast<int>(s->Int(1)), s->Text(2)});
   return out;
 }
 
 std::vector<FieldDef> NativeStore::readFields(const std::string& table) {
   std::vector<FieldDef> fields;
-  Statement s = connection_->Prepare(
+  CachedStatement read = connection_->Cached(
       "SELECT Name, Type, Size, Attributes, Required, AllowZeroLength, DefaultValue FROM MSysColumns "
       "WHERE TableName = ?1 ORDER BY Ordinal");
+  Statement& s = *read;
   s.Bind(1, table);
   while (s.Step()) {
     FieldDef f;
@@ -278,8 +279,9 @@ std::vector<FieldDef> NativeStore::readFields(const std::string& table) {
 
 std::vector<IndexDef> NativeStore::readIndexes(const std::string& table) {
   std::vector<IndexDef> indexes;
-  Statement s = connection_->Prepare(
+  CachedStatement read = connection_->Cached(
       "SELECT Name, IsPrimary, IsUnique, IsRequired, IgnoreNulls FROM MSysIndexes WHERE TableName = ?1 ORDER BY rowid");
+  Statement& s = *read;
   s.Bind(1, table);
   while (s.Step()) {
     IndexDef index;
@@ -288,10 +290,10 @@ std::vector<IndexDef> NativeStore::readIndexes(const std::string& table) {
     index.unique = s.Int(2) != 0;
     index.required = s.Int(3) != 0;
     index.ignoreNulls = s.Int(4) != 0;
-    Statement cols = connection_->Prepare(
+    CachedStatement cols = connection_->Cached(
         "SELECT ColumnName, Descending FROM MSysIndexColumns WHERE TableName = ?1 AND IndexName = ?2 ORDER BY Ordinal");
-    cols.Bind(1, table).Bind(2, index.name);
-    while (cols.Step()) index.fields.push_back({cols.Text(0), cols.Int(1) != 0});
+    cols->Bind(1, table).Bind(2, index.name);
+    while (cols->Step()) index.fields.push_back({cols->Text(0), cols->Int(1) != 0});
     indexes.push_back(std::move(index));
   }
   markForeignIndexes(table, indexes);
@@ -299,9 +301,9 @@ std::vector<IndexDef> NativeStore::readIndexes(const std::string& table) {
 }
 
 std::string NativeStore::sqlName(const std::string& table) {
-  Statement s = connection_->Prepare("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-  s.Bind(1, table);
-  return s.Step() ? s.Text(0) : table;
+  CachedStatement s = connection_->Cached("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  s->Bind(1, table);
+  return s->Step() ? s->Text(0) : table;
 }
 
 void NativeStore::readShape(TableDef& table) {
@@ -338,8 +340,10 @@ std::vector<TableDef> NativeStore::Tables() {
 }
 
 std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
+  if (const TableDef* kept = tableCache_.Find(name)) return *kept;
   TableDef t;
-  Statement s = connection_->Prepare("SELECT Name, Attributes, DateCreated, LastUpdated FROM MSysTables WHERE Name = ?1");
+  CachedStatement read = connection_->Cached("SELECT Name, Attributes, DateCreated, LastUpdated FROM MSysTables WHERE Name = ?1");
+  Statement& s = *read;
   s.Bind(1, name);
   if (s.Step()) {
     t.name = s.Text(0);
@@ -352,6 +356,7 @@ std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
     return std::nullopt;
   }
   readShape(t);
+  tableCache_.Keep(t);
   return t;
 }
 
@@ -578,8 +583,9 @@ void NativeStore::SetFieldDefault(const std::string& table, const std::string& f
 
 std::vector<QueryDefRecord> NativeStore::Queries() {
   std::vector<QueryDefRecord> out;
-  Statement s = connection_->Prepare(
+  CachedStatement read = connection_->Cached(
       "SELECT Name, SQL, MaxRecords, ODBCTimeout, DateCreated, LastUpdated FROM MSysQueries ORDER BY rowid");
+  Statement& s = *read;
   while (s.Step())
     out.push_back({s.Text(0), s.Text(1), static_cast<int>(s.Int(2)), static_cast<int>(s.Int(3)), s.Real(4), s.Real(5)});
   return out;

@@ -15,6 +15,7 @@
 
 #include "dao/store/Schema.h"
 #include "dao/store/Sqlite.h"
+#include "dao/store/TableCache.h"
 #include "dao/store/TablesInUse.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -125,6 +126,7 @@ private:
   std::unique_ptr<Connection> connection_;
   bool readOnly_;
   TablesInUse inUse_;
+  TableCache tableCache_;
 };
 
 // Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,

@@ -1,10 +1,14 @@
 #include "dao/store/Sqlite.h"
 
+#include <algorithm>
+
 #include "dao/sql/JetSql.h"
 
 namespace dao::store {
 
 namespace {
+constexpr size_t kCachedStatements = 64;
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
@@ -27,7 +31,15 @@ Connection::Connection(const std::string& path, Mode mode) : path_(path) {
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+struct Connection::CacheEntry {
+  Statement statement;
+  bool lent = false;
+};
+
+Connection::~Connection() {
+  cache_.clear();
+  sqlite3_close_v2(db_);
+}
 
 void Connection::Exec(const std::string& sql) {
   char* error = nullptr;
@@ -41,10 +53,39 @@ void Connection::Exec(const std::string& sql) {
 
 Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql); }
 
+CachedStatement Connection::Cached(const std::string& sql) { return CachedStatement(*this, sql); }
+
+CachedStatement::CachedStatement(Connection& connection, const std::string& sql) {
+  auto& cache = connection.cache_;
+  auto found = cache.find(sql);
+  if (found == cache.end()) {
+    if (cache.size() >= kCachedStatements) {
+      auto idle = std::find_if(cache.begin(), cache.end(), [](const auto& entry) { return !entry.second->lent; });
+      if (idle != cache.end()) cache.erase(idle);
+    }
+    if (cache.size() < kCachedStatements)
+      found = cache.emplace(sql, std::make_shared<Connection::CacheEntry>(Connection::CacheEntry{connection.Prepare(sql)})).first;
+  }
+  if (found != cache.end() && !found->second->lent) {
+    entry_ = found->second;
+    entry_->lent = true;
+    statement_ = &entry_->statement;
+    return;
+  }
+  own_ = std::make_unique<Statement>(connection.Prepare(sql));
+  statement_ = own_.get();
+}
+
+CachedStatement::~CachedStatement() {
+  if (!entry_) return;
+  statement_->Reset();
+  entry_->lent = false;
+}
+
 bool Connection::HasTable(const std::string& name) {
-  Statement s = Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
-  s.Bind(1, name);
-  return s.Step();
+  CachedStatement s = Cached("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  s->Bind(1, name);
+  return s->Step();
 }
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {

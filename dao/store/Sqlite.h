@@ -7,9 +7,11 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform/rtl/Exceptions.h"
 
@@ -28,6 +30,7 @@ private:
 };
 
 class Statement;
+class CachedStatement;
 
 // How long a connection waits for another connection's lock unless a caller says otherwise.
 constexpr int kBusyTimeoutMs = 5000;
@@ -44,6 +47,9 @@ public:
   const std::string& Path() const { return path_; }
   void Exec(const std::string& sql);  // statements without results or parameters
   Statement Prepare(std::string_view sql);
+  // A statement kept prepared for texts that recur (schema reads, row reads): preparing costs more
+  // than running a small one. Never for texts that carry values.
+  CachedStatement Cached(const std::string& sql);
   int64_t Changes() const { return sqlite3_changes64(db_); }
   int64_t LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
   bool HasTable(const std::string& name);
@@ -53,9 +59,12 @@ public:
   void NoteRollback() { ++rollbacks_; }
 
 private:
+  friend class CachedStatement;
+  struct CacheEntry;
   std::string path_;
   sqlite3* db_ = nullptr;
   int64_t rollbacks_ = 0;
+  std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
 };
 
 class Statement {
@@ -90,6 +99,25 @@ private:
   void check(int rc) const;
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+};
+
+// A cached statement on loan; reset and unbound when the loan ends, so it holds no read
+// transaction open. A text that another loan is using gets a statement of its own; when the cache
+// is full, an idle entry makes room.
+class CachedStatement {
+public:
+  CachedStatement(CachedStatement&& other) noexcept = default;
+  CachedStatement& operator=(CachedStatement&&) = delete;
+  ~CachedStatement();
+  Statement& operator*() { return *statement_; }
+  Statement* operator->() { return statement_; }
+
+private:
+  friend class Connection;
+  CachedStatement(Connection& connection, const std::string& sql);
+  std::shared_ptr<Connection::CacheEntry> entry_;
+  std::unique_ptr<Statement> own_;
+  Statement* statement_ = nullptr;
 };
 
 // One unit of work on a connection. Outside a transaction it is a transaction of its own

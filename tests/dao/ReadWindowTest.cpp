@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "DaoTestEnvironment.h"
+#include "dao/recordset/RowReader.h"
 
 namespace {
 
@@ -27,4 +28,62 @@ TEST_F(ReadWindowTest, AnotherConnectionsCommitShowsAfterTheRefreshInterval) {
   }
 }
 
+// A keyset of a few rows far apart, such as a detail's lines, reads those rows and not every row
+// between them: SQLite's progress handler counts the virtual-machine steps the reads take.
+TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
+  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(ws, "CreateDatabase", {Path("scattered.mdb"), ";LANGID=0x0409"});
+  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+  Call(db, "Close");
+  dao::store::Connection c(Path("scattered.mdb"), dao::store::Connection::Mode::ReadWrite);
+  c.Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+         "SELECT i % 1000, i FROM n");
+  dao::recordset::RecordSource source;
+  source.table = "Lines";
+  dao::store::FieldDef quantity;
+  quantity.name = "Quantity";
+  quantity.type = dao::store::type::Long;
+  source.columns = {{quantity, "Quantity", "Lines"}};
+  dao::recordset::RowReader reader(c, source);
+
+  int progressCalls = 0;
+  sqlite3_progress_handler(c.Handle(), 100, [](void* calls) { return ++*static_cast<int*>(calls), 0; }, &progressCalls);
+  const std::vector<int64_t> keys{7, 50007, 99007};
+  for (int64_t slot = 0; slot < 3; ++slot) {
+    const std::vector<Variant>* row = reader.Read(keys, slot);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ((*row)[0].AsInt64(), keys[static_cast<size_t>(slot)]);
+  }
+  sqlite3_progress_handler(c.Handle(), 0, nullptr, nullptr);
+  EXPECT_LT(progressCalls, 20);
+}
+
+// A detail's recordset: a Select restricted on an indexed field. Opened again and requeried on the
+// same connection (its statements and the table's definition kept), it still sees the rows
+// another connection added and changed meanwhile.
+TEST_F(ReadWindowTest, RestrictedSelectSeesOtherConnectionsRowsWhenRequeried) {
+  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(ws, "CreateDatabase", {Path("lines.mdb"), ";LANGID=0x0409"});
+  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+  Call(db, "Execute", {"CREATE INDEX ByOrder ON Lines (OrderID)"});
+  for (const char* row : {"(1, 10)", "(2, 20)", "(1, 11)", "(2, 21)"})
+    Call(db, "Execute", {Variant(std::string("INSERT INTO Lines VALUES ") + row)});
+  Variant other = Call(Call(Engine(), "CreateWorkspace", {"W2", "Admin", "", 2}), "OpenDatabase", {Variant(Path("lines.mdb"))});
+  const auto total = [](const Variant& rs) {
+    int sum = 0;
+    for (Call(rs, "MoveFirst"); !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"))
+      sum += Get(Get(rs, "Fields", {Variant("Quantity")}), "Value").AsInteger();
+    return sum;
+  };
+  Variant rs = Call(db, "OpenRecordset", {"SELECT * FROM Lines WHERE OrderID = 2", 2});
+  EXPECT_EQ(total(rs), 41);
+  Call(other, "Execute", {"INSERT INTO Lines VALUES (2, 22)"});
+  Call(other, "Execute", {"UPDATE Lines SET Quantity = 30 WHERE Quantity = 20"});
+  ::usleep(30 * 1000);
+  Call(rs, "Requery");
+  EXPECT_EQ(total(rs), 73);
+  EXPECT_EQ(total(Call(db, "OpenRecordset", {"SELECT * FROM Lines WHERE OrderID = 2", 2})), 73);
+}
+
 }  // namespace
+

@@ -361,6 +361,47 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
 }
 
+// Seek asks the index for its record while the keyset keeps the index order: duplicates of a key
+// answer with the first (the last for "<" and "<="), rows in an order unlike their row ids, and
+// once this recordset has changed keys, added or deleted rows the answer still follows the records.
+TEST_F(RecordsetTest, SeekFindsTheFirstRecordInIndexOrder) {
+  Execute("CREATE TABLE Parts (Code TEXT(10), Bin LONG)");
+  Execute("CREATE INDEX ByCodeBin ON Parts (Code, Bin DESC)");
+  for (const char* row : {"('D', 1)", "('B', 2)", "('C', 3)", "('B', 4)", "('A', 5)", "('B', 6)"})
+    Execute(std::string("INSERT INTO Parts VALUES ") + row);
+  Variant rs = Open("Parts", 1);
+  Put(rs, "Index", Variant("ByCodeBin"));
+  struct Case {
+    std::vector<Variant> args;
+    int bin;  // 0: NoMatch
+  };
+  const auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      std::string text;
+      for (const Variant& a : c.args) text += a.AsString() + " ";
+      if (c.args.size() == 2) Call(rs, "Seek", {c.args[0], c.args[1]});
+      else Call(rs, "Seek", {c.args[0], c.args[1], c.args[2]});
+      ASSERT_EQ(Get(rs, "NoMatch").AsBoolean(), c.bin == 0) << text;
+      if (c.bin) {
+        EXPECT_EQ(Field(rs, "Bin").AsInteger(), c.bin) << text;
+      }
+    }
+  };
+  check({{{"=", "b"}, 6}, {{"<=", "B"}, 2}, {{">", "B"}, 3}, {{"<", "B"}, 5}, {{">=", "B", 5}, 4},
+         {{">", "B", 4}, 2}, {{"<", "B", 4}, 6}, {{"=", "B", 4}, 4}, {{"=", "E"}, 0}, {{">", "D"}, 0}});
+
+  Call(db_, "Execute", {"INSERT INTO Parts VALUES ('E', 7)"});  // not in this keyset
+  check({{{"=", "E"}, 0}, {{">=", "D"}, 1}});
+
+  Call(rs, "Seek", {"=", "A"});
+  Call(rs, "Edit");
+  SetField(rs, "Code", Variant("Z"));
+  Call(rs, "Update");
+  Call(rs, "Seek", {"=", "D"});
+  Call(rs, "Delete");
+  check({{{"=", "Z"}, 5}, {{"=", "D"}, 0}, {{"<", "B"}, 0}, {{"<=", "C"}, 3}});
+}
+
 // Accented names in Jet's text order through an index: ORDER BY, the table's index order and
 // Seek; a file whose indexes were built in an older text order is reindexed when it opens.
 TEST_F(RecordsetTest, AccentedNamesInIndexOrder) {

@@ -162,4 +162,26 @@ TEST_F(SchemaTest, AnotherConnectionSeesASchemaChangeAfterIdle) {
   EXPECT_EQ(Get(Get(secondTables, "Item", {"Sample"}), "Name").AsString(), "Sample");
 }
 
+// Recordsets opened one after another on the same connection keep the table's definition; a
+// change another connection commits, to the SQLite schema or only to the stored DAO facts, must
+// still show in the next one.
+TEST_F(SchemaTest, RecordsetSeesDefinitionChangedByAnotherConnection) {
+  Variant first = Call(Workspace(), "CreateDatabase", {Path("changed.mdb"), ";LANGID=0x0409"});
+  Call(first, "Execute", {"CREATE TABLE Items (ID LONG, Name TEXT(10))"});
+  Variant second = Call(Call(Engine(), "CreateWorkspace", {"W2", "Admin", "", 2}), "OpenDatabase", {Path("changed.mdb")});
+  auto fieldCount = [&] { return Get(Get(Call(first, "OpenRecordset", {"Items", 2}), "Fields"), "Count").AsInteger(); };
+  EXPECT_EQ(fieldCount(), 2);
+
+  Call(second, "Execute", {"ALTER TABLE Items ADD COLUMN Extra TEXT(10)"});
+  EXPECT_EQ(fieldCount(), 3);
+
+  Variant name = Get(Get(Get(Get(second, "TableDefs"), "Item", {"Items"}), "Fields"), "Item", {"Name"});
+  Put(name, "Required", Variant(true));
+  Variant rs = Call(first, "OpenRecordset", {"Items", 2});
+  Call(rs, "AddNew");
+  Put(Get(rs, "Fields", {Variant("ID")}), "Value", Variant(1));
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3314);
+}
+
 }  // namespace
+

@@ -112,6 +112,24 @@ TEST(JetExpressions, LikeUsesJetWildcardsWithoutCase) {
   }
 }
 
+// One LIKE over many rows: a pattern that stays the same is compiled once and must still meet
+// every row afresh, and a pattern taken from each row must be its own row's. Non-ASCII letters
+// match without case, numbers match as their text.
+TEST(JetExpressions, LikeOverRowsWithFixedAndChangingPatterns) {
+  JetDatabase db;
+  db.Run("CREATE TABLE T (ID LONG, Word TEXT(20), Pattern TEXT(20), Amount DOUBLE)");
+  db.Run("INSERT INTO T VALUES (1, 'Ärger', 'ä*', 1.5)");
+  db.Run("INSERT INTO T VALUES (2, 'ärgern', '*ERN', 15)");
+  db.Run("INSERT INTO T VALUES (3, 'Arger', 'a?g*r', 2)");
+  db.Run("INSERT INTO T VALUES (4, 'ÉCOLE', '[d-é]col?', 25)");
+  db.Run("INSERT INTO T VALUES (5, 'abab', '*b', 150)");
+  db.Run("INSERT INTO T VALUES (6, 'Straße', 'STRASSE', 1)");
+  EXPECT_EQ(db.Run("SELECT ID FROM T WHERE Word LIKE \"ÄRG*\" ORDER BY ID"), (Rows{{"1"}, {"2"}}));
+  EXPECT_EQ(db.Run("SELECT ID FROM T WHERE Word LIKE Pattern ORDER BY ID"), (Rows{{"1"}, {"2"}, {"3"}, {"4"}, {"5"}}));
+  EXPECT_EQ(db.Run("SELECT ID FROM T WHERE Amount LIKE \"1*\" ORDER BY ID"), (Rows{{"1"}, {"2"}, {"5"}, {"6"}}));
+  EXPECT_EQ(db.Run("SELECT ID FROM T WHERE Word LIKE \"*r?\" ORDER BY ID"), (Rows{{"2"}}));
+}
+
 TEST(JetExpressions, TextComparesWithoutCaseInEveryScript) {
   JetDatabase db;
   ExpectValues(db, {

@@ -1,0 +1,41 @@
+#include "dao/store/TableCache.h"
+
+#include <cctype>
+
+namespace dao::store {
+
+namespace {
+
+// Names match as SameName compares them.
+std::string key(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+}  // namespace
+
+TableCache::Stamp TableCache::stamp() {
+  const auto pragma = [&](const char* sql) {
+    CachedStatement read = connection_.Cached(sql);
+    return read->Step() ? read->Int(0) : 0;
+  };
+  return {sqlite3_total_changes64(connection_.Handle()), connection_.Rollbacks(), pragma("PRAGMA data_version"),
+          pragma("PRAGMA schema_version")};
+}
+
+const TableDef* TableCache::Find(const std::string& name) {
+  Stamp now = stamp();
+  if (now != stamp_) {
+    tables_.clear();
+    stamp_ = now;
+  }
+  auto found = tables_.find(key(name));
+  return found == tables_.end() ? nullptr : &found->second;
+}
+
+void TableCache::Keep(const TableDef& table) {
+  if (stamp() == stamp_) tables_[key(table.name)] = table;
+}
+
+}  // namespace dao::store

@@ -1,0 +1,34 @@
+#pragma once
+// The table definitions this connection has read, kept while nothing can have changed them:
+// opening a recordset asks for its table's definition each time, and reading it costs a dozen
+// statements. Every definition is forgotten when this connection changes any row (the system
+// tables hold the definitions) or rolls changes back, when the SQLite schema changes, and when
+// another connection commits.
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "dao/store/Schema.h"
+#include "dao/store/Sqlite.h"
+
+namespace dao::store {
+
+class TableCache {
+public:
+  explicit TableCache(Connection& connection) : connection_(connection) {}
+
+  // The definition kept under this name (without regard to case), or nullptr.
+  const TableDef* Find(const std::string& name);
+  void Keep(const TableDef& table);
+
+private:
+  using Stamp = std::array<int64_t, 4>;
+  Stamp stamp();
+
+  Connection& connection_;
+  Stamp stamp_{-1, -1, -1, -1};
+  std::unordered_map<std::string, TableDef> tables_;
+};
+
+}  // namespace dao::store
