@@ -243,10 +243,10 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
     source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && !s.ReadOnly();
     std::vector<jetsql::ColumnInfo> fields = store::ColumnsOf(simple->table);
     if (!simple->whereText.empty()) {
-      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, sourceName);
-      for (jetsql::Parameter& p : where.parameters)
-        for (const jetsql::ParameterDecl& d : simple->declared)
-          if (SameName(d.name, p.name)) p.daoType = d.daoType;
+      std::vector<jetsql::Parameter> declared;
+      for (const jetsql::ParameterDecl& d : simple->declared) declared.push_back({d.name, d.daoType});
+      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, sourceName,
+                                                           jetsql::UnknownNames::AreParameters, 1, declared);
       source.whereValues = parameterValues(where.parameters, spec.parameters);
       for (const jetsql::Parameter& p : where.parameters) source.whereTypes.push_back(p.daoType);
       source.where = where.sql;

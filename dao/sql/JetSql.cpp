@@ -60,9 +60,12 @@ Scope SourceScope(const std::vector<ColumnInfo>& fields, std::string_view source
 
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName, UnknownNames unknown,
-                             int firstParameter) {
+                             int firstParameter, const std::vector<Parameter>& declared) {
   const Expr condition = ParseCondition(jetCondition);
   Translator translator(catalog, jetCondition, unknown, firstParameter);
+  std::vector<ParameterDecl> declarations;
+  for (const Parameter& p : declared) declarations.push_back({p.name, p.daoType});
+  translator.Declare(declarations);
   Condition result;
   result.sql = translator.ConditionSql(condition, SourceScope(fields, sourceName));
   result.parameters = translator.Parameters();

@@ -465,6 +465,18 @@ TEST_F(RecordsetTest, QueryDefinitionsWithParameters) {
   EXPECT_EQ(DaoErrorOf([&] { Execute("SELECT * FROM People"); }), 3065);
 }
 
+// Declared types decide how a parameter compares: a Currency value is scaled once, a date is a
+// date, in the editable path over the table as in the copied one.
+TEST_F(RecordsetTest, DeclaredParameterTypesCompareAsWhatTheyAre) {
+  Execute("ALTER TABLE People ADD COLUMN Pay CURRENCY");
+  Execute("UPDATE People SET Pay = Score");
+  Variant q = Call(db_, "CreateQueryDef", {"Paid", "PARAMETERS [Least] Currency, [Since] DateTime; SELECT * FROM People "
+                                                   "WHERE Pay >= [Least] AND Born > [Since] ORDER BY Name"});
+  com::Put(Get(Get(q, "Parameters"), "Item", {"Least"}), "Value", Variant(8));
+  com::Put(Get(Get(q, "Parameters"), "Item", {"Since"}), "Value", Variant("1/1/1990"));
+  for (int type : {2, 4}) EXPECT_EQ(Names(Call(q, "OpenRecordset", {type})), "Cid Eva ") << type;
+}
+
 // Runs `work` in a child process with its own engine and connection; returns its exit status.
 template <typename F>
 int InChild(F&& work) {
