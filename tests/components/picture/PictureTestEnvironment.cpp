@@ -86,7 +86,7 @@ void PictureTest::SetUp() {
   Variant engine = com::CreateOleObject("DAO.PrivateDBEngine.36");
   Variant workspace = Call(engine, "CreateWorkspace", {"Setup", "Admin", "", 2});
   Variant db = Call(workspace, "CreateDatabase", {Path("pics.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
-  Call(db, "Execute", {"CREATE TABLE Pics (ID LONG, Name TEXT(40), Pic LONGBINARY)"});
+  Call(db, "Execute", {"CREATE TABLE Pics (ID LONG, Name TEXT(120), Pic LONGBINARY)"});
   Call(db, "Close");
 }
 
@@ -96,13 +96,13 @@ void PictureTest::TearDown() {
   std::filesystem::remove_all(folder_);
 }
 
-void PictureTest::AddRow(int id, const std::string& picture) {
+void PictureTest::AddRow(int id, const std::string& picture, const std::string& name) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(Path("pics.mdb").c_str(), &raw), SQLITE_OK);
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(raw, "INSERT INTO Pics (ID, Name, Pic) VALUES (?, ?, ?)", -1, &statement, nullptr);
   sqlite3_bind_int(statement, 1, id);
-  sqlite3_bind_text(statement, 2, ("Row " + std::to_string(id)).c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, 2, (name.empty() ? "Row " + std::to_string(id) : name).c_str(), -1, SQLITE_TRANSIENT);
   if (picture.empty())
     sqlite3_bind_null(statement, 3);
   else

@@ -31,8 +31,8 @@ protected:
   void TearDown() override;
 
   std::string Path(const std::string& name) const { return folder_ + name; }
-  // Rows are written straight into the SQLite file before Open.
-  void AddRow(int id, const std::string& picture);
+  // Rows are written straight into the SQLite file before Open; Name is "Row <id>" unless given.
+  void AddRow(int id, const std::string& picture, const std::string& name = {});
   // The stored bytes of row `id`, read back through SQLite.
   std::string StoredBytes(int id) const;
   // Opens the table and binds the control, positioned on the first row.
