@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #include "components/picture/TIFtoBMP.h"
 #include "platform/graphics/Bitmap.h"
@@ -47,16 +48,43 @@ void drawOntoBitmap(TMemoryStream& buffer, const TGraphic& graphic, int width, i
   replaceByBitmap(buffer, bitmap);
 }
 
-void convertJpeg(TMemoryStream& buffer, int, int) {
-  TJPEGImage jpeg;
-  buffer.SetPosition(0);
-  jpeg.LoadFromStream(buffer);
+// The frame size from the first start-of-frame marker, walking the segments of the header;
+// an empty size when the bytes end first.
+QSize jpegFrameSize(std::string_view bytes) {
+  const auto byteAt = [&](size_t offset) { return static_cast<uint8_t>(bytes[offset]); };
+  size_t offset = 2;
+  while (offset + 9 < bytes.size()) {
+    if (byteAt(offset) != 0xFF) return {};
+    const uint8_t marker = byteAt(offset + 1);
+    const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (startOfFrame)
+      return QSize(byteAt(offset + 7) << 8 | byteAt(offset + 8), byteAt(offset + 5) << 8 | byteAt(offset + 6));
+    offset += 2 + (byteAt(offset + 2) << 8 | byteAt(offset + 3));
+  }
+  return {};
+}
+
+// The largest reduction of libjpeg whose picture still covers the size it will be fitted to.
+int jpegDenominator(std::string_view bytes, const TConversionBounds& bounds) {
+  if (!bounds.WillBeFitted) return 1;
+  const QSize full = jpegFrameSize(bytes);
+  if (full.isEmpty()) return 1;
+  const QSize fitted = FittedSize(full.width(), full.height(), bounds.MaxWidth, bounds.MaxHeight);
+  for (int denominator : {8, 4, 2}) {
+    const auto reduced = [denominator](int size) { return (size + denominator - 1) / denominator; };
+    if (reduced(full.width()) >= fitted.width() && reduced(full.height()) >= fitted.height()) return denominator;
+  }
+  return 1;
+}
+
+void convertJpeg(TMemoryStream& buffer, const TConversionBounds& bounds) {
+  const std::string bytes = buffer.Bytes();
   TBitmap bitmap;
-  bitmap.Assign(jpeg);
+  bitmap.SetImage(DecodeJpeg(bytes, jpegDenominator(bytes, bounds)).image);
   replaceByBitmap(buffer, bitmap);
 }
 
-void convertIcon(TMemoryStream& buffer, int, int) {
+void convertIcon(TMemoryStream& buffer, const TConversionBounds&) {
   TIcon icon;
   buffer.SetPosition(0);
   icon.LoadFromStream(buffer);
@@ -65,7 +93,7 @@ void convertIcon(TMemoryStream& buffer, int, int) {
 
 // Enhanced metafiles get a bitmap 4.2 per cent larger than their reported size, as the control
 // has always shown them; placeable ones their own size.
-void convertMetafile(TMemoryStream& buffer, int, int) {
+void convertMetafile(TMemoryStream& buffer, const TConversionBounds&) {
   TMetafile metafile;
   buffer.SetPosition(0);
   metafile.LoadFromStream(buffer);
@@ -76,7 +104,7 @@ void convertMetafile(TMemoryStream& buffer, int, int) {
 
 // The converter works on files: the TIFF goes to a temporary file and comes back as a bitmap
 // file. When no temporary file can be made or the converter refuses, the buffer keeps the TIFF.
-void convertTiff(TMemoryStream& buffer, int maxWidth, int maxHeight) {
+void convertTiff(TMemoryStream& buffer, const TConversionBounds& bounds) {
   const std::string folder = os::GetTempPathA(kTempPathBufferSize);
   if (folder.empty()) return;
   const TemporaryFile tiff(os::GetTempFileNameA(folder, "tif"));
@@ -84,16 +112,16 @@ void convertTiff(TMemoryStream& buffer, int maxWidth, int maxHeight) {
   buffer.SaveToFile(tiff.Path());
   char path[kTiffPathBufferSize] = {};
   std::memcpy(path, tiff.Path().c_str(), tiff.Path().size());
-  if (!ConvertTiffFile(path, maxWidth, maxHeight)) return;
+  if (!ConvertTiffFile(path, bounds.MaxWidth, bounds.MaxHeight)) return;
   const TemporaryFile bitmap(path);
   buffer.LoadFromFile(bitmap.Path());
 }
 
-using Converter = std::function<void(TMemoryStream&, int, int)>;
+using Converter = std::function<void(TMemoryStream&, const TConversionBounds&)>;
 
 const std::map<TPictureKind, Converter>& converters() {
   static const std::map<TPictureKind, Converter> table{
-      {TPictureKind::pkBitmap, [](TMemoryStream&, int, int) {}},
+      {TPictureKind::pkBitmap, [](TMemoryStream&, const TConversionBounds&) {}},
       {TPictureKind::pkJpeg, convertJpeg},
       {TPictureKind::pkTiff, convertTiff},
       {TPictureKind::pkIcon, convertIcon},
@@ -105,8 +133,8 @@ const std::map<TPictureKind, Converter>& converters() {
 
 }  // namespace
 
-TPictureKind ConvertPictureToBitmap(std::string& bytes, TMemoryStream& buffer, TAccessHeader& header, int maxWidth,
-                                    int maxHeight) {
+TPictureKind ConvertPictureToBitmap(std::string& bytes, TMemoryStream& buffer, TAccessHeader& header,
+                                    const TConversionBounds& bounds) {
   const TPictureKind kind = DetectPictureKind(bytes, header);
   buffer.Clear();
   const auto converter = converters().find(kind);
@@ -115,7 +143,7 @@ TPictureKind ConvertPictureToBitmap(std::string& bytes, TMemoryStream& buffer, T
     return kind;
   }
   buffer.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
-  converter->second(buffer, maxWidth, maxHeight);
+  converter->second(buffer, bounds);
   bytes = buffer.Bytes();
   buffer.SetPosition(0);
   return kind;
@@ -124,23 +152,27 @@ TPictureKind ConvertPictureToBitmap(std::string& bytes, TMemoryStream& buffer, T
 std::string StoredPictureAsBitmap(std::string stored) {
   TMemoryStream buffer;
   TAccessHeader header;
-  ConvertPictureToBitmap(stored, buffer, header, kFullSizeBound, kFullSizeBound);
+  ConvertPictureToBitmap(stored, buffer, header, TConversionBounds{});
   return stored;
+}
+
+QSize FittedSize(int width, int height, int maxWidth, int maxHeight) {
+  if (width <= maxWidth && height <= maxHeight) return QSize(width, height);
+  // A control of no size still gets a picture of at least one pixel each way.
+  const double factor = std::max(double(width) / std::max(maxWidth, 1), double(height) / std::max(maxHeight, 1));
+  const auto fitted = [factor](int size) { return std::max(1, static_cast<int>(std::nearbyint(size / factor))); };
+  return QSize(fitted(width), fitted(height));
 }
 
 std::string FitBitmapToBounds(const std::string& bitmapFile, int width, int height) {
   TBitmap picture;
   TMemoryStream source(bitmapFile);
   picture.LoadFromStream(source);
-  const int w = picture.Width();
-  const int h = picture.Height();
-  if (w <= width && h <= height) return bitmapFile;
-  // A control of no size still gets a picture of at least one pixel each way.
-  const double factor = std::max(double(w) / std::max(width, 1), double(h) / std::max(height, 1));
-  const auto fitted = [factor](int size) { return std::max(1, static_cast<int>(std::nearbyint(size / factor))); };
+  if (picture.Width() <= width && picture.Height() <= height) return bitmapFile;
+  const QSize fitted = FittedSize(picture.Width(), picture.Height(), width, height);
   TBitmap result;
   result.SetPixelFormat(TPixelFormat::pf24bit);
-  result.SetSize(fitted(w), fitted(h));
+  result.SetSize(fitted.width(), fitted.height());
   result.Canvas().StretchDraw(QRect(0, 0, result.Width(), result.Height()), picture);
   TMemoryStream target;
   result.SaveToStream(target);

@@ -105,9 +105,9 @@ void TZedaDBImage::writeFieldBytes(const std::string& bytes) {
 }
 
 void TZedaDBImage::convertToBitmap(std::string& bytes, bool fullSize) {
-  const int maxWidth = fullSize ? kFullSizeBound : Width();
-  const int maxHeight = fullSize ? kFullSizeBound : Height();
-  pictureKind_ = ConvertPictureToBitmap(bytes, displayBuffer_, accessHeader_, maxWidth, maxHeight);
+  TConversionBounds bounds;
+  if (!fullSize) bounds = {Width(), Height(), stretchWithAspect_};
+  pictureKind_ = ConvertPictureToBitmap(bytes, displayBuffer_, accessHeader_, bounds);
 }
 
 void TZedaDBImage::fitToControl() {

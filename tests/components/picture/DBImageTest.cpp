@@ -210,6 +210,31 @@ TEST_F(PictureTest, TiffIsScaledByTheConverterAndLeavesNoTemporaryFiles) {
   EXPECT_EQ(TemporaryFiles(), 0);
 }
 
+// A JPEG larger than the control is decoded at a reduced scale: the picture shown has the size
+// and, within the blur of the reduction, the colours of the full decode fitted to the control.
+TEST_F(PictureTest, LargeJpegShowsAsTheFittedFullDecode) {
+  const char* names[] = {"jpeg/pillow-iptc.jpg", "jpeg/imagers-progressive-cat.jpg", "jpeg/libjpegturbo-testorig.jpg",
+                         "jpeg/pillow-pil_sample_cmyk.jpg"};
+  for (int i = 0; i < 4; ++i) AddRow(i + 1, Fixture(names[i]));
+  Open();
+  image_->SetBounds(10, 20, 61, 45);
+  for (int i = 0; i < 4; ++i) {
+    table_->SetRecNo(i + 1);
+    TBitmap expected;
+    TMemoryStream fitted(FitBitmapToBounds(StoredPictureAsBitmap(Fixture(names[i])), 61, 45));
+    expected.LoadFromStream(fitted);
+    const QImage& got = shown(*image_).Image();
+    ASSERT_EQ(got.size(), expected.Image().size()) << names[i];
+    double difference = 0;
+    for (int y = 0; y < got.height(); ++y)
+      for (int x = 0; x < got.width(); ++x) {
+        const QColor a = got.pixelColor(x, y), b = expected.Image().pixelColor(x, y);
+        difference += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+      }
+    EXPECT_LT(difference / (3.0 * got.width() * got.height()), 24.0) << names[i];
+  }
+}
+
 TEST_F(PictureTest, FullSizeBitmapGoesThroughTheControlsConversion) {
   const std::string tiff = rgbTiff(400, 200, 10);
   const std::string bitmap = StoredPictureAsBitmap(tiff);
