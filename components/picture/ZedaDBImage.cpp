@@ -17,6 +17,23 @@ bool isBitmapFile(const std::string& bytes) { return bytes.rfind("BM", 0) == 0; 
 
 void clearBitmap(TPicture& picture) { picture.Bitmap().SetSize(0, 0); }
 
+// Collects what the field's BLOB stream writes straight into a byte string: a picture of tens of
+// megabytes is then copied once less on every record move.
+class ByteStringSink : public TStream {
+public:
+  explicit ByteStringSink(std::string& bytes) : bytes_(bytes) {}
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void* buffer, int64_t count) override {
+    bytes_.append(static_cast<const char*>(buffer), static_cast<size_t>(count));
+    return count;
+  }
+  int64_t Seek(int64_t, TSeekOrigin) override { return static_cast<int64_t>(bytes_.size()); }
+  void SetSize(int64_t size) override { bytes_.resize(static_cast<size_t>(size)); }
+
+private:
+  std::string& bytes_;
+};
+
 }  // namespace
 
 void TZedaDBImage::DeclarePublished(TPublished<TZedaDBImage>& p) {
@@ -94,9 +111,10 @@ bool TZedaDBImage::Bound() const {
 // ---- The field ----------------------------------------------------------------------------------
 
 std::string TZedaDBImage::readFieldBytes() const {
-  TMemoryStream bytes;
-  dynamic_cast<const TBlobField&>(*link_->Field()).SaveToStream(bytes);
-  return bytes.Bytes();
+  std::string bytes;
+  ByteStringSink sink(bytes);
+  dynamic_cast<const TBlobField&>(*link_->Field()).SaveToStream(sink);
+  return bytes;
 }
 
 void TZedaDBImage::writeFieldBytes(const std::string& bytes) {
