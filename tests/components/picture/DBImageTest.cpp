@@ -153,6 +153,7 @@ TEST_F(PictureTest, WrappedBitmapsShowLikeThePlainOne) {
 TEST_F(PictureTest, FitsLargePicturesKeepingTheirAspectAndNeverEnlarges) {
   AddRow(1, BitmapFile(400, 100, 0x00FF00, 0xFF0000));
   AddRow(2, BitmapFile(50, 40, 0x0000FF));
+  AddRow(3, BitmapFile(1000, 1, 0x0000FF));  // fitted height rounds to 0: it keeps one row
   Open();
   EXPECT_EQ(shown(*image_).Width(), 177);
   EXPECT_EQ(shown(*image_).Height(), 44);
@@ -165,6 +166,9 @@ TEST_F(PictureTest, FitsLargePicturesKeepingTheirAspectAndNeverEnlarges) {
   table_->Next();
   EXPECT_EQ(shown(*image_).Width(), 50);
   EXPECT_EQ(shown(*image_).Height(), 40);
+  table_->Next();
+  EXPECT_EQ(shown(*image_).Width(), 177);
+  EXPECT_EQ(shown(*image_).Height(), 1);
 }
 
 TEST_F(PictureTest, MetafilesAndIconsAreDrawnOntoBitmaps) {
