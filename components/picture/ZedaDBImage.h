@@ -24,8 +24,6 @@
 #include "platform/rtl/Streams.h"
 #include "platform/ui/Images.h"
 
-class TField;
-
 class TZedaDBImage : public TImage {
   ZEDA_CLASS(TZedaDBImage, TImage)
 
