@@ -14,16 +14,9 @@
 #include "components/table/ZedaTable.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/Forms.h"
+#include "PictureFixtures.h"
 
 namespace picturetest {
-
-// The bytes of a file of the shared fixtures folder (../shared/fixtures of the source tree).
-std::string Fixture(const std::string& relativePath);
-std::string ReadFile(const std::string& path);
-// A 24-bit bitmap file of one colour, with a differently coloured top-left pixel.
-std::string BitmapFile(int width, int height, unsigned rgb, unsigned cornerRgb = 0x000000);
-// An enhanced metafile that draws nothing, whose frame is `width` x `height` pixels at 96 dpi.
-std::string EmptyEnhancedMetafile(int width, int height);
 
 class PictureTest : public ::testing::Test {
 protected:
