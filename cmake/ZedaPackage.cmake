@@ -9,7 +9,9 @@ set(ZEDA_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR}/zeda)
 set(ZEDA_EXPORT_NAMES
   zeda_components_database database
   zeda_components_table table
-  zeda_picture_tiff picture
+  zeda_picture_tiff tiff
+  zeda_picture_conversion picture_conversion
+  zeda_components_picture picture
   zeda_components_media media)
 
 function(zeda_install_library name)

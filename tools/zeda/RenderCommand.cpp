@@ -1,5 +1,4 @@
 // zeda render IN OUT.bmp [--fit WxH]
-#include <QGuiApplication>
 #include <QRect>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/GraphicClasses.h"
 #include "tools/zeda/ExitCodes.h"
+#include "tools/zeda/GuiApplication.h"
 #include "tools/zeda/SizeArgument.h"
 #include "tools/zeda/Subcommands.h"
 #include "tools/zeda/ToolErrors.h"
@@ -63,11 +63,7 @@ QRect fitted(int width, int height, const PixelSize& box) {
 int run(const Arguments& arguments) {
   const std::string in = *arguments.Positional(0);
   const auto fit = ParsePixelSize(arguments.Value("fit"), "fit");
-  // Metafile text goes through Qt's font database, which needs a GUI application.
-  static int argc = 1;
-  static char name[] = "zeda";
-  static char* argv[] = {name, nullptr};
-  if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+  EnsureGuiApplication();
 
   std::unique_ptr<TGraphic> graphic = NewGraphicForExtension(extensionByContent(in));
   graphic->LoadFromFile(in);

@@ -33,5 +33,6 @@ Subcommand Tiff2BmpCommand();
 Subcommand SampleCommand();
 Subcommand RenderCommand();
 Subcommand MediaCommand();
+Subcommand PicturesCommand();
 
 }  // namespace zedatool

@@ -1,0 +1,64 @@
+// zeda pictures: each record's picture unwrapped into its own format, or as the bitmap the
+// picture control shows, named by a key that cannot leave the folder.
+
+#include <filesystem>
+
+#include "ToolTestEnvironment.h"
+#include "components/picture/PictureBlob.h"
+#include "platform/com/Dispatch.h"
+
+namespace {
+
+class PicturesCommandTest : public ToolTest {
+protected:
+  // Pics (Name, Image) with the rows in order.
+  std::string MakePicturesDatabase(const std::vector<std::pair<Variant, Variant>>& rows) {
+    const std::string db = MakeDatabase("pics.mdb", {"CREATE TABLE Pics (Name TEXT(50), Image LONGBINARY)"});
+    Variant opened = OpenDatabase(db);
+    Variant recordset = com::Call(opened, "OpenRecordset", {"Pics", 2});
+    for (const auto& [name, image] : rows) {
+      com::Call(recordset, "AddNew");
+      const Variant fields = com::Get(recordset, "Fields");
+      com::Put(com::Get(fields, "Item", {"Name"}), "Value", name);
+      com::Put(com::Get(fields, "Item", {"Image"}), "Value", image);
+      com::Call(recordset, "Update");
+    }
+    com::Call(recordset, "Close");
+    com::Call(opened, "Close");
+    return db;
+  }
+  static std::string fixture(const std::string& name) { return ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/" + name); }
+};
+
+TEST_F(PicturesCommandTest, WritesEachPictureUnwrappedOrAsTheShownBitmap) {
+  const std::string bitmap = fixture("bmp/small-bmp.bmp");
+  const std::string jpeg = fixture("jpeg/libjpegturbo-testorig.jpg");
+  const std::string db = MakePicturesDatabase({
+      {Variant("plain"), Variant::FromBytes(bitmap)},
+      {Variant("../../wrapped"), Variant::FromBytes(WrapInAccessHeader(bitmap))},
+      {Variant("bde"), Variant::FromBytes(WrapInBdeHeader(bitmap))},
+      {Variant("photo"), Variant::FromBytes(jpeg)},
+      {Variant("text"), Variant::FromBytes("no picture here")},
+      {Variant("plain"), Variant::FromBytes(bitmap)},
+  });
+  const std::string own = Path("own/");
+  ZedaRun run = RunZeda({"pictures", db, "Pics", "Image", own, "--key", "Name"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, own + "plain.bmp\n" + own + ".._.._wrapped.bmp\n" + own + "bde.bmp\n" + own + "photo.jpg\n" + own +
+                         "plain-2.bmp\n");
+  for (const char* name : {"plain.bmp", ".._.._wrapped.bmp", "bde.bmp", "plain-2.bmp"}) EXPECT_EQ(ReadFile(own + name), bitmap) << name;
+  EXPECT_EQ(ReadFile(own + "photo.jpg"), jpeg);
+  EXPECT_NE(run.err.find("record 5: no picture it recognises"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("5 pictures written, 1 records without"), std::string::npos) << run.err;
+
+  const std::string shown = Path("shown/");
+  ZedaRun bmp = RunZeda({"pictures", db, "Pics", "Image", shown, "--bmp"});
+  ASSERT_EQ(bmp.exitCode, 0) << bmp.err;
+  const std::string photo = ReadFile(shown + "4.bmp");
+  ASSERT_GE(photo.size(), 54u);
+  EXPECT_EQ(photo.substr(0, 2), "BM");
+  EXPECT_EQ(photo.size(), 54u + 3u * 227u * 149u + (4 - (3 * 227) % 4) % 4 * 149u);  // 227 x 149, 24 bits
+  EXPECT_FALSE(std::filesystem::exists(shown + "5.bmp"));
+}
+
+}  // namespace
