@@ -250,7 +250,9 @@ Typed Translator::ParameterRef(const std::string& name) {
   while (index < parameters_.size() && !NamesEqual(parameters_[index].name, name)) ++index;
   if (index == parameters_.size()) {
     if (unknown_ == UnknownNames::AreErrors) ThrowUnknownName(name);
-    parameters_.push_back({name, kText});
+    auto known = std::find_if(knownTypes_.begin(), knownTypes_.end(),
+                              [&](const Parameter& p) { return NamesEqual(p.name, name); });
+    parameters_.push_back({name, known == knownTypes_.end() ? kText : known->daoType});
   }
   const int daoType = parameters_[index].daoType;
   return Make("?" + std::to_string(firstParameter_ + static_cast<int>(index)), KindOf(daoType), daoType);

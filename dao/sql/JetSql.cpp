@@ -63,9 +63,7 @@ Condition TranslateCondition(std::string_view jetCondition, const std::vector<Co
                              int firstParameter, const std::vector<Parameter>& declared) {
   const Expr condition = ParseCondition(jetCondition);
   Translator translator(catalog, jetCondition, unknown, firstParameter);
-  std::vector<ParameterDecl> declarations;
-  for (const Parameter& p : declared) declarations.push_back({p.name, p.daoType});
-  translator.Declare(declarations);
+  translator.KnowTypes(declared);
   Condition result;
   result.sql = translator.ConditionSql(condition, SourceScope(fields, sourceName));
   result.parameters = translator.Parameters();

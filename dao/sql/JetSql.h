@@ -112,8 +112,8 @@ struct Condition {
 // With it, a qualifier equal to `sourceName` is accepted ([Orders].[ID]) and the fields are
 // written qualified by it, so that a correlated subquery over the same table still reaches the
 // outer row: use it as "SELECT * FROM <table> AS <sourceName> WHERE <sql>".
-// `declared` are the statement's PARAMETERS with their types: the condition converts them as what
-// they are, and they come first in `parameters`, used or not.
+// `declared` are the statement's PARAMETERS with their types: the condition converts those it
+// uses as what they are (the others are not among its `parameters`).
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName = {},
                              UnknownNames unknown = UnknownNames::AreParameters, int firstParameter = 1,

@@ -58,6 +58,9 @@ class Translator {
   std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
   const std::vector<Parameter>& Parameters() const { return parameters_; }
   void Declare(const std::vector<ParameterDecl>& declarations);
+  // Types for parameters the text may use; unlike Declare, a parameter becomes one of the
+  // statement's only when the text uses it.
+  void KnowTypes(std::vector<Parameter> types) { knownTypes_ = std::move(types); }
   // The pivot values read for a crosstab without an IN list; they must outlive the translation.
   void UsePivotValues(const std::vector<Variant>& values) { pivotValues_ = &values; }
 
@@ -137,6 +140,7 @@ class Translator {
   UnknownNames unknown_;
   int firstParameter_;
   std::vector<Parameter> parameters_;
+  std::vector<Parameter> knownTypes_;
   const std::vector<Variant>* pivotValues_ = nullptr;
   std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles
   size_t written_ = 0;
