@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
+#include <memory>
 
+#include "components/picture/PictureConversion.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/Canvas.h"
@@ -46,12 +49,41 @@ std::string leadingBytes(const std::string& path) {
   return bytes;
 }
 
+// The graphic class's extension; nullptr when the file is none of the plain picture files.
 const char* extensionByContent(const std::string& path) {
   const std::string head = leadingBytes(path);
   for (const Signature& s : kSignatures)
     if (head.size() >= s.offset + s.bytes.size() && std::string_view(head).substr(s.offset, s.bytes.size()) == s.bytes)
       return s.extension;
-  throw ToolError(path, "not a picture the graphics layer reads (BMP, JPEG, ICO, WMF, EMF)");
+  return nullptr;
+}
+
+std::string wholeFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ToolError(path, "cannot open the file");
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Anything else is taken as a picture field's bytes would be: a TIFF, or a picture behind the
+// Access OLE wrapper or the BDE header, converted by the picture control's own code.
+std::unique_ptr<TGraphic> storedPicture(const std::string& path) {
+  const std::string bitmap = StoredPictureAsBitmap(wholeFile(path));
+  if (bitmap.empty())
+    throw ToolError(path, "not a picture the graphics layer or the picture control reads (BMP, JPEG, ICO, WMF, "
+                          "EMF, TIFF, or one of them in an Access or BDE wrapper)");
+  if (!bitmap.starts_with("BM")) throw ToolError(path, "a TIFF the converter refuses (or a damaged one)");
+  auto graphic = std::make_unique<TBitmap>();
+  TMemoryStream stream(bitmap);
+  graphic->LoadFromStream(stream);
+  return graphic;
+}
+
+std::unique_ptr<TGraphic> loadPicture(const std::string& path) {
+  const char* extension = extensionByContent(path);
+  if (!extension) return storedPicture(path);
+  std::unique_ptr<TGraphic> graphic = NewGraphicForExtension(extension);
+  graphic->LoadFromFile(path);
+  return graphic;
 }
 
 // The largest size of the picture's shape inside the box: scaled up or down, at least 1 pixel.
@@ -65,8 +97,7 @@ int run(const Arguments& arguments) {
   const auto fit = ParsePixelSize(arguments.Value("fit"), "fit");
   EnsureGuiApplication();
 
-  std::unique_ptr<TGraphic> graphic = NewGraphicForExtension(extensionByContent(in));
-  graphic->LoadFromFile(in);
+  std::unique_ptr<TGraphic> graphic = loadPicture(in);
   if (graphic->Empty() || graphic->Width() <= 0 || graphic->Height() <= 0) throw ToolError(in, "the picture is empty");
   const QRect target = fit ? fitted(graphic->Width(), graphic->Height(), *fit) : QRect(0, 0, graphic->Width(), graphic->Height());
   if (static_cast<int64_t>(target.width()) * target.height() > kMaxBitmapPixels)
@@ -86,7 +117,9 @@ Subcommand RenderCommand() {
   return {"render", "IN OUT.bmp [--fit WxH]", "draws a picture file into a 24-bit bitmap",
           "Decodes a picture file (BMP, JPEG, ICO/CUR, WMF, EMF; recognised by its content) and writes\n"
           "what the graphics layer draws of it as a 24-bit bitmap: icons and metafiles on a white\n"
-          "bitmap of their size, as the picture control draws them.\n"
+          "bitmap of their size, as the picture control draws them. Any other file is taken as a\n"
+          "picture field's bytes: a TIFF, or a picture behind the Access OLE wrapper or the BDE\n"
+          "header, converted as the picture control converts it.\n"
           "  --fit WxH   scale (up or down) to the largest size inside W x H, keeping the aspect ratio\n",
           {{"fit", true, false}}, 2, 2, run};
 }

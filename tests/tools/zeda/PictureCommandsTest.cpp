@@ -96,6 +96,7 @@ TEST_F(PictureCommandsTest, RefusedFilesFailWithTheirName) {
       {{"render", bad + "bmp-Bad_width.bmp", out}, "zeda: " + bad + "bmp-Bad_width.bmp: Invalid bitmap"},
       {{"render", bad + "jpeg-truncated_jpeg.jpg", out}, "zeda: " + bad + "jpeg-truncated_jpeg.jpg: "},
       {{"render", Path("missing.png"), out}, "zeda: " + Path("missing.png") + ": cannot open"},
+      {{"render", bad + "tiff-go-0x0.tiff", out}, "zeda: " + bad + "tiff-go-0x0.tiff: a TIFF the converter refuses"},
       {{"tiff2bmp", bad + "tiff-go-0x0.tiff", out}, "zeda: " + bad + "tiff-go-0x0.tiff: not a TIFF file"},
       {{"tiff2bmp", text, out}, "zeda: " + text + ": not a TIFF file"},
       {{"tiff2bmp", Path("missing.tif"), out}, "zeda: " + Path("missing.tif") + ": no such file"},

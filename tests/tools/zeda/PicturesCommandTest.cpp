@@ -2,6 +2,7 @@
 // picture control shows, named by a key that cannot leave the folder.
 
 #include <filesystem>
+#include <fstream>
 
 #include "ToolTestEnvironment.h"
 #include "components/picture/PictureBlob.h"
@@ -59,6 +60,37 @@ TEST_F(PicturesCommandTest, WritesEachPictureUnwrappedOrAsTheShownBitmap) {
   EXPECT_EQ(photo.substr(0, 2), "BM");
   EXPECT_EQ(photo.size(), 54u + 3u * 227u * 149u + (4 - (3 * 227) % 4) % 4 * 149u);  // 227 x 149, 24 bits
   EXPECT_FALSE(std::filesystem::exists(shown + "5.bmp"));
+}
+
+// render takes what a picture field holds too: a TIFF, and pictures behind the Access or BDE header,
+// drawn as their plain files are.
+TEST_F(PicturesCommandTest, RenderDrawsTiffsAndWrappedPicturesAsThePictureControlDoes) {
+  const std::string bitmap = fixture("bmp/small-bmp.bmp");
+  const std::string tiff = std::string(ZEDA_FIXTURES_DIR) + "/tiff/flower-rgb-contig-08.tif";
+  struct Case {
+    std::string file;
+    std::string sameAs;  // the file whose rendering it must equal
+  } cases[] = {
+      {Path("access.bin"), Path("plain.bmp")},
+      {Path("bde.bin"), Path("plain.bmp")},
+  };
+  std::ofstream(Path("plain.bmp"), std::ios::binary) << bitmap;
+  std::ofstream(Path("access.bin"), std::ios::binary) << WrapInAccessHeader(bitmap);
+  std::ofstream(Path("bde.bin"), std::ios::binary) << WrapInBdeHeader(bitmap);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_EQ(RunZeda({"render", c.file, Path("a.bmp")}).exitCode, 0);
+    ASSERT_EQ(RunZeda({"render", c.sameAs, Path("b.bmp")}).exitCode, 0);
+    EXPECT_EQ(ReadFile(Path("a.bmp")), ReadFile(Path("b.bmp")));
+  }
+  ZedaRun rendered = RunZeda({"render", tiff, Path("tiff.bmp")});
+  ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+  ASSERT_EQ(RunZeda({"tiff2bmp", tiff, Path("converted.bmp")}).exitCode, 0);
+  // The same size and pixels; the converter leaves the header's image size and resolution at 0.
+  const std::string drawn = ReadFile(Path("tiff.bmp")), converted = ReadFile(Path("converted.bmp"));
+  ASSERT_GT(converted.size(), 54u);
+  EXPECT_EQ(drawn.substr(18, 8), converted.substr(18, 8));
+  EXPECT_TRUE(drawn.substr(54) == converted.substr(54));
 }
 
 }  // namespace
