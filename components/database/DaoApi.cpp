@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/com/Dispatch.h"
@@ -11,12 +12,36 @@ namespace daoapi {
 
 namespace {
 
-// One cached member per name and thread: com::Member keeps its id without locking.
-const com::Member& member(std::string_view name) {
-  thread_local std::map<std::string, com::Member, std::less<>> members;
+using MemberCache = std::map<std::string, com::Member, std::less<>>;
+
+const com::Member& cached(MemberCache& members, std::string_view name) {
   auto it = members.find(name);
   if (it == members.end()) it = members.emplace(std::string(name), com::Member(std::string(name))).first;
   return it->second;
+}
+
+// A thread's cache is destroyed at its exit before the program's static objects are; a component
+// that a static object owns still calls DAO while it is destroyed (a database disconnects), and
+// then gets its members from a cache that lives on to the end, shared under a lock.
+thread_local bool threadCacheGone = false;
+
+struct ThreadMemberCache {
+  MemberCache members;
+  ~ThreadMemberCache() { threadCacheGone = true; }
+};
+
+const com::Member& lateMember(std::string_view name) {
+  static std::mutex lock;
+  static auto* members = new MemberCache;
+  std::lock_guard guard(lock);
+  return cached(*members, name);
+}
+
+// One cached member per name and thread: com::Member keeps its id without locking.
+const com::Member& member(std::string_view name) {
+  if (threadCacheGone) return lateMember(name);
+  thread_local ThreadMemberCache cache;
+  return cached(cache.members, name);
 }
 
 }  // namespace

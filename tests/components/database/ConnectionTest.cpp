@@ -2,9 +2,11 @@
 // DAO receives, smart open, version detection, events, registered tables, the catalogue of the
 // open database and DAO's error details.
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "DatabaseTestEnvironment.h"
 #include "platform/com/CallRecorder.h"
@@ -315,6 +317,25 @@ TEST_F(ConnectionTest, DestroyingAConnectedDatabaseClosesItsTables) {
   EXPECT_FALSE(orders.Active());
   EXPECT_TRUE(orders.WasClosedByDatabase());
   EXPECT_TRUE(stuck.Active());  // its close failed; the others closed all the same
+}
+
+// A database held by a static object disconnects while the program exits, after the main
+// thread's own objects are gone: the disconnect still reaches DAO and the process ends cleanly.
+TEST_F(ConnectionTest, ADatabaseHeldUntilExitDisconnectsCleanly) {
+  CreateDatabase(Path("data.mdb"));
+  const std::string marker = Path("disconnected");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    static std::unique_ptr<TZedaDatabase> kept;
+    kept = NewDatabase(Path("data.mdb"));
+    kept->SetConnected(true);
+    kept->OnAfterDisconnect = [marker](TZedaDatabase*) { std::ofstream(marker) << "yes"; };
+    std::exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(std::filesystem::exists(marker));
 }
 
 TEST_F(ConnectionTest, TablesLeaveTheListWhenTheyCloseThemselves) {
