@@ -1,23 +1,16 @@
 // zeda pictures DB TABLE FIELD DIR [--bmp] [--key FIELD]
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <optional>
-#include <set>
 
 #include "components/picture/PictureBlob.h"
 #include "components/picture/PictureConversion.h"
-#include "dao/sql/DaoErrors.h"
 #include "platform/com/Dispatch.h"
 #include "tools/zeda/DatabaseSession.h"
-#include "tools/zeda/ExitCodes.h"
+#include "tools/zeda/FieldFiles.h"
 #include "tools/zeda/GuiApplication.h"
 #include "tools/zeda/Interrupt.h"
-#include "tools/zeda/RecordStream.h"
-#include "tools/zeda/SchemaReader.h"
 #include "tools/zeda/Subcommands.h"
-#include "tools/zeda/ToolErrors.h"
 
 namespace zedatool {
 
@@ -35,13 +28,6 @@ std::string fileNameOfKey(const std::string& key) {
   return name;
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw ToolError(path.string(), "cannot write");
-}
-
 // The picture of one record as the file to write: its own bytes and extension, or with `asBitmap`
 // the bitmap the picture control shows at full size (a TIFF the converter refuses stays TIFF).
 // Kind none gives nothing.
@@ -55,19 +41,14 @@ std::optional<std::pair<std::string, std::string>> pictureFile(const std::string
   return std::make_pair(std::move(bitmap), isBitmap ? std::string("bmp") : picture.Extension);
 }
 
-struct PictureTally {
-  int64_t written = 0;
-  int64_t unrecognised = 0;
-};
-
-PictureTally writePictures(const Variant& recordset, const std::string& fieldName, const std::string& keyName,
+FieldFilesTally writePictures(const Variant& recordset, const std::string& fieldName, const std::string& keyName,
                            const fs::path& folder, bool asBitmap) {
   static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
   const Variant fields = com::Get(recordset, "Fields");
   const Variant field = com::Get(fields, "Item", {fieldName});
   const Variant key = keyName.empty() ? Variant() : com::Get(fields, "Item", {keyName});
   std::set<std::string> taken;
-  PictureTally tally;
+  FieldFilesTally tally;
   for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
     const Variant stored = value.Get(field);
     std::optional<std::pair<std::string, std::string>> file;
@@ -78,42 +59,29 @@ PictureTally writePictures(const Variant& recordset, const std::string& fieldNam
     }
     if (!file) {
       std::fprintf(stderr, "zeda: record %lld: no picture it recognises\n", static_cast<long long>(record));
-      ++tally.unrecognised;
+      ++tally.skipped;
       continue;
     }
     const Variant keyValue = keyName.empty() ? Variant() : value.Get(key);
     std::string stem = keyValue.IsEmptyOrNull() ? std::string() : fileNameOfKey(keyValue.AsString());
     if (stem.empty()) stem = std::to_string(record);
-    std::string name = stem + "." + file->second;
-    for (int n = 2; taken.contains(name); ++n) name = stem + "-" + std::to_string(n) + "." + file->second;
-    taken.insert(name);
-    writeFile(folder / name, file->first);
-    std::printf("%s\n", (folder / name).string().c_str());
+    WriteOutputFile(folder / UnrepeatedName(stem, "." + file->second, taken), file->first);
     ++tally.written;
   }
   return tally;
 }
 
 int run(const Arguments& arguments) {
-  const std::string table = *arguments.Positional(1);
-  const std::string fieldName = *arguments.Positional(2);
   const fs::path folder = *arguments.Positional(3);
-  const bool asBitmap = arguments.Flag("bmp");
-  const std::string keyName = arguments.Value("key").value_or("");
-  std::error_code error;
-  fs::create_directories(folder, error);
-  if (error || !fs::is_directory(folder)) throw ToolError(folder.string(), "cannot make the folder");
+  MakeOutputFolder(folder);
   DatabaseSession session(*arguments.Positional(0), OpenMode::ReadOnly);
-  if (!IsTableOrQuery(session.Database(), table)) jetsql::ThrowInputNotFound(table);
+  const Variant recordset = OpenSourceForReading(session.Database(), *arguments.Positional(1));
   EnsureGuiApplication();
   InstallInterruptHandler();
-  const Variant recordset =
-      com::Call(session.Database(), "OpenRecordset", {table, kReadingRecordsetType, kReadOnlyOption});
-  const PictureTally tally = writePictures(recordset, fieldName, keyName, folder, asBitmap);
+  const FieldFilesTally tally = writePictures(recordset, *arguments.Positional(2), arguments.Value("key").value_or(""),
+                                              folder, arguments.Flag("bmp"));
   com::Call(recordset, "Close");
-  std::fprintf(stderr, "zeda: %lld pictures written, %lld records without a picture it recognises\n",
-               static_cast<long long>(tally.written), static_cast<long long>(tally.unrecognised));
-  return Interrupted() ? exitcode::kInterrupted : exitcode::kSuccess;
+  return FinishFieldFiles(tally, "pictures", "records without a picture it recognises");
 }
 
 }  // namespace
@@ -124,8 +92,8 @@ Subcommand PicturesCommand() {
           "wrapper or the BDE header removed, in its own format (bmp, jpg, tif, ico, wmf, emf), and\n"
           "prints each path. Files are named by the record's KEY value (letters, digits, '-', '_'\n"
           "and '.' kept, anything else '_'), or by the record's number without --key or a usable\n"
-          "value; a name written before gets -2, -3, ... Records without a picture it recognises are\n"
-          "reported on stderr and skipped.\n"
+          "value; a name written before in this run gets -2, -3, ... Records without a picture it\n"
+          "recognises are reported on stderr and skipped.\n"
           "  --bmp        write the bitmap the picture control shows, at full size, instead\n"
           "  --key FIELD  the field whose value names the files\n",
           {{"bmp", false, false}, {"key", true, false}}, 4, 4, run};
