@@ -95,7 +95,7 @@ TEST(PictureBlob, DamagedAccessHeaderGivesAnEmptyPicture) {
 
 std::vector<std::string> fixtureFiles() {
   std::vector<std::string> names;
-  const std::string root = std::string(ZEDA_SOURCE_DIR) + "/../shared/fixtures/";
+  const std::string root = std::string(ZEDA_FIXTURES_DIR) + "/";
   for (const char* folder : {"bmp", "jpeg", "tiff", "icons-metafiles", "bad"})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))
       if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), root).string());

@@ -182,7 +182,7 @@ TEST_F(PictureTest, StoresJpegUnchangedAndWrapsBitmapsInTheChosenHeader) {
   Open();
   const std::string jpeg = Fixture("jpeg/pillow-hopper_gray.jpg");
   const std::string bitmap = BitmapFile(8, 6, 0x336699);
-  std::filesystem::copy_file(std::string(ZEDA_SOURCE_DIR) + "/../shared/fixtures/jpeg/pillow-hopper_gray.jpg",
+  std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/jpeg/pillow-hopper_gray.jpg",
                              Path("in.jpg"));
   TMemoryStream(bitmap).SaveToFile(Path("in.bmp"));
   image_->SetAutoPost(true);

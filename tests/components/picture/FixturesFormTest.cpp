@@ -93,7 +93,7 @@ struct Record {
   Expect expect;
 };
 
-std::string fixturesDir() { return std::string(ZEDA_SOURCE_DIR) + "/../shared/fixtures/"; }
+std::string fixturesDir() { return std::string(ZEDA_FIXTURES_DIR) + "/"; }
 
 std::vector<std::string> filesIn(const std::string& folder) {
   std::vector<std::string> names;

@@ -18,7 +18,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::string Fixture(const std::string& relativePath) {
-  return ReadFile(std::string(ZEDA_SOURCE_DIR) + "/../shared/fixtures/" + relativePath);
+  return ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/" + relativePath);
 }
 
 std::string BitmapFile(int width, int height, unsigned rgb, unsigned cornerRgb) {

@@ -5,7 +5,7 @@
 
 namespace picturetest {
 
-// The bytes of a file of the shared fixtures folder (../shared/fixtures of the source tree).
+// The bytes of a file of the fixtures folder (tests/fixtures).
 std::string Fixture(const std::string& relativePath);
 std::string ReadFile(const std::string& path);
 // A 24-bit bitmap file of one colour, with a differently coloured top-left pixel.
