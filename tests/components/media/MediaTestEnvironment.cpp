@@ -32,19 +32,26 @@ void createClipsDatabase(const std::string& path) {
 
 // One HOME for the whole run, so the engine's system database is made once; GStreamer's plugin
 // registry lives beside the runs, so each test process (ctest starts one a test) finds it made.
+std::string makeProcessHome() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_media_home_XXXXXX";
+  std::string folder = ::mkdtemp(pattern.data());
+  ::setenv("HOME", folder.c_str(), 1);
+  std::string registry = std::filesystem::temp_directory_path().string() + "/zeda_media_gst_registry.bin";
+  ::setenv("GST_REGISTRY", registry.c_str(), 0);
+  std::filesystem::create_directory(folder + "/runtime");
+  std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
+  ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 0);
+  return folder;
+}
+
 const std::string& processHome() {
-  static const std::string home = [] {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_media_home_XXXXXX";
-    std::string folder = ::mkdtemp(pattern.data());
-    ::setenv("HOME", folder.c_str(), 1);
-    std::string registry = std::filesystem::temp_directory_path().string() + "/zeda_media_gst_registry.bin";
-    ::setenv("GST_REGISTRY", registry.c_str(), 0);
-    std::filesystem::create_directory(folder + "/runtime");
-    std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
-    ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 0);
-    std::atexit([] { std::filesystem::remove_all(home); });
-    return folder;
-  }();
+  static const std::string home = makeProcessHome();
+  // Registered once the folder's name is made, so it runs before that name is destroyed.
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(processHome(), ignored);
+  }) == 0;
+  (void)removedAtExit;
   return home;
 }
 
