@@ -39,6 +39,21 @@ void WriteOutputFile(const std::filesystem::path& path, const std::string& bytes
   std::printf("%s\n", path.string().c_str());
 }
 
+FieldFilesTally ForEachFieldValue(const Variant& recordset, const Variant& field, const char* skipped,
+                                  const std::function<bool(int64_t record, const Variant& value)>& each) {
+  static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
+  FieldFilesTally tally;
+  for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
+    if (each(record, value.Get(field))) {
+      ++tally.written;
+    } else {
+      std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), skipped);
+      ++tally.skipped;
+    }
+  }
+  return tally;
+}
+
 int FinishFieldFiles(const FieldFilesTally& tally, const char* written, const char* skipped) {
   std::fprintf(stderr, "zeda: %lld %s written, %lld %s\n", static_cast<long long>(tally.written), written,
                static_cast<long long>(tally.skipped), skipped);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -25,6 +26,11 @@ struct FieldFilesTally {
   int64_t written = 0;
   int64_t skipped = 0;
 };
+// Calls `each` with the number (from 1) and the value of `field` of every record of `recordset`,
+// in order, until its end or Ctrl-C. `each` writes its file and returns true, or returns false for
+// a record it skips, which is reported on stderr as "record N: <skipped>".
+FieldFilesTally ForEachFieldValue(const Variant& recordset, const Variant& field, const char* skipped,
+                                  const std::function<bool(int64_t record, const Variant& value)>& each);
 // Reports the tally on stderr ("N <written> written, M <skipped>") and gives the exit code.
 int FinishFieldFiles(const FieldFilesTally& tally, const char* written, const char* skipped);
 

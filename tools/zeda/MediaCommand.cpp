@@ -1,6 +1,4 @@
 // zeda media DB TABLE FIELD DIR
-#include <cstdio>
-
 #include "components/media/MediaBlob.h"
 #include "platform/com/Dispatch.h"
 #include "tools/zeda/DatabaseSession.h"
@@ -15,24 +13,16 @@ namespace {
 namespace fs = std::filesystem;
 
 FieldFilesTally writeClips(const Variant& recordset, const std::string& fieldName, const fs::path& folder) {
-  static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
   const Variant field = com::Get(com::Get(recordset, "Fields"), "Item", {fieldName});
   std::set<std::string> taken;
-  FieldFilesTally tally;
-  for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
-    const Variant stored = value.Get(field);
+  return ForEachFieldValue(recordset, field, "no media clip", [&](int64_t, const Variant& stored) {
     const auto clip = stored.IsNull() ? std::nullopt : media::ParseMediaBlob(stored.AsBytes());
     const std::string name = clip ? media::SafeMediaFileName(clip->fileName) : std::string();
-    if (name.empty()) {
-      std::fprintf(stderr, "zeda: record %lld: no media clip\n", static_cast<long long>(record));
-      ++tally.skipped;
-      continue;
-    }
+    if (name.empty()) return false;
     const fs::path plain(name);
     WriteOutputFile(folder / UnrepeatedName(plain.stem().string(), plain.extension().string(), taken), clip->bytes);
-    ++tally.written;
-  }
-  return tally;
+    return true;
+  });
 }
 
 int run(const Arguments& arguments) {

@@ -42,33 +42,26 @@ std::optional<std::pair<std::string, std::string>> pictureFile(const std::string
 }
 
 FieldFilesTally writePictures(const Variant& recordset, const std::string& fieldName, const std::string& keyName,
-                           const fs::path& folder, bool asBitmap) {
-  static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
+                              const fs::path& folder, bool asBitmap) {
+  static const com::Member value("Value");
   const Variant fields = com::Get(recordset, "Fields");
   const Variant field = com::Get(fields, "Item", {fieldName});
   const Variant key = keyName.empty() ? Variant() : com::Get(fields, "Item", {keyName});
   std::set<std::string> taken;
-  FieldFilesTally tally;
-  for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
-    const Variant stored = value.Get(field);
+  return ForEachFieldValue(recordset, field, "no picture it recognises", [&](int64_t record, const Variant& stored) {
     std::optional<std::pair<std::string, std::string>> file;
     try {
       if (!stored.IsNull()) file = pictureFile(stored.AsBytes(), asBitmap);
     } catch (const std::exception& error) {
       std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), error.what());
     }
-    if (!file) {
-      std::fprintf(stderr, "zeda: record %lld: no picture it recognises\n", static_cast<long long>(record));
-      ++tally.skipped;
-      continue;
-    }
+    if (!file) return false;
     const Variant keyValue = keyName.empty() ? Variant() : value.Get(key);
     std::string stem = keyValue.IsEmptyOrNull() ? std::string() : fileNameOfKey(keyValue.AsString());
     if (stem.empty()) stem = std::to_string(record);
     WriteOutputFile(folder / UnrepeatedName(stem, "." + file->second, taken), file->first);
-    ++tally.written;
-  }
-  return tally;
+    return true;
+  });
 }
 
 int run(const Arguments& arguments) {
