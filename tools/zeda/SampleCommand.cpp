@@ -2,9 +2,12 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/com/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
+#include "tools/zeda/DatabaseSession.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/NativeDatabase.h"
+#include "tools/zeda/SampleContent.h"
 #include "tools/zeda/Subcommands.h"
 #include "tools/zeda/ToolErrors.h"
 
@@ -14,20 +17,44 @@ namespace {
 
 struct SampleDatabase {
   const char* fileName;
-  std::vector<std::string> statements;
+  const char* createTable;
+  const char* nameField;
+  const char* kindField;  // nullptr: the table has none
+  const char* blobField;
+  std::vector<SampleRecord> (*records)();
 };
 
 const std::map<std::string, SampleDatabase, std::less<>>& samples() {
   static const std::map<std::string, SampleDatabase, std::less<>> table = {
       {"image",
        {"image.mdb",
-        {"CREATE TABLE Table1 (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(50), Kind TEXT(20), "
-         "[Image] LONGBINARY)"}}},
+        "CREATE TABLE Table1 (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Name TEXT(50), Kind TEXT(20), "
+        "[Image] LONGBINARY)",
+        "Name", "Kind", "Image", ImageSampleRecords}},
       {"media",
        {"Media.mdb",
-        {"CREATE TABLE Table1 (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Title TEXT(100), [Media] LONGBINARY)"}}},
+        "CREATE TABLE Table1 (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Title TEXT(100), [Media] LONGBINARY)",
+        "Title", nullptr, "Media", MediaSampleRecords}},
   };
   return table;
+}
+
+void putValue(const Variant& fields, const char* field, const Variant& value) {
+  com::Put(com::Get(fields, "Item", {field}), "Value", value);
+}
+
+void addRecords(const std::string& path, const SampleDatabase& sample) {
+  DatabaseSession session(path, OpenMode::ReadWrite);
+  const Variant recordset = com::Call(session.Database(), "OpenRecordset", {"Table1", 2});
+  const Variant fields = com::Get(recordset, "Fields");
+  for (const SampleRecord& record : sample.records()) {
+    com::Call(recordset, "AddNew");
+    putValue(fields, sample.nameField, Variant(record.name));
+    if (sample.kindField && !record.kind.empty()) putValue(fields, sample.kindField, Variant(record.kind));
+    if (record.blob) putValue(fields, sample.blobField, Variant::FromBytes(*record.blob));
+    com::Call(recordset, "Update");
+  }
+  com::Call(recordset, "Close");
 }
 
 int run(const Arguments& arguments) {
@@ -37,7 +64,8 @@ int run(const Arguments& arguments) {
   const std::string path = (folder / sample->second.fileName).string();
   try {
     std::filesystem::create_directories(folder);
-    CreateNativeDatabase(path, sample->second.statements);
+    CreateNativeDatabase(path, {sample->second.createTable});
+    addRecords(path, sample->second);
   } catch (const EOleException& e) {
     throw ToolError(path, "error " + std::to_string(e.Number()) + ": " + e.Description());
   } catch (const std::filesystem::filesystem_error& e) {
@@ -51,9 +79,11 @@ int run(const Arguments& arguments) {
 Subcommand SampleCommand() {
   return {"sample", "image|media DIR", "writes a demonstration program's sample database",
           "Writes the sample database of a demonstration program into DIR (made if missing):\n"
-          "  image   image.mdb: Table1 (ID auto-increment key, Name, Kind, Image long binary)\n"
-          "  media   Media.mdb: Table1 (ID auto-increment key, Title, Media long binary)\n"
-          "The tables have no rows yet. An existing file is left alone and reported.\n",
+          "  image   image.mdb: Table1 (ID auto-increment key, Name, Kind, Image long binary) with a\n"
+          "          picture of each layout and kind the picture control reads, a GIF and an empty record\n"
+          "  media   Media.mdb: Table1 (ID auto-increment key, Title, Media long binary) with a video,\n"
+          "          a sound clip and a record that holds no clip\n"
+          "An existing file is left alone and reported.\n",
           {}, 2, 2, run};
 }
 

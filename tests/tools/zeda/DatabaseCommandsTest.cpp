@@ -119,23 +119,42 @@ TEST_F(DatabaseCommandsTest, ParameterQueryTakesTypedValues) {
 
 TEST_F(DatabaseCommandsTest, SampleWritesTheDemonstrationDatabases) {
   const std::string folder = Path("demos/");
+  // What each record's BLOB field must hold, as the exporting commands (which share the
+  // components' layout code) see it: the pictures in their own format, the clips by stored name.
   struct Case {
     const char* kind;
     const char* file;
     const char* fields;
+    std::vector<std::string> exportCommand;
+    const char* exported;
+    const char* skipped;
   } cases[] = {
-      {"image", "image.mdb", "ID\tName\tKind\tImage\n"},
-      {"media", "Media.mdb", "ID\tTitle\tMedia\n"},
+      {"image", "image.mdb", "ID\tName\tKind\tImage\n", {"pictures", "Table1", "Image", Path("pictures"), "--key", "ID"},
+       "1.bmp 2.bmp 3.bmp 4.jpg 5.tif 6.tif 7.tif 8.tif 9.ico 10.wmf 11.emf ", "record 12: no picture it recognises\n"
+       "zeda: record 13: no picture it recognises\n"},
+      {"media", "Media.mdb", "ID\tTitle\tMedia\n", {"media", "Table1", "Media", Path("clips")},
+       "fixture.avi fixture.wav ", "record 3: no media clip\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     ZedaRun run = RunZeda({"sample", c.kind, folder});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string db = folder + c.file;
-    EXPECT_EQ(RunZeda({"export", db, "Table1"}).out, c.fields);
     ZedaRun schema = RunZeda({"schema", db, "Table1"});
     EXPECT_NE(schema.out.find("ID  Long (4), required, auto-increment"), std::string::npos) << schema.out;
     EXPECT_NE(schema.out.find("Long Binary"), std::string::npos) << schema.out;
+    EXPECT_EQ(RunZeda({"export", db, "Table1"}).out.substr(0, std::string(c.fields).size()), c.fields);
+
+    std::vector<std::string> exportArgs = c.exportCommand;
+    exportArgs.insert(exportArgs.begin() + 1, db);
+    ZedaRun exported = RunZeda(exportArgs);
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    std::string names;
+    for (size_t at = 0, end; (end = exported.out.find('\n', at)) != std::string::npos; at = end + 1)
+      names += std::filesystem::path(exported.out.substr(at, end - at)).filename().string() + " ";
+    EXPECT_EQ(names, c.exported);
+    EXPECT_NE(exported.err.find(c.skipped), std::string::npos) << exported.err;
+
     ZedaRun again = RunZeda({"sample", c.kind, folder});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find(db + ": error 3204"), std::string::npos) << again.err;
