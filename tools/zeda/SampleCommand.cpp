@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 
+#include "dao/security/Workgroup.h"
 #include "platform/com/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 #include "tools/zeda/DatabaseSession.h"
@@ -57,6 +58,11 @@ void addRecords(const std::string& path, const SampleDatabase& sample) {
   com::Call(recordset, "Close");
 }
 
+// The programs' stored SystemDatabase is "system.mdb", which the engine looks for in the current
+// directory: a fresh workgroup (Admin without a password) beside the database serves programs
+// started there. One already present is kept with its users.
+constexpr const char* kWorkgroupFile = "system.mdb";
+
 int run(const Arguments& arguments) {
   auto sample = samples().find(*arguments.Positional(0));
   if (sample == samples().end()) throw UsageError("unknown sample '" + *arguments.Positional(0) + "' (image or media)");
@@ -66,6 +72,7 @@ int run(const Arguments& arguments) {
     std::filesystem::create_directories(folder);
     CreateNativeDatabase(path, {sample->second.createTable});
     addRecords(path, sample->second);
+    dao::security::Workgroup::Open((folder / kWorkgroupFile).string(), true);
   } catch (const EOleException& e) {
     throw ToolError(path, "error " + std::to_string(e.Number()) + ": " + e.Description());
   } catch (const std::filesystem::filesystem_error& e) {
@@ -83,7 +90,8 @@ Subcommand SampleCommand() {
           "          picture of each layout and kind the picture control reads, a GIF and an empty record\n"
           "  media   Media.mdb: Table1 (ID auto-increment key, Title, Media long binary) with a video,\n"
           "          a sound clip and a record that holds no clip\n"
-          "An existing file is left alone and reported.\n",
+          "Beside it, the workgroup file system.mdb the programs name (user Admin, no password),\n"
+          "unless one is there. An existing database is left alone and reported.\n",
           {}, 2, 2, run};
 }
 
