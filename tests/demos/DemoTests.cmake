@@ -1,7 +1,9 @@
 # The demonstration programs' tests. A window test opens its program's window in its own process
 # (the programs' units are libraries) in a real X11 window under one xvfb-run with the xcb
 # platform; the test binary stands in for the program, so the sample database is made beside it.
-# A program test starts the program itself (ProgramTest.sh). Screenshots stay in the build folder.
+# A program test starts the program itself (ProgramTest.sh); its X server must not reset when the
+# script's short-lived xwininfo disconnects, or the program may meet a server that is resetting.
+# Screenshots stay in the build folder.
 
 function(zeda_demo_window_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
@@ -21,7 +23,8 @@ endfunction()
 function(zeda_demo_program_test name)
   cmake_parse_arguments(ARG "" "PROGRAM;SAMPLE;TITLE;SIZE" "" ${ARGN})
   add_test(NAME ${name}
-           COMMAND ${PROJECT_SOURCE_DIR}/tests/demos/ProgramTest.sh $<TARGET_FILE:${ARG_PROGRAM}> $<TARGET_FILE:zeda>
+           COMMAND xvfb-run -a -s "-screen 0 1024x768x24 -noreset" env QT_QPA_PLATFORM=xcb
+                   ${PROJECT_SOURCE_DIR}/tests/demos/ProgramTest.sh $<TARGET_FILE:${ARG_PROGRAM}> $<TARGET_FILE:zeda>
                    ${ARG_SAMPLE} ${ARG_TITLE} ${ARG_SIZE} ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS "demos;xvfb" TIMEOUT 300 RESOURCE_LOCK xvfb)
 endfunction()

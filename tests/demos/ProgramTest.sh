@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# ProgramTest.sh PROGRAM ZEDA SAMPLE TITLE WxH ARTEFACT_DIR
+# Starts a demonstration program as a user would, from a folder holding only the program (so the
+# smart open must find the database beside it), and checks:
+#   - without a database the program ends with the run time's report of the connection error
+#     (on the offscreen platform the report goes to stderr) before any window exists;
+#   - with `zeda SAMPLE` beside it, its window comes up titled TITLE with a WxH client area,
+#     centred on the screen; the screen is kept as ARTEFACT_DIR/<program>.png.
+# Runs under xvfb-run with QT_QPA_PLATFORM=xcb.
+set -euo pipefail
+program="$1" zeda="$2" sample="$3" title="$4" size="$5" artefacts="$6"
+name="$(basename "$program")"
+folder="$(mktemp -d /tmp/zeda_demo_program.XXXXXX)"
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$folder"' EXIT
+mkdir -p "$folder/home" "$folder/tmp"
+export HOME="$folder/home" TMPDIR="$folder/tmp"
+export ZEDA_REGISTRY_MACHINE="$folder/home/machine.reg" ZEDA_REGISTRY_USER="$folder/home/user.reg"
+cp "$program" "$folder/"
+cd "$folder"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The workgroup file the programs name, without the database.
+"$zeda" sample "$sample" "$folder/workgroup" >/dev/null
+cp "$folder/workgroup/system.mdb" "$folder/"
+status=0
+QT_QPA_PLATFORM=offscreen timeout 60 "./$name" 2>"$folder/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "without a database the program ended with $status, not 1"
+grep -q "^Error: Exception EOleException in module $name:" "$folder/stderr" ||
+  fail "no report of the connection error: $(cat "$folder/stderr")"
+grep -qi "could not find" "$folder/stderr" || fail "the report does not name the missing file: $(cat "$folder/stderr")"
+echo "without a database: $(grep -A1 '^Error:' "$folder/stderr" | tail -1)"
+
+"$zeda" sample "$sample" "$folder" >/dev/null
+"./$name" 2>"$folder/stderr" &
+pid=$!
+for _ in $(seq 1 120); do
+  xwininfo -root -tree | grep -q "\"$title\"" && break
+  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$folder/stderr")"
+  sleep 0.25
+done
+sleep 1
+info="$(xwininfo -name "$title")" || fail "no window titled '$title'"
+width="$(sed -n 's/^ *Width: //p' <<<"$info")" height="$(sed -n 's/^ *Height: //p' <<<"$info")"
+left="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" top="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+[ "${width}x${height}" = "$size" ] || fail "client area ${width}x${height}, not $size"
+screen="$(xwininfo -root | sed -n 's/^ *-geometry \([0-9]*x[0-9]*\).*/\1/p')"
+[ "$left" -eq $(( (${screen%x*} - width) / 2 )) ] && [ "$top" -eq $(( (${screen#*x} - height) / 2 )) ] ||
+  fail "window at $left,$top is not centred on the ${screen} screen"
+import -window root "$artefacts/$name.png"
+kill -0 "$pid" 2>/dev/null || fail "the program ended while shown: $(cat "$folder/stderr")"
+echo "window '$title' ${width}x${height} at $left,$top; screenshot $artefacts/$name.png"
