@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "dao/security/Workgroup.h"
 #include "platform/os/Files.h"
 #include "platform/ui/Application.h"
 
@@ -69,11 +70,7 @@ void DemoTest::MakeDatabaseWithoutTable1(const std::string& file) {
   std::filesystem::remove(programDir_ + file);
   Zeda({"create", programDir_ + file});
   Zeda({"sql", programDir_ + file, "CREATE TABLE Pictures (ID LONG, Data LONGBINARY)"});
-  // The workgroup file comes with a sample; one written to a throw-away folder serves as well.
-  Zeda({"sample", "media", temp_ + "workgroup"});
-  std::filesystem::copy_file(temp_ + "workgroup/system.mdb", programDir_ + "system.mdb",
-                             std::filesystem::copy_options::overwrite_existing);
-  std::filesystem::remove_all(temp_ + "workgroup");
+  dao::security::Workgroup::Open(programDir_ + "system.mdb", true);  // as a sample brings it
 }
 
 std::vector<std::string> DemoTest::TemporaryFiles() const {

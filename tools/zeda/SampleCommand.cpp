@@ -58,6 +58,17 @@ void addRecords(const std::string& path, const SampleDatabase& sample) {
   com::Call(recordset, "Close");
 }
 
+// A database whose records could not all be written is not left behind half filled.
+void addRecordsOrRemove(const std::string& path, const SampleDatabase& sample) {
+  try {
+    addRecords(path, sample);
+  } catch (...) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    throw;
+  }
+}
+
 // The programs' stored SystemDatabase is "system.mdb", which the engine looks for in the current
 // directory: a fresh workgroup (Admin without a password) beside the database serves programs
 // started there. One already present is kept with its users.
@@ -71,7 +82,7 @@ int run(const Arguments& arguments) {
   try {
     std::filesystem::create_directories(folder);
     CreateNativeDatabase(path, {sample->second.createTable});
-    addRecords(path, sample->second);
+    addRecordsOrRemove(path, sample->second);
     dao::security::Workgroup::Open((folder / kWorkgroupFile).string(), true);
   } catch (const EOleException& e) {
     throw ToolError(path, "error " + std::to_string(e.Number()) + ": " + e.Description());
