@@ -20,6 +20,7 @@ using demotest::GrabControl;
 using demotest::IsPlain;
 using demotest::SaveScreenshot;
 using demotest::Settle;
+using demotest::SettleUntil;
 
 constexpr int kSampleRecords = 13;
 
@@ -70,14 +71,17 @@ TEST_F(ImageDemoTest, GridAndPictureFollowTheRecordsAndARightClickOpensTheMenu) 
     const std::string name = form->ZedaTable1->FieldByName("Name").AsString();
     SCOPED_TRACE("record " + std::to_string(record) + ": " + form->ZedaTable1->FieldByName("Kind").AsString());
     ASSERT_EQ(form->ZedaTable1->RecNo(), record);
-    crops.push_back(GrabControl(image));
     const bool showsNothing = record >= kSampleRecords - 1;  // the GIF and the empty record
-    if (showsNothing) {
-      EXPECT_TRUE(IsPlain(crops.back()));
-    } else {
-      EXPECT_TRUE(showsItsBitmap(crops.back(), image));
-      EXPECT_FALSE(IsPlain(crops.back()));
-    }
+    // The screen catches up with the control when the machine is busy; wait for it, bounded.
+    QImage crop;
+    EXPECT_TRUE(SettleUntil(
+        [&] {
+          crop = GrabControl(image);
+          return showsNothing ? IsPlain(crop) : showsItsBitmap(crop, image);
+        },
+        3000));
+    EXPECT_EQ(IsPlain(crop), showsNothing);
+    crops.push_back(crop);
     if (record > 1 && !showsNothing && name != previousName) {  // the two gopher TIFFs look the same
       EXPECT_NE(crops.back(), crops[crops.size() - 2]) << "the picture changed";
     }
@@ -122,7 +126,7 @@ TEST_F(ImageDemoTest, WithoutTable1TheErrorIsShownAndTheWindowOpensWithoutRecord
   TZedaDBImage& image = *form->ZedaDBImage1;
   EXPECT_EQ(image.Picture().Bitmap().Width(), 177);
   EXPECT_EQ(image.Picture().Bitmap().Height(), 177);
-  EXPECT_TRUE(showsItsBitmap(GrabControl(image), image)) << "the design-time picture";
+  EXPECT_TRUE(SettleUntil([&] { return showsItsBitmap(GrabControl(image), image); }, 3000)) << "the design-time picture";
   form->HideForm();
 }
 

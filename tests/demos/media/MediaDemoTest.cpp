@@ -68,8 +68,8 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
 
   form->ShowForm();
   form->DBGrid1->SetFocus();
-  Settle(500);
-  ASSERT_NE(player.DeviceID(), 0) << "the first record's clip is open";
+  ASSERT_TRUE(SettleUntil([&] { return player.DeviceID() != 0; }, 5000)) << "the first record's clip is open";
+  Settle(200);
   EXPECT_TRUE(InTemporaryFolder(player.FileName(), "_fixture.avi")) << player.FileName();
   const std::string videoFile = player.FileName();
 
@@ -85,14 +85,14 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
   }
 
   ui::PressKey(*form, VK_DOWN);
-  Settle(500);
+  SettleUntil([&] { return player.DeviceID() != 0 && player.FileName().ends_with(".wav"); }, 5000);
   EXPECT_EQ(form->ZedaTable1->RecNo(), 2);
   EXPECT_NE(player.DeviceID(), 0);
   EXPECT_TRUE(InTemporaryFolder(player.FileName(), "_fixture.wav")) << player.FileName();
   EXPECT_FALSE(std::filesystem::exists(videoFile)) << "the previous clip's file is deleted";
 
   ui::PressKey(*form, VK_DOWN);
-  Settle(300);
+  SettleUntil([&] { return player.DeviceID() == 0; }, 5000);
   EXPECT_EQ(form->ZedaTable1->RecNo(), 3);
   EXPECT_EQ(player.Src(), "") << "a record without a clip shows nothing";
   EXPECT_EQ(player.DeviceID(), 0);
