@@ -73,6 +73,12 @@ void DemoTest::MakeDatabaseWithoutTable1(const std::string& file) {
   dao::security::Workgroup::Open(programDir_ + "system.mdb", true);  // as a sample brings it
 }
 
+void DemoTest::MakeWorkgroupWithoutDatabase(const std::string& file) {
+  made_.push_back("system.mdb");
+  std::filesystem::remove(programDir_ + file);
+  dao::security::Workgroup::Open(programDir_ + "system.mdb", true);
+}
+
 std::vector<std::string> DemoTest::TemporaryFiles() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(temp_)) names.push_back(entry.path().filename().string());

@@ -12,9 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/UiScript.h"
 
 namespace demotest {
+
+// Runs the event loop for `milliseconds`.
+void Settle(int milliseconds);
+// Whether a top-level window is showing.
+bool AnyWindowShowing();
 
 class DemoTest : public ::testing::Test {
 protected:
@@ -29,6 +37,11 @@ protected:
   void MakeSample(const std::string& kind, const std::string& file);
   // A database `file` beside the program whose only table is not "Table1".
   void MakeDatabaseWithoutTable1(const std::string& file);
+  // No database `file` beside the program, only the workgroup file a sample brings.
+  void MakeWorkgroupWithoutDatabase(const std::string& file);
+  // Creating the window raises the engine's error for the missing `file`, and no window shows.
+  template <typename Form>
+  void ExpectNoWindowWithoutDatabase(const std::string& file);
 
   // The names of the files in the private temporary folder.
   std::vector<std::string> TemporaryFiles() const;
@@ -39,10 +52,24 @@ protected:
   std::vector<std::string> made_;
 };
 
+template <typename Form>
+void DemoTest::ExpectNoWindowWithoutDatabase(const std::string& file) {
+  MakeWorkgroupWithoutDatabase(file);
+  ui::TUiScript script;
+  try {
+    delete CreateForm<Form>(nullptr);
+    ADD_FAILURE() << "the window was created without a database";
+  } catch (const EOleException& e) {
+    EXPECT_NE(e.Description().find("Could not find file '" + programDir_ + file + "'"), std::string::npos)
+        << e.Description();
+  }
+  Settle(100);
+  EXPECT_FALSE(AnyWindowShowing());
+  EXPECT_TRUE(script.Log().empty()) << "nothing shown: the error is the program's to report";
+}
+
 // The folder build artefacts (screenshots) are kept in.
 std::string ArtefactDir();
-// Runs the event loop for `milliseconds`.
-void Settle(int milliseconds);
 // Runs the event loop until `done` or `timeoutMs`; whether `done` became true.
 bool SettleUntil(const std::function<bool()>& done, int timeoutMs);
 // The screen under `control`, as it shows now.
@@ -50,7 +77,5 @@ QImage GrabControl(const TControl& control);
 bool IsPlain(const QImage& image);
 // The whole screen into `file` in the artefact folder, with ImageMagick's import.
 void SaveScreenshot(const std::string& file);
-// Whether a top-level window is showing.
-bool AnyWindowShowing();
 
 }  // namespace demotest

@@ -8,7 +8,6 @@
 
 #include "demos/image/ZedaDBImageDemoUnit1.h"
 #include "platform/db/Field.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
@@ -131,12 +130,7 @@ TEST_F(ImageDemoTest, WithoutTable1TheErrorIsShownAndTheWindowOpensWithoutRecord
 }
 
 TEST_F(ImageDemoTest, WithoutADatabaseTheWindowIsNeverCreated) {
-  std::filesystem::remove(programDir_ + "image.mdb");
-  ui::TUiScript script;
-  EXPECT_THROW(CreateForm<TForm1>(nullptr), EOleException);
-  Settle(100);
-  EXPECT_FALSE(demotest::AnyWindowShowing());
-  EXPECT_TRUE(script.Log().empty()) << "nothing shown: the error is the program's to report";
+  ExpectNoWindowWithoutDatabase<TForm1>("image.mdb");
 }
 
 }  // namespace

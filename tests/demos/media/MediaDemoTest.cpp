@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "demos/media/ZedaDBMediaPlayerDemoUnit1.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UiScript.h"
@@ -122,12 +121,7 @@ TEST_F(MediaDemoTest, WithoutTable1TheErrorIsShownAndThePanelKeepsItsStoredClip)
 }
 
 TEST_F(MediaDemoTest, WithoutADatabaseTheWindowIsNeverCreated) {
-  std::filesystem::remove(programDir_ + "Media.mdb");
-  ui::TUiScript script;
-  EXPECT_THROW(CreateForm<TForm1>(nullptr), EOleException);
-  Settle(100);
-  EXPECT_FALSE(demotest::AnyWindowShowing());
-  EXPECT_TRUE(script.Log().empty()) << "nothing shown: the error is the program's to report";
+  ExpectNoWindowWithoutDatabase<TForm1>("Media.mdb");
 }
 
 }  // namespace
