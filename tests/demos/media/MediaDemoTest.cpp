@@ -73,8 +73,14 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
   const std::string videoFile = player.FileName();
 
   const int buttonWidth = player.Width() / 9;
-  ui::Click(player, buttonWidth / 2, player.Height() / 2);  // the play button
-  ASSERT_TRUE(SettleUntil([&] { return !player.CurrentFrame().isNull(); }, 5000)) << "a frame was played";
+  // The sample video is a single frame, which a busy machine's video sink may drop as late: play
+  // it again (from the start, AutoRewind) until its frame has come through.
+  bool framePlayed = false;
+  for (int attempt = 0; attempt < 3 && !framePlayed; ++attempt) {
+    ui::Click(player, buttonWidth / 2, player.Height() / 2);  // the play button
+    framePlayed = SettleUntil([&] { return !player.CurrentFrame().isNull(); }, 5000);
+  }
+  ASSERT_TRUE(framePlayed) << "a frame was played";
   Settle(100);
   SaveScreenshot("demo_media_playing.png");
   const QImage screen = demotest::GrabControl(panel.MediaDisplay());
