@@ -67,11 +67,18 @@ constexpr uint32_t kInline = 0x80000000u, kSinglePage = 0x40000000u, kLengthMask
 }  // namespace
 
 MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry) : file_(file) {
-  QuietStderr quiet;
+  LibraryOutput output;
   table_ = mdb_read_table(entry);
   if (!table_ || !mdb_read_columns(table_)) {
     if (table_) mdb_free_tabledef(table_);
     file_.FailUnreadable();
+  }
+  try {
+    file_.RequireWholeTable(table_);
+    if (output.ReportedDamage()) file_.FailUnreadable();
+  } catch (...) {
+    mdb_free_tabledef(table_);
+    throw;
   }
   mdb_read_indices(table_);
   definition_.name = table_->name;
@@ -140,7 +147,7 @@ void MdbTable::ForEachRecord(const std::function<void(const std::vector<Variant>
   MdbHandle* mdb = file_.Handle();
   std::vector<std::vector<char>> buffers(columns_.size(), std::vector<char>(mdb->bind_size + 1));
   std::vector<int> lengths(columns_.size());
-  QuietStderr quiet;
+  LibraryOutput output;
   for (size_t i = 0; i < columns_.size(); ++i)
     mdb_bind_column(table_, bindNumbers_[i], buffers[i].data(), &lengths[i]);
   mdb_rewind_table(table_);
@@ -153,6 +160,7 @@ void MdbTable::ForEachRecord(const std::function<void(const std::vector<Variant>
       if (columns_[i]->col_type == MDB_MEMO || columns_[i]->col_type == MDB_OLE) values[i] = value(columns_[i], buffers[i], lengths[i]);
     record(values);
   }
+  if (output.ReportedDamage()) file_.FailUnreadable();
   for (size_t i = 0; i < columns_.size(); ++i) mdb_bind_column(table_, bindNumbers_[i], nullptr, nullptr);
 }
 

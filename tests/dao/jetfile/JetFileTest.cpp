@@ -228,3 +228,173 @@ TEST_F(JetFileTest, EveryFixtureMatchesWhatMdbtoolsPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// mdb-prop's blocks for a table: field name ("(none)" for the table) -> property -> value.
+std::map<std::string, std::map<std::string, std::string>> MdbProperties(const std::string& file, const std::string& table) {
+  std::map<std::string, std::map<std::string, std::string>> out;
+  std::string current;
+  for (const std::string& line : Split(Output("mdb-prop " + Quoted(kFixtures + file) + " " + Quoted(table)), '\n')) {
+    if (line.rfind("name: ", 0) == 0) current = line.substr(6);
+    else if (line.size() > 1 && line[0] == '\t') {
+      size_t colon = line.find(": ");
+      if (colon != std::string::npos) out[current][line.substr(1, colon - 1)] = line.substr(colon + 2);
+    }
+  }
+  return out;
+}
+
+TEST_F(JetFileTest, FieldPropertiesAreTheFilesOwn) {
+  int checked = 0;
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    Variant db = Open(kFixtures + file);
+    for (const std::string& name : UserTables(db)) {
+      auto properties = MdbProperties(file, name);
+      Variant fields = Get(Get(Get(db, "TableDefs"), "Item", {Variant(name)}), "Fields");
+      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
+        Variant field = Get(fields, "Item", {i});
+        std::string fieldName = Get(field, "Name").AsString();
+        const auto& expected = properties[fieldName];
+        SCOPED_TRACE(name + "." + fieldName);
+        auto has = [&](const char* key) { return expected.count(key) > 0; };
+        for (const char* flag : {"Required", "AllowZeroLength"}) {
+          if (has(flag)) {
+            EXPECT_EQ(Get(field, flag).AsBoolean(), expected.at(flag) == "yes") << flag;
+          }
+        }
+        EXPECT_EQ(Get(field, "DefaultValue").AsString(), has("DefaultValue") ? expected.at("DefaultValue") : "");
+        for (const char* shown : {"Format", "Caption", "DecimalPlaces"}) {
+          if (!has(shown)) continue;
+          Variant property = Get(Get(field, "Properties"), "Item", {Variant(shown)});
+          EXPECT_EQ(Get(property, "Value").AsString(), expected.at(shown)) << shown;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The values mdbtools turns into text wrongly are read from the row's bytes: a copy of a file
+// has a date before 1900, one in the year 9999 and the largest currency amount written into it.
+TEST_F(JetFileTest, DatesAndCurrencyKeepTheirStoredValues) {
+  struct Case {
+    const char* file;
+    double oldDate;
+    double newDate;
+    const char* dateText;
+  };
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", 27293.0, -18260.5, "1850-01-01 12:00:00"},
+      {"jackcess-testV2010.accdb", 27293.0, 2958465.5, "9999-12-31 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = CopyOf(c.file);
+    auto patch = [&](const auto& from, const auto& to) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(file)), {});
+      std::string old(reinterpret_cast<const char*>(&from), sizeof from);
+      size_t at = bytes.find(old);
+      ASSERT_NE(at, std::string::npos);
+      ASSERT_EQ(bytes.find(old, at + 1), std::string::npos);
+      file.seekp(static_cast<std::streamoff>(at));
+      file.write(reinterpret_cast<const char*>(&to), sizeof to);
+    };
+    patch(c.oldDate, c.newDate);
+    patch(int64_t{35000}, std::numeric_limits<int64_t>::max());
+    Variant db = Open(path);
+    Variant rs = Call(db, "OpenRecordset", {Variant("SELECT G, H FROM Table1 WHERE H > 900000000000000"), 4});
+    ASSERT_FALSE(Get(rs, "EOF").AsBoolean());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Get(Get(Get(rs, "Fields"), "Item", {"G"}), "Value").AsDate()), c.dateText);
+    EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {"H"}), "Value").AsCurrency().scaled, std::numeric_limits<int64_t>::max());
+  }
+}
+
+TEST_F(JetFileTest, TheOlderEngineReadsOnlyJet3Files) {
+  struct Case {
+    const char* file;
+    bool opensWith35;
+  };
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", true},
+      {"jackcess-testV2010.accdb", false},
+      {"jackcess-indexTestV2000.mdb", false},
+      {"jackcess-complexDataTestV2007.accdb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    int error = DaoErrorOf([&] { Open(kFixtures + c.file, "DAO.PrivateDBEngine.35"); });
+    EXPECT_EQ(error, c.opensWith35 ? 0 : 3343);
+    EXPECT_EQ(DaoErrorOf([&] { Open(kFixtures + c.file); }), 0);
+  }
+  EXPECT_EQ(Get(Open(kFixtures + "jackcess-testV1997.mdb"), "Version").AsString(), "3.0");
+  EXPECT_EQ(Get(Open(kFixtures + "jackcess-testV2010.accdb"), "Version").AsString(), "4.0");
+}
+
+TEST_F(JetFileTest, ARealFileIsReadOnly) {
+  Variant db = Open(kFixtures + "jackcess-testV1997.mdb");
+  for (int type : {1, 2, 4}) {
+    Variant rs = Call(db, "OpenRecordset", {"Table1", type});
+    EXPECT_FALSE(Get(rs, "Updatable").AsBoolean());
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "AddNew"); }), 3027);
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Edit"); }), 3027);
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Delete"); }), 3027);
+  }
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DELETE FROM Table1"}); }), 3027);
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"CREATE TABLE Extra (A LONG)"}); }), 3027);
+  EXPECT_EQ(DaoErrorOf([&] { Call(Get(db, "TableDefs"), "Delete", {"Table1"}); }), 3027);
+  Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N FROM Table1", 4});
+  EXPECT_EQ(Get(Get(Get(count, "Fields"), "Item", {"N"}), "Value").AsInteger(), 2);
+}
+
+// Files cut short or overwritten with noise are refused with DAO's 3343 and nothing else: no
+// crash, no partial tables.
+TEST_F(JetFileTest, DamagedFilesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::function<std::string(const std::string&)> damage;
+  };
+  auto cut = [](double share) {
+    return [share](const std::string& bytes) { return bytes.substr(0, static_cast<size_t>(bytes.size() * share)); };
+  };
+  auto noise = [](size_t keep) {
+    return [keep](const std::string& bytes) {
+      std::string out = bytes.substr(0, keep);
+      uint32_t state = 12345;
+      while (out.size() < bytes.size()) out += static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+      return out;
+    };
+  };
+  auto withoutLastPage = [](size_t page) { return [page](const std::string& bytes) { return bytes.substr(0, bytes.size() - page); }; };
+  const Case cases[] = {
+      {"half.mdb", "jackcess-testV1997.mdb", cut(0.5)},
+      {"sliver.mdb", "jackcess-testV1997.mdb", cut(0.01)},
+      {"odd.mdb", "jackcess-testV1997.mdb", [](const std::string& b) { return b.substr(0, b.size() / 2 + 100); }},
+      {"short.mdb", "jackcess-testV1997.mdb", withoutLastPage(2048)},
+      {"noise.mdb", "jackcess-testV1997.mdb", noise(2048)},
+      {"half.accdb", "jackcess-testV2010.accdb", cut(0.5)},
+      {"noise.accdb", "jackcess-testV2010.accdb", noise(4096)},
+      {"random.mdb", "jackcess-testV1997.mdb", noise(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(kFixtures + c.source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(Path(c.name), std::ios::binary) << c.damage(bytes);
+    try {
+      // A table whose pages are missing is found out when it is first read.
+      Variant db = Open(Path(c.name));
+      for (const std::string& table : UserTables(db)) Call(db, "OpenRecordset", {Variant(table), 4});
+      ADD_FAILURE() << "opened";
+    } catch (const EOleException& e) {
+      EXPECT_EQ(e.Number(), 3343);
+      EXPECT_EQ(e.Description(), "Unrecognized database format '" + Path(c.name) + "'.");
+    }
+  }
+}
+
+}  // namespace
