@@ -1,5 +1,7 @@
 #include "dao/jetfile/JetFile.h"
 
+#include <filesystem>
+
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/JetHeader.h"
 #include "dao/jetfile/Mirror.h"
@@ -31,6 +33,7 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
   std::vector<std::string> notCopied;
   mirror->CreateTables(*store, notCopied);
+  mirror->SaveQueries(*store, true, notCopied);
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
   });
@@ -41,11 +44,21 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
   Mirror mirror(openFile(source));
   auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
   CopyReport report;
-  mirror.CreateTables(*store, report.notCopied);
-  for (const store::TableDef& table : store->Tables()) {
-    if (table.attributes & store::tableattr::SystemObject) continue;
-    report.records += mirror.LoadRecords(store->Sql(), table.name);
-    ++report.tables;
+  try {
+    mirror.CreateTables(*store, report.notCopied);
+    for (const store::TableDef& table : store->Tables()) {
+      if (table.attributes & store::tableattr::SystemObject) continue;
+      report.records += mirror.LoadRecords(store->Sql(), table.name);
+      ++report.tables;
+    }
+    report.queries = mirror.SaveQueries(*store, false, report.notCopied);
+  } catch (...) {
+    // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
+    store.reset();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      std::filesystem::remove(os::NativePath(destination) + suffix, ignored);
+    throw;
   }
   return report;
 }

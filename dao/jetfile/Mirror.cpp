@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dao/jetfile/SavedQueries.h"
 #include "dao/sql/Storage.h"
 
 namespace dao::jetfile {
@@ -17,8 +18,9 @@ std::string upper(std::string text) {
 std::string insertSql(const store::TableDef& table) {
   std::string columns, values;
   for (size_t i = 0; i < table.fields.size(); ++i) {
-    columns += (i ? ", " : "") + store::QuoteIdentifier(table.fields[i].name);
-    values += (i ? ", ?" : "?") + std::to_string(i + 1);
+    if (i) columns += ", ", values += ", ";
+    columns += store::QuoteIdentifier(table.fields[i].name);
+    values += "?" + std::to_string(i + 1);
   }
   return "INSERT INTO " + store::QuoteIdentifier(table.name) + " (" + columns + ") VALUES (" + values + ")";
 }
@@ -43,6 +45,21 @@ void Mirror::CreateTables(store::NativeStore& store, std::vector<std::string>& n
     }
     tables_.push_back(std::move(table));
   }
+}
+
+int Mirror::SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied) {
+  int rebuilt = 0;
+  for (const SavedQuery& query : ReadSavedQueries(*file_)) {
+    if (query.sql.empty()) notCopied.push_back("query " + query.name + ": " + query.notRebuilt);
+    if (query.sql.empty() && !keepUnrebuilt) continue;
+    try {
+      store.SaveQuery({query.name, query.sql});
+      rebuilt += !query.sql.empty();
+    } catch (const store::DaoFailure& e) {
+      notCopied.push_back("query " + query.name + ": " + e.Message());
+    }
+  }
+  return rebuilt;
 }
 
 MdbTable* Mirror::find(const std::string& name) const {

@@ -22,6 +22,11 @@ public:
   // Copies the records of a table created above, the first time it is asked for; returns how many
   // were copied (0 for a name that is no such table, or one already copied).
   int64_t LoadRecords(store::Connection& connection, const std::string& table);
+  // Saves the file's queries in the store and returns how many had their SQL rebuilt. A query
+  // without SQL is saved by name with an empty text when `keepUnrebuilt` (opening it then fails
+  // with DAO's error for an invalid statement), else left out; either way it is named in
+  // `notCopied`.
+  int SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied);
   const MdbFile& File() const { return *file_; }
 
 private:

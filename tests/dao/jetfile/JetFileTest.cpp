@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DaoTestEnvironment.h"
+#include "dao/jetfile/JetFile.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -395,6 +396,100 @@ TEST_F(JetFileTest, DamagedFilesAreRefused) {
       EXPECT_EQ(e.Description(), "Unrecognized database format '" + Path(c.name) + "'.");
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every record of a table or query as export lines, in the recordset's order.
+std::vector<std::string> Records(const Variant& db, const std::string& source) {
+  std::vector<std::string> lines;
+  Variant rs = com::Call(db, "OpenRecordset", {Variant(source), 4});
+  Variant fields = com::Get(rs, "Fields");
+  int count = com::Get(fields, "Count").AsInteger();
+  for (; !com::Get(rs, "EOF").AsBoolean(); com::Call(rs, "MoveNext")) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      if (i) line += '\t';
+      line += ExportForm(com::Get(com::Get(fields, "Item", {i}), "Value"));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
+  struct Case {
+    const char* query;
+    const char* sqlStart;  // empty: no SQL could be rebuilt
+    bool opens;
+  };
+  const Case cases[] = {
+      {"SelectQuery", "SELECT DISTINCT Table1.*", true},
+      {"AppendQuery", "INSERT INTO [Table3] (col2, col2, col3)", false},
+      {"UpdateQuery", "PARAMETERS [User Name] Text (255);\nUPDATE [Table1]", false},
+      {"DeleteQuery", "DELETE Table1.col1", false},
+      {"MakeTableQuery", "SELECT Max(Table2.col1) AS [MaxOfcol1]", false},
+      // The test file's crosstab has an aggregate in its WHERE, which no engine runs.
+      {"CrosstabQuery", "TRANSFORM Count([Table2].[col2]) AS [CountOfcol2]", false},
+      {"DataDefinitionQuery", "CREATE TABLE Table5", false},
+      {"UnionQuery", "Select Table1.col1", false},
+      {"PassthroughQuery", "", false},
+  };
+  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb"}) {
+    SCOPED_TRACE(file);
+    Variant db = Open(kFixtures + file);
+    std::vector<std::string> names;
+    Variant queries = Get(db, "QueryDefs");
+    for (int i = 0; i < Get(queries, "Count").AsInteger(); ++i) names.push_back(Get(Get(queries, "Item", {i}), "Name").AsString());
+    std::vector<std::string> expected = Split(Output("mdb-queries -L -1 " + Quoted(kFixtures + file)), '\n');
+    std::erase(expected, "");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.query);
+      std::string sql = Get(Get(queries, "Item", {c.query}), "SQL").AsString();
+      EXPECT_EQ(sql.substr(0, std::strlen(c.sqlStart)), c.sqlStart) << sql;
+      // Only selecting queries open as recordsets; every query has a clear DAO error otherwise.
+      try {
+        Call(db, "OpenRecordset", {Variant(c.query), 4});
+        EXPECT_TRUE(c.opens);
+      } catch (const EOleException& e) {
+        EXPECT_FALSE(c.opens) << sql << "\n" << e.Description();
+      }
+    }
+  }
+}
+
+// A copy is an ordinary native database: the same tables and records, and writable.
+TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    std::string copy = Path(std::string(file) + ".copy");
+    dao::jetfile::CopyReport report = dao::jetfile::CopyJetFile(kFixtures + file, copy);
+    Variant original = Open(kFixtures + file);
+    Variant copied = Open(copy);
+    ASSERT_EQ(UserTables(copied), UserTables(original));
+    EXPECT_EQ(report.tables, static_cast<int>(UserTables(original).size()));
+    for (const std::string& table : UserTables(original)) EXPECT_EQ(Records(copied, table), Records(original, table)) << table;
+    for (const std::string& table : UserTables(copied)) EXPECT_TRUE(Get(Call(copied, "OpenRecordset", {Variant(table), 2}), "Updatable").AsBoolean());
+  }
+  dao::jetfile::CopyReport complex = dao::jetfile::CopyJetFile(kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex.db"));
+  // Three complex columns and the unique index of each.
+  EXPECT_EQ(complex.notCopied.size(), 6u);
+  EXPECT_EQ(complex.notCopied[0], "Table1: VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880");
+  dao::jetfile::CopyReport queries = dao::jetfile::CopyJetFile(kFixtures + "jackcess-queryTestV1997.mdb", Path("queries.db"));
+  EXPECT_EQ(queries.queries, 8);
+  EXPECT_EQ(queries.notCopied, std::vector<std::string>{"query PassthroughQuery: a pass-through query for an ODBC server"});
+  try {
+    dao::jetfile::CopyJetFile(kFixtures + "jackcess-testV1997.mdb", Path("queries.db"));
+    ADD_FAILURE() << "copied over an existing file";
+  } catch (const dao::store::DaoFailure& e) {
+    EXPECT_EQ(e.Number(), 3204);
+  }
+  EXPECT_EQ(Get(Get(Open(Path("queries.db")), "QueryDefs"), "Count").AsInteger(), 8);
 }
 
 }  // namespace
