@@ -95,7 +95,9 @@ void MdbTable::readFields() {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
     int type = daoTypeOf(column->col_type);
     if (type == 0) {
-      skipped_.push_back(column->name);
+      skipped_.push_back(std::string(column->name) + (column->col_type == MDB_COMPLEX
+                                                           ? " (an ACE complex column: attachments, a multi-valued list or a version history)"
+                                                           : " (column type " + std::to_string(column->col_type) + ")"));
       continue;
     }
     store::FieldDef field;
@@ -139,7 +141,7 @@ void MdbTable::readIndexes() {
       def.fields.push_back({column->name, index->key_col_order[k] == MDB_DESC});
     }
     if (complete) definition_.indexes.push_back(std::move(def));
-    else skipped_.push_back("index " + std::string(index->name));
+    else skipped_.push_back("index " + std::string(index->name) + " (over a column left out)");
   }
 }
 

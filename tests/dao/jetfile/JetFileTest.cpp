@@ -479,7 +479,8 @@ TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
   dao::jetfile::CopyReport complex = dao::jetfile::CopyJetFile(kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex.db"));
   // Three complex columns and the unique index of each.
   EXPECT_EQ(complex.notCopied.size(), 6u);
-  EXPECT_EQ(complex.notCopied[0], "Table1: VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880");
+  EXPECT_EQ(complex.notCopied[0], "Table1: VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880 (an ACE complex column: "
+                                  "attachments, a multi-valued list or a version history)");
   dao::jetfile::CopyReport queries = dao::jetfile::CopyJetFile(kFixtures + "jackcess-queryTestV1997.mdb", Path("queries.db"));
   EXPECT_EQ(queries.queries, 8);
   EXPECT_EQ(queries.notCopied, std::vector<std::string>{"query PassthroughQuery: a pass-through query for an ODBC server"});
