@@ -17,9 +17,12 @@
 namespace {
 
 const std::string kLargest = ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV2007.accdb";
+// The file with the most tables: Table1 (2 records) beside an 89-column table and two others.
+const std::string kManyTables = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
 
 struct Fixture {
   std::string folder;
+  Variant workspace;  // made once: a workspace checks its password hash, on purpose slowly
   std::vector<std::string> tables;
   std::string largestTable;
 
@@ -31,6 +34,7 @@ struct Fixture {
     ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     com::CoInitialize();
     dao::RegisterEngine();
+    workspace = com::Call(com::CreateOleObject("DAO.DBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
     Variant db = Open();
     Variant defs = com::Get(db, "TableDefs");
     int most = -1;
@@ -43,12 +47,12 @@ struct Fixture {
       if (rows > most) most = rows, largestTable = name;
     }
   }
-  ~Fixture() { std::filesystem::remove_all(folder); }
-
-  static Variant Open() {
-    Variant ws = com::Call(com::CreateOleObject("DAO.DBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
-    return com::Call(ws, "OpenDatabase", {Variant(kLargest)});
+  ~Fixture() {
+    workspace = Variant();
+    std::filesystem::remove_all(folder);
   }
+
+  Variant Open(const std::string& file = kLargest) const { return com::Call(workspace, "OpenDatabase", {Variant(file)}); }
 };
 
 Fixture& fixture() {
@@ -76,7 +80,7 @@ void MdbExportEveryTable(benchmark::State& state) {
 
 void OpenAndReadEveryRow(benchmark::State& state) {
   for (auto _ : state) {
-    Variant db = Fixture::Open();
+    Variant db = fixture().Open();
     for (const std::string& table : fixture().tables) readAll(com::Call(db, "OpenRecordset", {Variant(table), 8}));
   }
 }
@@ -84,7 +88,7 @@ void OpenAndReadEveryRow(benchmark::State& state) {
 void OpenToFirstRecordOfLargestTable(benchmark::State& state) {
   com::Member value("Value");
   for (auto _ : state) {
-    Variant db = Fixture::Open();
+    Variant db = fixture().Open();
     Variant rs = com::Call(db, "OpenRecordset", {Variant(fixture().largestTable), 2});
     benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
   }
@@ -92,8 +96,27 @@ void OpenToFirstRecordOfLargestTable(benchmark::State& state) {
 
 void OpenAndTouchEveryTable(benchmark::State& state) {
   for (auto _ : state) {
-    Variant db = Fixture::Open();
+    Variant db = fixture().Open();
     for (const std::string& table : fixture().tables) benchmark::DoNotOptimize(com::Call(db, "OpenRecordset", {Variant(table), 2}));
+  }
+}
+
+void OpenOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(fixture().Open(kManyTables));
+}
+
+void OpenToFirstRecordOfOneTable(benchmark::State& state) {
+  com::Member value("Value");
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(kManyTables), "OpenRecordset", {Variant("Table1"), 2});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+void OpenAndTouchEveryTableOfFour(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant db = fixture().Open(kManyTables);
+    for (const char* table : {"Table1", "Table2", "Table3", "Table4"}) benchmark::DoNotOptimize(com::Call(db, "OpenRecordset", {table, 2}));
   }
 }
 
@@ -101,6 +124,9 @@ BENCHMARK(MdbExportEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(OpenAndReadEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfLargestTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenAndTouchEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 
