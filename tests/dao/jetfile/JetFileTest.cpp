@@ -494,3 +494,37 @@ TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
 }
 
 }  // namespace
+
+namespace {
+
+int64_t MirroredRows(dao::store::NativeStore& store, const std::string& table) {
+  dao::store::Statement count = store.Sql().Prepare("SELECT count(*) FROM " + dao::store::QuoteIdentifier(table));
+  count.Step();
+  return count.Int(0);
+}
+
+// A table's records are copied when the engine first needs the table, and only then, so the first
+// record of one table never waits for the others.
+TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
+  auto store = dao::jetfile::OpenJetFile(kFixtures + "jackcess-indexTestV1997.mdb", "3.6");
+  EXPECT_EQ(store->Tables().size(), 11u);  // three user tables beside the system tables
+  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_EQ(MirroredRows(*store, table), 0) << table;
+  ASSERT_TRUE(store->FindTable("table2"));
+  EXPECT_EQ(MirroredRows(*store, "Table2"), 3);
+  EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
+  ASSERT_TRUE(store->FindTable("Table2"));
+  EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+}
+
+// A workspace transaction takes no savepoint on a real file, so rolling it back cannot empty a table
+// that was first read inside it.
+TEST_F(JetFileTest, RollingBackKeepsTablesReadInTheTransaction) {
+  Variant workspace = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(workspace, "OpenDatabase", {Variant(kFixtures + "jackcess-indexTestV1997.mdb")});
+  Call(workspace, "BeginTrans");
+  EXPECT_EQ(Records(db, "Table1").size(), 4u);
+  Call(workspace, "Rollback");
+  EXPECT_EQ(Records(db, "Table1").size(), 4u);
+}
+
+}  // namespace
