@@ -528,3 +528,30 @@ TEST_F(JetFileTest, RollingBackKeepsTablesReadInTheTransaction) {
 }
 
 }  // namespace
+
+namespace {
+
+// The native recordset code serves a real file: Seek on its primary key, Sort, Filter and Find.
+TEST_F(JetFileTest, SeekSortFilterAndFindWorkOnARealFile) {
+  Variant db = Open(kFixtures + "jackcess-indexTestV1997.mdb");
+  Variant table = Call(db, "OpenRecordset", {"Table1", 1});
+  Put(table, "Index", Variant("PrimaryKey"));
+  Call(table, "Seek", {">=", 2});
+  ASSERT_FALSE(Get(table, "NoMatch").AsBoolean());
+  EXPECT_EQ(Get(Get(Get(table, "Fields"), "Item", {"data"}), "Value").AsString(), "baz11-2");
+
+  Variant dynaset = Call(db, "OpenRecordset", {"Table1", 2});
+  Put(dynaset, "Sort", Variant("data DESC"));
+  Put(dynaset, "Filter", Variant("otherfk1 = 1"));
+  Variant chosen = Call(dynaset, "OpenRecordset");
+  std::string order;
+  for (; !Get(chosen, "EOF").AsBoolean(); Call(chosen, "MoveNext"))
+    order += Get(Get(Get(chosen, "Fields"), "Item", {"data"}), "Value").AsString() + " ";
+  EXPECT_EQ(order, "baz11-2 baz11 ");
+
+  Call(dynaset, "FindFirst", {"data Like 'baz1*' And otherfk2 > 12"});
+  ASSERT_FALSE(Get(dynaset, "NoMatch").AsBoolean());
+  EXPECT_EQ(Get(Get(Get(dynaset, "Fields"), "Item", {"id"}), "Value").AsInteger(), 3);
+}
+
+}  // namespace
