@@ -20,7 +20,8 @@ std::string insertSql(const store::TableDef& table) {
   for (size_t i = 0; i < table.fields.size(); ++i) {
     if (i) columns += ", ", values += ", ";
     columns += store::QuoteIdentifier(table.fields[i].name);
-    values += "?" + std::to_string(i + 1);
+    values += '?';
+    values += std::to_string(i + 1);
   }
   return "INSERT INTO " + store::QuoteIdentifier(table.name) + " (" + columns + ") VALUES (" + values + ")";
 }
