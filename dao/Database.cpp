@@ -30,11 +30,11 @@ void DatabaseObject::Close() {
 
 namespace {
 std::string savepointName(int level) { return "zeda_trans_" + std::to_string(level); }
-}  // namespace
 
 // A read-only store has nothing to undo, and a mirror of a real Jet file fills its tables as they
 // are first used: a savepoint would let a rollback empty them again.
-static bool takesSavepoints(const DatabaseContext& context) { return context.store && !context.store->ReadOnly(); }
+bool takesSavepoints(const DatabaseContext& context) { return context.store && !context.store->ReadOnly(); }
+}  // namespace
 
 void DatabaseObject::BeginTrans(int level) {
   if (takesSavepoints(*context_)) context_->store->Sql().Exec("SAVEPOINT " + savepointName(level));
