@@ -30,18 +30,22 @@ void DatabaseObject::Close() {
 
 namespace {
 std::string savepointName(int level) { return "zeda_trans_" + std::to_string(level); }
+
+// A read-only store has nothing to undo, and a mirror of a real Jet file fills its tables as they
+// are first used: a savepoint would let a rollback empty them again.
+bool takesSavepoints(const DatabaseContext& context) { return context.store && !context.store->ReadOnly(); }
 }  // namespace
 
 void DatabaseObject::BeginTrans(int level) {
-  if (context_->store) context_->store->Sql().Exec("SAVEPOINT " + savepointName(level));
+  if (takesSavepoints(*context_)) context_->store->Sql().Exec("SAVEPOINT " + savepointName(level));
 }
 
 void DatabaseObject::CommitTrans(int level) {
-  if (context_->store) context_->store->Sql().Exec("RELEASE " + savepointName(level));
+  if (takesSavepoints(*context_)) context_->store->Sql().Exec("RELEASE " + savepointName(level));
 }
 
 void DatabaseObject::Rollback(int level) {
-  if (!context_->store) return;
+  if (!takesSavepoints(*context_)) return;
   store::Connection& c = context_->store->Sql();
   c.Exec("ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level));
   c.NoteRollback();

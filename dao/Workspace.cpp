@@ -5,6 +5,7 @@
 #include "dao/Database.h"
 #include "dao/Engine.h"
 #include "dao/Property.h"
+#include "dao/jetfile/JetFile.h"
 #include "dao/security/Workgroup.h"
 
 namespace dao {
@@ -35,8 +36,9 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   options.exclusive = args.Boolean(1, false);
   options.readOnly = args.Boolean(2, false);
   options.password = connect.Value("PWD").value_or("");
-  return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), store::NativeStore::Open(name, options), name,
-                                               args.String(3, "")));
+  auto store = jetfile::IsJetFile(name) ? jetfile::OpenJetFile(name, engine_->version)
+                                        : store::NativeStore::Open(name, options);
+  return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));
 }
 
 Variant WorkspaceObject::CreateDatabase(const com::Args& args) {

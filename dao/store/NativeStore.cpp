@@ -222,6 +222,11 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
   return std::unique_ptr<NativeStore>(new NativeStore(std::move(c), options.readOnly));
 }
 
+void NativeStore::ServeReadOnly(TableLoader loader) {
+  readOnly_ = true;
+  loader_ = std::move(loader);
+}
+
 void NativeStore::requireWritable() {
   if (readOnly_) Fail(err::ReadOnlyObject);
 }
@@ -340,6 +345,7 @@ std::vector<TableDef> NativeStore::Tables() {
 }
 
 std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
+  if (loader_) loader_(*connection_, name);
   if (const TableDef* kept = tableCache_.Find(name)) return *kept;
   TableDef t;
   CachedStatement read = connection_->Cached("SELECT Name, Attributes, DateCreated, LastUpdated FROM MSysTables WHERE Name = ?1");

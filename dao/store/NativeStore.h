@@ -8,6 +8,7 @@
 // Every schema change is one transaction. Failures are raised as DaoFailure with DAO's number;
 // the automation objects add the source and record them in the engine's error log.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,12 @@ public:
   TablesInUse& InUse() { return inUse_; }
   int CollatingOrder();
   std::string Version();  // "4.0"
+
+  // Turns this store into the read-only mirror of a file in another format: from now on every
+  // change is refused (3027), and `loader` runs each time a table's definition is asked for, before
+  // it is handed out, so it can fill the table through the connection the first time.
+  using TableLoader = std::function<void(Connection&, const std::string& table)>;
+  void ServeReadOnly(TableLoader loader);
 
   // Every table, system tables included, in creation order.
   std::vector<TableDef> Tables();
@@ -127,6 +134,7 @@ private:
   bool readOnly_;
   TablesInUse inUse_;
   TableCache tableCache_;
+  TableLoader loader_;
 };
 
 // Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,

@@ -45,6 +45,8 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
     if (const std::string password = connectValue(target, "PWD"); !password.empty()) database.SetPassword(password);
   } else {
     database.SetDatabase(target);
+    // A Jet 4 or ACE file needs the 3.6 engine; the component tells them by their header.
+    database.SetMdbVersionAutoDetect(true);
   }
 }
 

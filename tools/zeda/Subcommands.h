@@ -34,5 +34,6 @@ Subcommand SampleCommand();
 Subcommand RenderCommand();
 Subcommand MediaCommand();
 Subcommand PicturesCommand();
+Subcommand CopyCommand();
 
 }  // namespace zedatool

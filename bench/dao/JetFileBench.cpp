@@ -1,0 +1,133 @@
+// Real Jet files: opening the largest test file and reading every row of every table, beside
+// mdb-export printing the same tables in the same run; and the time from opening a file to the
+// first record of its largest table, beside opening it and touching every table.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dao/Registration.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+
+namespace {
+
+const std::string kLargest = ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV2007.accdb";
+// The file with the most tables: Table1 (2 records) beside an 89-column table and two others.
+const std::string kManyTables = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
+
+struct Fixture {
+  std::string folder;
+  Variant workspace;  // made once: a workspace checks its password hash, on purpose slowly
+  std::vector<std::string> tables;
+  std::string largestTable;
+
+  Fixture() {
+    folder = std::filesystem::temp_directory_path().string() + "/zeda_jet_bench_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    ::setenv("HOME", folder.c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
+    com::CoInitialize();
+    dao::RegisterEngine();
+    workspace = com::Call(com::CreateOleObject("DAO.DBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
+    Variant db = Open();
+    Variant defs = com::Get(db, "TableDefs");
+    int most = -1;
+    for (int i = 0; i < com::Get(defs, "Count").AsInteger(); ++i) {
+      Variant table = com::Get(defs, "Item", {i});
+      if (com::Get(table, "Attributes").AsInt64() & 0x80000002LL) continue;
+      std::string name = com::Get(table, "Name").AsString();
+      tables.push_back(name);
+      int rows = com::Get(com::Call(db, "OpenRecordset", {Variant(name), 1}), "RecordCount").AsInteger();
+      if (rows > most) most = rows, largestTable = name;
+    }
+  }
+  ~Fixture() {
+    workspace = Variant();
+    std::filesystem::remove_all(folder);
+  }
+
+  Variant Open(const std::string& file = kLargest) const { return com::Call(workspace, "OpenDatabase", {Variant(file)}); }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// Reads every value of the records a recordset has left; returns how many records.
+int64_t readAll(const Variant& rs) {
+  com::Member moveNext("MoveNext"), eof("EOF"), value("Value");
+  Variant fields = com::Get(rs, "Fields");
+  std::vector<Variant> field;
+  for (int i = 0; i < com::Get(fields, "Count").AsInteger(); ++i) field.push_back(com::Get(fields, "Item", {i}));
+  int64_t rows = 0;
+  for (; !eof.Get(rs).AsBoolean(); moveNext.Call(rs), ++rows)
+    for (const Variant& f : field) benchmark::DoNotOptimize(value.Get(f));
+  return rows;
+}
+
+void MdbExportEveryTable(benchmark::State& state) {
+  for (auto _ : state)
+    for (const std::string& table : fixture().tables)
+      if (std::system(("mdb-export '" + kLargest + "' '" + table + "' > /dev/null").c_str()) != 0) state.SkipWithError("mdb-export failed");
+}
+
+void OpenAndReadEveryRow(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant db = fixture().Open();
+    for (const std::string& table : fixture().tables) readAll(com::Call(db, "OpenRecordset", {Variant(table), 8}));
+  }
+}
+
+void OpenToFirstRecordOfLargestTable(benchmark::State& state) {
+  com::Member value("Value");
+  for (auto _ : state) {
+    Variant db = fixture().Open();
+    Variant rs = com::Call(db, "OpenRecordset", {Variant(fixture().largestTable), 2});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+void OpenAndTouchEveryTable(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant db = fixture().Open();
+    for (const std::string& table : fixture().tables) benchmark::DoNotOptimize(com::Call(db, "OpenRecordset", {Variant(table), 2}));
+  }
+}
+
+void OpenOnly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(fixture().Open(kManyTables));
+}
+
+void OpenToFirstRecordOfOneTable(benchmark::State& state) {
+  com::Member value("Value");
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(kManyTables), "OpenRecordset", {Variant("Table1"), 2});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+void OpenAndTouchEveryTableOfFour(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant db = fixture().Open(kManyTables);
+    for (const char* table : {"Table1", "Table2", "Table3", "Table4"}) benchmark::DoNotOptimize(com::Call(db, "OpenRecordset", {table, 2}));
+  }
+}
+
+BENCHMARK(MdbExportEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndReadEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRecordOfLargestTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndTouchEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();

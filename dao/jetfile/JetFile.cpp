@@ -1,0 +1,66 @@
+#include "dao/jetfile/JetFile.h"
+
+#include <filesystem>
+
+#include "dao/DaoErrors.h"
+#include "dao/jetfile/JetHeader.h"
+#include "dao/jetfile/Mirror.h"
+#include "platform/os/Files.h"
+
+namespace dao::jetfile {
+
+namespace {
+
+constexpr int kGeneralCollatingOrder = 1033;
+
+std::unique_ptr<MdbFile> openFile(const std::string& path) {
+  std::string native = os::NativePath(path);
+  auto format = ReadJetFormat(native);
+  if (!format) store::Fail(err::UnrecognizedFormat, {path});
+  return std::make_unique<MdbFile>(native, path, *format);
+}
+
+}  // namespace
+
+bool IsJetFile(const std::string& path) { return ReadJetFormat(os::NativePath(path)).has_value(); }
+
+std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion) {
+  auto format = ReadJetFormat(os::NativePath(path));
+  if (!format || (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3))
+    store::Fail(err::UnrecognizedFormat, {path});
+  auto mirror = std::make_shared<Mirror>(openFile(path));
+  // An empty path is SQLite's private temporary database, removed when the store closes.
+  auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
+  std::vector<std::string> notCopied;
+  mirror->CreateTables(*store, notCopied);
+  mirror->SaveQueries(*store, true, notCopied);
+  store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
+    mirror->LoadRecords(connection, table);
+  });
+  return store;
+}
+
+CopyReport CopyJetFile(const std::string& source, const std::string& destination) {
+  Mirror mirror(openFile(source));
+  auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
+  CopyReport report;
+  try {
+    mirror.CreateTables(*store, report.notCopied);
+    for (const store::TableDef& table : store->Tables()) {
+      if (table.attributes & store::tableattr::SystemObject) continue;
+      report.records += mirror.LoadRecords(store->Sql(), table.name);
+      ++report.tables;
+    }
+    report.queries = mirror.SaveQueries(*store, false, report.notCopied);
+  } catch (...) {
+    // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
+    store.reset();
+    std::error_code ignored;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+      std::filesystem::remove(os::NativePath(destination) + suffix, ignored);
+    throw;
+  }
+  return report;
+}
+
+}  // namespace dao::jetfile

@@ -1,0 +1,65 @@
+#pragma once
+// A Jet or ACE file opened read-only through mdbtools, with its catalogue read.
+//
+// mdbtools reports its trouble only by printing it, to stderr, and dumps damaged pages to stdout.
+// LibraryOutput captures both while the library works, which keeps those lines out of the
+// program's output and lets the reader learn that a page lay past the end of a cut file (mdbtools
+// then goes on as if the page were empty). It moves the process's descriptors 1 and 2, so it is
+// held only around calls into the library, never while the engine's caller could write.
+
+#include <string>
+#include <vector>
+
+#include "dao/jetfile/JetHeader.h"
+#include "dao/jetfile/Mdb.h"
+
+namespace dao::jetfile {
+
+class LibraryOutput {
+public:
+  LibraryOutput();
+  ~LibraryOutput();
+  LibraryOutput(const LibraryOutput&) = delete;
+  LibraryOutput& operator=(const LibraryOutput&) = delete;
+
+  // True once the library said that a page it read lay past the end of the file or was not what
+  // it expected.
+  bool ReportedDamage() const;
+
+private:
+  static constexpr int kDescriptors[2] = {1, 2};
+  int capture_ = -1;
+  int saved_[2] = {-1, -1};
+};
+
+class MdbFile {
+public:
+  // Raises DAO's 3343 naming `displayPath` when mdbtools cannot read the file's header or
+  // catalogue, or the file does not hold whole pages.
+  MdbFile(const std::string& nativePath, const std::string& displayPath, JetFormat format);
+  ~MdbFile();
+  MdbFile(const MdbFile&) = delete;
+  MdbFile& operator=(const MdbFile&) = delete;
+
+  MdbHandle* Handle() const { return mdb_; }
+  JetFormat Format() const { return format_; }
+  const std::string& DisplayPath() const { return displayPath_; }
+  // The catalogue entries of user tables, in the file's order.
+  std::vector<MdbCatalogEntry*> UserTables() const;
+  // The entry of a table by name, system tables included; nullptr when there is none.
+  MdbCatalogEntry* FindTable(const std::string& name) const;
+  [[noreturn]] void FailUnreadable() const;  // DAO's 3343 for this file
+  // Raises 3343 unless the table's definition and every page its usage map names lie inside the
+  // file: mdbtools reads past the end of a cut file as if the rows there did not exist.
+  void RequireWholeTable(MdbTableDef* table) const;
+
+private:
+  void requireCatalogWhole();
+
+  MdbHandle* mdb_ = nullptr;
+  uint32_t pageCount_ = 0;
+  JetFormat format_;
+  std::string displayPath_;
+};
+
+}  // namespace dao::jetfile

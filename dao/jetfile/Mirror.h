@@ -1,0 +1,40 @@
+#pragma once
+// Moves the contents of a Jet or ACE file into a native store: the table definitions at once,
+// each table's records when they are asked for (or all of them, for a copy).
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dao/jetfile/MdbTable.h"
+#include "dao/store/NativeStore.h"
+
+namespace dao::jetfile {
+
+class Mirror {
+public:
+  explicit Mirror(std::unique_ptr<MdbFile> file);
+
+  // Creates every user table of the file, without records, and records the file's version.
+  // What the store cannot hold (a complex column, a table it refuses) is added to `notCopied`.
+  void CreateTables(store::NativeStore& store, std::vector<std::string>& notCopied);
+  // Copies the records of a table created above, the first time it is asked for; returns how many
+  // were copied (0 for a name that is no such table, or one already copied).
+  int64_t LoadRecords(store::Connection& connection, const std::string& table);
+  // Saves the file's queries in the store and returns how many had their SQL rebuilt. A query
+  // without SQL is saved by name with an empty text when `keepUnrebuilt` (opening it then fails
+  // with DAO's error for an invalid statement), else left out; either way it is named in
+  // `notCopied`.
+  int SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied);
+  const MdbFile& File() const { return *file_; }
+
+private:
+  MdbTable* find(const std::string& name) const;
+
+  std::unique_ptr<MdbFile> file_;
+  std::vector<std::unique_ptr<MdbTable>> tables_;
+  std::set<std::string> loaded_;  // names in upper case
+};
+
+}  // namespace dao::jetfile

@@ -1,0 +1,557 @@
+// Real Jet and ACE files opened through the engine, checked against what mdbtools' own programs
+// print for the same files.
+
+#include <stdio.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "DaoTestEnvironment.h"
+#include "dao/jetfile/JetFile.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
+
+const char* const kFiles[] = {
+    "jackcess-complexDataTestV2007.accdb", "jackcess-delColTestV1997.mdb",      "jackcess-emptyJet4.mdb",
+    "jackcess-fixedNumericTestV2000.mdb",  "jackcess-indexTestV1997.mdb",       "jackcess-indexTestV2000.mdb",
+    "jackcess-overflowTestV1997.mdb",      "jackcess-queryTestV1997.mdb",       "jackcess-queryTestV2000.mdb",
+    "jackcess-testUnicodeCompV2003.mdb",   "jackcess-testV1997.mdb",            "jackcess-testV2010.accdb",
+};
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// What a command prints on stdout.
+std::string Output(const std::string& command) {
+  std::string text;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+  ::pclose(pipe);
+  return text;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(text);
+  while (std::getline(in, part, separator)) parts.push_back(part);
+  return parts;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A field's type as mdb-schema names it for Access.
+std::string MdbTypeName(int type, int size) {
+  static const std::map<int, std::string> kNames = {
+      {1, "Boolean"},  {2, "Byte"},        {3, "Integer"}, {4, "Long Integer"},   {5, "Currency"},
+      {6, "Single"},   {7, "Double"},      {8, "DateTime"}, {9, "Binary"},        {11, "OLE"},
+      {12, "Memo/Hyperlink (255)"},        {15, "Replication ID"}, {20, "Numeric (18, 0)"},
+  };
+  if (type == 10) return "Text (" + std::to_string(size) + ")";
+  auto found = kNames.find(type);
+  return found == kNames.end() ? "?" + std::to_string(type) : found->second;
+}
+
+// A value in the form `mdb-export -Q -e -0 NULL -b hex -T '%Y-%m-%d %H:%M:%S'` prints it.
+std::string ExportForm(const Variant& value) {
+  switch (value.Type()) {
+    case VarType::Null: return "NULL";
+    case VarType::Boolean: return value.AsBoolean() ? "1" : "0";
+    case VarType::Currency: {
+      int64_t scaled = value.AsCurrency().scaled;
+      char text[32];
+      std::snprintf(text, sizeof text, "%s%lld.%04lld", scaled < 0 ? "-" : "", std::llabs(scaled) / 10000LL,
+                    std::llabs(scaled) % 10000LL);
+      return text;
+    }
+    case VarType::Date: return FormatDateTime("yyyy-mm-dd hh:nn:ss", value.AsDate());
+    case VarType::String: {
+      std::string escaped;
+      for (char c : value.AsString()) {
+        static const std::map<char, std::string> kEscapes = {{'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\\', "\\\\"}};
+        auto found = kEscapes.find(c);
+        escaped += found == kEscapes.end() ? std::string(1, c) : found->second;
+      }
+      return escaped;
+    }
+    default: return value.AsString();
+  }
+}
+
+// Equal as mdb-export's text and ours, numbers within the digits mdbtools prints.
+bool SameCell(const std::string& reference, const Variant& value) {
+  std::string ours = ExportForm(value);
+  if (ours == reference) return true;
+  char* end = nullptr;
+  double expected = std::strtod(reference.c_str(), &end);
+  if (reference.empty() || *end != '\0' || !value.IsNumeric()) return false;
+  return std::fabs(value.AsDouble() - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+}
+
+class JetFileTest : public DaoTest {
+protected:
+  Variant Open(const std::string& path, const char* engine = "DAO.PrivateDBEngine.36") {
+    Variant workspace = Call(Engine(engine), "CreateWorkspace", {"W", "Admin", "", 2});
+    return Call(workspace, "OpenDatabase", {Variant(path)});
+  }
+  static std::vector<std::string> UserTables(const Variant& db) {
+    std::vector<std::string> names;
+    Variant tables = Get(db, "TableDefs");
+    for (int i = 0; i < Get(tables, "Count").AsInteger(); ++i) {
+      Variant table = Get(tables, "Item", {i});
+      if ((Get(table, "Attributes").AsInt64() & 0x80000002LL) == 0) names.push_back(Get(table, "Name").AsString());
+    }
+    return names;
+  }
+  // A copy of a fixture in the test's folder, to be changed.
+  std::string CopyOf(const std::string& file) {
+    std::filesystem::copy_file(kFixtures + file, Path(file));
+    return Path(file);
+  }
+};
+
+// The field lines of one table in mdb-schema's Access output: name -> type text.
+std::map<std::string, std::string> SchemaFields(const std::string& file, const std::string& table) {
+  std::map<std::string, std::string> fields;
+  std::string schema = Output("mdb-schema -T " + Quoted(table) + " " + Quoted(kFixtures + file));
+  static const std::regex kField(R"(^\s*\[([^\]]+)\]\s+(.+?)(?: NOT NULL)?,?\s*$)");
+  for (const std::string& line : Split(schema, '\n')) {
+    std::smatch m;
+    if (std::regex_match(line, m, kField)) fields[m[1]] = m[2];
+  }
+  return fields;
+}
+
+// The indexes mdb-schema's PostgreSQL output creates for a table, as "PK(a,b)", "UNIQUE(a)" or
+// "INDEX(a)"; names are lower case there.
+std::multiset<std::string> SchemaIndexes(const std::string& file, const std::string& table) {
+  std::multiset<std::string> indexes;
+  std::string schema = Output("mdb-schema --indexes --no-relations -T " + Quoted(table) + " " + Quoted(kFixtures + file) + " postgres");
+  static const std::regex kIndex(R"re(CREATE (UNIQUE )?INDEX "[^"]*" ON "[^"]*" \((.*)\);)re");
+  static const std::regex kPrimary(R"re(PRIMARY KEY \((.*)\);)re");
+  for (const std::string& line : Split(schema, '\n')) {
+    std::smatch m;
+    std::string columns;
+    if (std::regex_search(line, m, kIndex)) columns = m[2], indexes.insert((m[1].matched ? "UNIQUE(" : "INDEX(") + columns);
+    else if (std::regex_search(line, m, kPrimary)) indexes.insert("PK(" + std::string(m[1]));
+  }
+  std::multiset<std::string> cleaned;
+  for (std::string index : indexes) {
+    index.erase(std::remove(index.begin(), index.end(), '"'), index.end());
+    cleaned.insert(Upper(index) + ")");
+  }
+  return cleaned;
+}
+
+std::multiset<std::string> OurIndexes(const Variant& table) {
+  std::multiset<std::string> indexes;
+  Variant all = com::Get(table, "Indexes");
+  for (int i = 0; i < com::Get(all, "Count").AsInteger(); ++i) {
+    Variant index = com::Get(all, "Item", {i});
+    std::string columns;
+    Variant fields = com::Get(index, "Fields");
+    for (int k = 0; k < com::Get(fields, "Count").AsInteger(); ++k)
+      columns += (k ? ", " : "") + com::Get(com::Get(fields, "Item", {k}), "Name").AsString();
+    std::string kind = com::Get(index, "Primary").AsBoolean() ? "PK(" : com::Get(index, "Unique").AsBoolean() ? "UNIQUE(" : "INDEX(";
+    indexes.insert(Upper(kind + columns + ")"));
+  }
+  return indexes;
+}
+
+TEST_F(JetFileTest, EveryFixtureMatchesWhatMdbtoolsPrints) {
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    Variant db = Open(kFixtures + file);
+    std::vector<std::string> expectedTables = Split(Output("mdb-tables -1 " + Quoted(kFixtures + file)), '\n');
+    ASSERT_EQ(UserTables(db), expectedTables);
+    for (const std::string& name : expectedTables) {
+      SCOPED_TRACE(name);
+      Variant table = Get(Get(db, "TableDefs"), "Item", {Variant(name)});
+      std::map<std::string, std::string> expectedFields = SchemaFields(file, name);
+      Variant fields = Get(table, "Fields");
+      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
+        Variant field = Get(fields, "Item", {i});
+        std::string fieldName = Get(field, "Name").AsString();
+        EXPECT_EQ(MdbTypeName(Get(field, "Type").AsInteger(), Get(field, "Size").AsInteger()), expectedFields[fieldName])
+            << fieldName;
+      }
+      // Indexes over a column the engine leaves out (an ACE complex column) are left out too.
+      std::multiset<std::string> expectedIndexes;
+      for (const std::string& index : SchemaIndexes(file, name)) {
+        bool kept = true;
+        for (const auto& [fieldName, type] : expectedFields)
+          if (type.rfind("Unknown_", 0) == 0 && index.find(Upper(fieldName)) != std::string::npos) kept = false;
+        if (kept) expectedIndexes.insert(index);
+      }
+      EXPECT_EQ(OurIndexes(table), expectedIndexes);
+
+      std::vector<std::string> rows =
+          Split(Output("mdb-export -H -Q -d '\\t' -e -0 NULL -b hex -T '%Y-%m-%d %H:%M:%S' " + Quoted(kFixtures + file) +
+                       " " + Quoted(name)),
+                '\n');
+      Variant rs = Call(db, "OpenRecordset", {Variant(name), 4});
+      Variant rsFields = Get(rs, "Fields");
+      size_t row = 0;
+      std::vector<std::string> header = Split(Output("mdb-export -d '\\t' -Q " + Quoted(kFixtures + file) + " " + Quoted(name) + " | head -1"), '\n');
+      std::vector<std::string> columns = header.empty() ? std::vector<std::string>{} : Split(header[0], '\t');
+      for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"), ++row) {
+        ASSERT_LT(row, rows.size());
+        std::vector<std::string> cells = Split(rows[row], '\t');
+        for (size_t c = 0; c < columns.size(); ++c) {
+          Variant value;
+          try {
+            value = Get(Get(rsFields, "Item", {Variant(columns[c])}), "Value");
+          } catch (const EOleException&) {
+            continue;  // a complex column, checked below
+          }
+          EXPECT_TRUE(SameCell(c < cells.size() ? cells[c] : "", value))
+              << columns[c] << " row " << row << ": " << (c < cells.size() ? cells[c] : "") << " vs " << ExportForm(value);
+        }
+      }
+      EXPECT_EQ(row, rows.size());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// mdb-prop's blocks for a table: field name ("(none)" for the table) -> property -> value.
+std::map<std::string, std::map<std::string, std::string>> MdbProperties(const std::string& file, const std::string& table) {
+  std::map<std::string, std::map<std::string, std::string>> out;
+  std::string current;
+  for (const std::string& line : Split(Output("mdb-prop " + Quoted(kFixtures + file) + " " + Quoted(table)), '\n')) {
+    if (line.rfind("name: ", 0) == 0) current = line.substr(6);
+    else if (line.size() > 1 && line[0] == '\t') {
+      size_t colon = line.find(": ");
+      if (colon != std::string::npos) out[current][line.substr(1, colon - 1)] = line.substr(colon + 2);
+    }
+  }
+  return out;
+}
+
+TEST_F(JetFileTest, FieldPropertiesAreTheFilesOwn) {
+  int checked = 0;
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    Variant db = Open(kFixtures + file);
+    for (const std::string& name : UserTables(db)) {
+      auto properties = MdbProperties(file, name);
+      Variant fields = Get(Get(Get(db, "TableDefs"), "Item", {Variant(name)}), "Fields");
+      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
+        Variant field = Get(fields, "Item", {i});
+        std::string fieldName = Get(field, "Name").AsString();
+        const auto& expected = properties[fieldName];
+        SCOPED_TRACE(name + "." + fieldName);
+        auto has = [&](const char* key) { return expected.count(key) > 0; };
+        for (const char* flag : {"Required", "AllowZeroLength"}) {
+          if (has(flag)) {
+            EXPECT_EQ(Get(field, flag).AsBoolean(), expected.at(flag) == "yes") << flag;
+          }
+        }
+        EXPECT_EQ(Get(field, "DefaultValue").AsString(), has("DefaultValue") ? expected.at("DefaultValue") : "");
+        for (const char* shown : {"Format", "Caption", "DecimalPlaces"}) {
+          if (!has(shown)) continue;
+          Variant property = Get(Get(field, "Properties"), "Item", {Variant(shown)});
+          EXPECT_EQ(Get(property, "Value").AsString(), expected.at(shown)) << shown;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The values mdbtools turns into text wrongly are read from the row's bytes: a copy of a file
+// has a date before 1900, one in the year 9999 and the largest currency amount written into it.
+TEST_F(JetFileTest, DatesAndCurrencyKeepTheirStoredValues) {
+  struct Case {
+    const char* file;
+    double oldDate;
+    double newDate;
+    const char* dateText;
+  };
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", 27293.0, -18260.5, "1850-01-01 12:00:00"},
+      {"jackcess-testV2010.accdb", 27293.0, 2958465.5, "9999-12-31 12:00:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string path = CopyOf(c.file);
+    auto patch = [&](const auto& from, const auto& to) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(file)), {});
+      std::string old(reinterpret_cast<const char*>(&from), sizeof from);
+      size_t at = bytes.find(old);
+      ASSERT_NE(at, std::string::npos);
+      ASSERT_EQ(bytes.find(old, at + 1), std::string::npos);
+      file.seekp(static_cast<std::streamoff>(at));
+      file.write(reinterpret_cast<const char*>(&to), sizeof to);
+    };
+    patch(c.oldDate, c.newDate);
+    patch(int64_t{35000}, std::numeric_limits<int64_t>::max());
+    Variant db = Open(path);
+    Variant rs = Call(db, "OpenRecordset", {Variant("SELECT G, H FROM Table1 WHERE H > 900000000000000"), 4});
+    ASSERT_FALSE(Get(rs, "EOF").AsBoolean());
+    EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Get(Get(Get(rs, "Fields"), "Item", {"G"}), "Value").AsDate()), c.dateText);
+    EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {"H"}), "Value").AsCurrency().scaled, std::numeric_limits<int64_t>::max());
+  }
+}
+
+TEST_F(JetFileTest, TheOlderEngineReadsOnlyJet3Files) {
+  struct Case {
+    const char* file;
+    bool opensWith35;
+  };
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", true},
+      {"jackcess-testV2010.accdb", false},
+      {"jackcess-indexTestV2000.mdb", false},
+      {"jackcess-complexDataTestV2007.accdb", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    int error = DaoErrorOf([&] { Open(kFixtures + c.file, "DAO.PrivateDBEngine.35"); });
+    EXPECT_EQ(error, c.opensWith35 ? 0 : 3343);
+    EXPECT_EQ(DaoErrorOf([&] { Open(kFixtures + c.file); }), 0);
+  }
+  EXPECT_EQ(Get(Open(kFixtures + "jackcess-testV1997.mdb"), "Version").AsString(), "3.0");
+  EXPECT_EQ(Get(Open(kFixtures + "jackcess-testV2010.accdb"), "Version").AsString(), "4.0");
+}
+
+TEST_F(JetFileTest, ARealFileIsReadOnly) {
+  Variant db = Open(kFixtures + "jackcess-testV1997.mdb");
+  for (int type : {1, 2, 4}) {
+    Variant rs = Call(db, "OpenRecordset", {"Table1", type});
+    EXPECT_FALSE(Get(rs, "Updatable").AsBoolean());
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "AddNew"); }), 3027);
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Edit"); }), 3027);
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Delete"); }), 3027);
+  }
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DELETE FROM Table1"}); }), 3027);
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"CREATE TABLE Extra (A LONG)"}); }), 3027);
+  EXPECT_EQ(DaoErrorOf([&] { Call(Get(db, "TableDefs"), "Delete", {"Table1"}); }), 3027);
+  Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N FROM Table1", 4});
+  EXPECT_EQ(Get(Get(Get(count, "Fields"), "Item", {"N"}), "Value").AsInteger(), 2);
+}
+
+// Files cut short or overwritten with noise are refused with DAO's 3343 and nothing else: no
+// crash, no partial tables.
+TEST_F(JetFileTest, DamagedFilesAreRefused) {
+  struct Case {
+    const char* name;
+    const char* source;
+    std::function<std::string(const std::string&)> damage;
+  };
+  auto cut = [](double share) {
+    return [share](const std::string& bytes) { return bytes.substr(0, static_cast<size_t>(bytes.size() * share)); };
+  };
+  auto noise = [](size_t keep) {
+    return [keep](const std::string& bytes) {
+      std::string out = bytes.substr(0, keep);
+      uint32_t state = 12345;
+      while (out.size() < bytes.size()) out += static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+      return out;
+    };
+  };
+  auto withoutLastPage = [](size_t page) { return [page](const std::string& bytes) { return bytes.substr(0, bytes.size() - page); }; };
+  const Case cases[] = {
+      {"half.mdb", "jackcess-testV1997.mdb", cut(0.5)},
+      {"sliver.mdb", "jackcess-testV1997.mdb", cut(0.01)},
+      {"odd.mdb", "jackcess-testV1997.mdb", [](const std::string& b) { return b.substr(0, b.size() / 2 + 100); }},
+      {"short.mdb", "jackcess-testV1997.mdb", withoutLastPage(2048)},
+      {"noise.mdb", "jackcess-testV1997.mdb", noise(2048)},
+      {"half.accdb", "jackcess-testV2010.accdb", cut(0.5)},
+      {"noise.accdb", "jackcess-testV2010.accdb", noise(4096)},
+      {"random.mdb", "jackcess-testV1997.mdb", noise(0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ifstream in(kFixtures + c.source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::ofstream(Path(c.name), std::ios::binary) << c.damage(bytes);
+    try {
+      // A table whose pages are missing is found out when it is first read.
+      Variant db = Open(Path(c.name));
+      for (const std::string& table : UserTables(db)) Call(db, "OpenRecordset", {Variant(table), 4});
+      ADD_FAILURE() << "opened";
+    } catch (const EOleException& e) {
+      EXPECT_EQ(e.Number(), 3343);
+      EXPECT_EQ(e.Description(), "Unrecognized database format '" + Path(c.name) + "'.");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every record of a table or query as export lines, in the recordset's order.
+std::vector<std::string> Records(const Variant& db, const std::string& source) {
+  std::vector<std::string> lines;
+  Variant rs = com::Call(db, "OpenRecordset", {Variant(source), 4});
+  Variant fields = com::Get(rs, "Fields");
+  int count = com::Get(fields, "Count").AsInteger();
+  for (; !com::Get(rs, "EOF").AsBoolean(); com::Call(rs, "MoveNext")) {
+    std::string line;
+    for (int i = 0; i < count; ++i) {
+      if (i) line += '\t';
+      line += ExportForm(com::Get(com::Get(fields, "Item", {i}), "Value"));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
+  struct Case {
+    const char* query;
+    const char* sqlStart;  // empty: no SQL could be rebuilt
+    bool opens;
+  };
+  const Case cases[] = {
+      {"SelectQuery", "SELECT DISTINCT Table1.*", true},
+      {"AppendQuery", "INSERT INTO [Table3] (col2, col2, col3)", false},
+      {"UpdateQuery", "PARAMETERS [User Name] Text (255);\nUPDATE [Table1]", false},
+      {"DeleteQuery", "DELETE Table1.col1", false},
+      {"MakeTableQuery", "SELECT Max(Table2.col1) AS [MaxOfcol1]", false},
+      // The test file's crosstab has an aggregate in its WHERE, which no engine runs.
+      {"CrosstabQuery", "TRANSFORM Count([Table2].[col2]) AS [CountOfcol2]", false},
+      {"DataDefinitionQuery", "CREATE TABLE Table5", false},
+      {"UnionQuery", "Select Table1.col1", false},
+      {"PassthroughQuery", "", false},
+  };
+  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb"}) {
+    SCOPED_TRACE(file);
+    Variant db = Open(kFixtures + file);
+    std::vector<std::string> names;
+    Variant queries = Get(db, "QueryDefs");
+    for (int i = 0; i < Get(queries, "Count").AsInteger(); ++i) names.push_back(Get(Get(queries, "Item", {i}), "Name").AsString());
+    std::vector<std::string> expected = Split(Output("mdb-queries -L -1 " + Quoted(kFixtures + file)), '\n');
+    std::erase(expected, "");
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.query);
+      std::string sql = Get(Get(queries, "Item", {c.query}), "SQL").AsString();
+      EXPECT_EQ(sql.substr(0, std::strlen(c.sqlStart)), c.sqlStart) << sql;
+      // Only selecting queries open as recordsets; every query has a clear DAO error otherwise.
+      try {
+        Call(db, "OpenRecordset", {Variant(c.query), 4});
+        EXPECT_TRUE(c.opens);
+      } catch (const EOleException& e) {
+        EXPECT_FALSE(c.opens) << sql << "\n" << e.Description();
+      }
+    }
+  }
+}
+
+// A copy is an ordinary native database: the same tables and records, and writable.
+TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
+  for (const char* file : kFiles) {
+    SCOPED_TRACE(file);
+    std::string copy = Path(std::string(file) + ".copy");
+    dao::jetfile::CopyReport report = dao::jetfile::CopyJetFile(kFixtures + file, copy);
+    Variant original = Open(kFixtures + file);
+    Variant copied = Open(copy);
+    ASSERT_EQ(UserTables(copied), UserTables(original));
+    EXPECT_EQ(report.tables, static_cast<int>(UserTables(original).size()));
+    for (const std::string& table : UserTables(original)) EXPECT_EQ(Records(copied, table), Records(original, table)) << table;
+    for (const std::string& table : UserTables(copied)) EXPECT_TRUE(Get(Call(copied, "OpenRecordset", {Variant(table), 2}), "Updatable").AsBoolean());
+  }
+  dao::jetfile::CopyReport complex = dao::jetfile::CopyJetFile(kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex.db"));
+  // Three complex columns and the unique index of each.
+  EXPECT_EQ(complex.notCopied.size(), 6u);
+  EXPECT_EQ(complex.notCopied[0], "Table1: VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880 (an ACE complex column: "
+                                  "attachments, a multi-valued list or a version history)");
+  dao::jetfile::CopyReport queries = dao::jetfile::CopyJetFile(kFixtures + "jackcess-queryTestV1997.mdb", Path("queries.db"));
+  EXPECT_EQ(queries.queries, 8);
+  EXPECT_EQ(queries.notCopied, std::vector<std::string>{"query PassthroughQuery: a pass-through query for an ODBC server"});
+  try {
+    dao::jetfile::CopyJetFile(kFixtures + "jackcess-testV1997.mdb", Path("queries.db"));
+    ADD_FAILURE() << "copied over an existing file";
+  } catch (const dao::store::DaoFailure& e) {
+    EXPECT_EQ(e.Number(), 3204);
+  }
+  EXPECT_EQ(Get(Get(Open(Path("queries.db")), "QueryDefs"), "Count").AsInteger(), 8);
+}
+
+}  // namespace
+
+namespace {
+
+int64_t MirroredRows(dao::store::NativeStore& store, const std::string& table) {
+  dao::store::Statement count = store.Sql().Prepare("SELECT count(*) FROM " + dao::store::QuoteIdentifier(table));
+  count.Step();
+  return count.Int(0);
+}
+
+// A table's records are copied when the engine first needs the table, and only then, so the first
+// record of one table never waits for the others.
+TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
+  auto store = dao::jetfile::OpenJetFile(kFixtures + "jackcess-indexTestV1997.mdb", "3.6");
+  EXPECT_EQ(store->Tables().size(), 11u);  // three user tables beside the system tables
+  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_EQ(MirroredRows(*store, table), 0) << table;
+  ASSERT_TRUE(store->FindTable("table2"));
+  EXPECT_EQ(MirroredRows(*store, "Table2"), 3);
+  EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
+  ASSERT_TRUE(store->FindTable("Table2"));
+  EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+}
+
+// A workspace transaction takes no savepoint on a real file, so rolling it back cannot empty a table
+// that was first read inside it.
+TEST_F(JetFileTest, RollingBackKeepsTablesReadInTheTransaction) {
+  Variant workspace = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(workspace, "OpenDatabase", {Variant(kFixtures + "jackcess-indexTestV1997.mdb")});
+  Call(workspace, "BeginTrans");
+  EXPECT_EQ(Records(db, "Table1").size(), 4u);
+  Call(workspace, "Rollback");
+  EXPECT_EQ(Records(db, "Table1").size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// The native recordset code serves a real file: Seek on its primary key, Sort, Filter and Find.
+TEST_F(JetFileTest, SeekSortFilterAndFindWorkOnARealFile) {
+  Variant db = Open(kFixtures + "jackcess-indexTestV1997.mdb");
+  Variant table = Call(db, "OpenRecordset", {"Table1", 1});
+  Put(table, "Index", Variant("PrimaryKey"));
+  Call(table, "Seek", {">=", 2});
+  ASSERT_FALSE(Get(table, "NoMatch").AsBoolean());
+  EXPECT_EQ(Get(Get(Get(table, "Fields"), "Item", {"data"}), "Value").AsString(), "baz11-2");
+
+  Variant dynaset = Call(db, "OpenRecordset", {"Table1", 2});
+  Put(dynaset, "Sort", Variant("data DESC"));
+  Put(dynaset, "Filter", Variant("otherfk1 = 1"));
+  Variant chosen = Call(dynaset, "OpenRecordset");
+  std::string order;
+  for (; !Get(chosen, "EOF").AsBoolean(); Call(chosen, "MoveNext"))
+    order += Get(Get(Get(chosen, "Fields"), "Item", {"data"}), "Value").AsString() + " ";
+  EXPECT_EQ(order, "baz11-2 baz11 ");
+
+  Call(dynaset, "FindFirst", {"data Like 'baz1*' And otherfk2 > 12"});
+  ASSERT_FALSE(Get(dynaset, "NoMatch").AsBoolean());
+  EXPECT_EQ(Get(Get(Get(dynaset, "Fields"), "Item", {"id"}), "Value").AsInteger(), 3);
+}
+
+}  // namespace

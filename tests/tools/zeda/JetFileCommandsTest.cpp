@@ -1,0 +1,63 @@
+// The zeda commands on real Access files: listing, schema, export and SQL read them through the
+// engine's read-only mirror, and copy turns one into a native database that exports the same rows.
+
+#include <filesystem>
+
+#include "ToolTestEnvironment.h"
+
+namespace {
+
+const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
+
+class JetFileCommandsTest : public ToolTest {};
+
+TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
+  const std::string file = kFixtures + "jackcess-testV2010.accdb";
+  ZedaRun tables = RunZeda({"tables", file});
+  ASSERT_EQ(tables.exitCode, 0) << tables.err;
+  EXPECT_EQ(tables.out, "Table1\nTable2\nTable3\nTable4\n");
+  EXPECT_EQ(tables.err, "");
+  ZedaRun exported = RunZeda({"export", file, "Table1"});
+  ASSERT_EQ(exported.exitCode, 0) << exported.err;
+  EXPECT_EQ(exported.out,
+            "A\tB\tC\tD\tE\tF\tG\tH\tI\n"
+            "a\tb\t0\t0\t0\t0\t1981-12-12T00:00:00\t0.0000\tFalse\n"
+            "abcdefg\thijklmnop\t2\t222\t333333333\t444.555\t1974-09-21T00:00:00\t3.5000\tTrue\n");
+  ZedaRun sql = RunZeda({"sql", file, "SELECT A, H * 2 AS Twice FROM Table1 WHERE I = True ORDER BY A"});
+  ASSERT_EQ(sql.exitCode, 0) << sql.err;
+  EXPECT_EQ(sql.out, "A\tTwice\nabcdefg\t7.0000\n");
+  ZedaRun schema = RunZeda({"schema", kFixtures + "jackcess-indexTestV1997.mdb", "Table2"});
+  ASSERT_EQ(schema.exitCode, 0) << schema.err;
+  EXPECT_NE(schema.out.find("id"), std::string::npos) << schema.out;
+  ZedaRun write = RunZeda({"sql", file, "DELETE FROM Table1"});
+  EXPECT_EQ(write.exitCode, 1);
+  EXPECT_NE(write.err.find("error 3027"), std::string::npos) << write.err;
+}
+
+TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
+  for (const char* name : {"jackcess-testV1997.mdb", "jackcess-complexDataTestV2007.accdb", "jackcess-queryTestV2000.mdb"}) {
+    SCOPED_TRACE(name);
+    const std::string source = kFixtures + name;
+    const std::string copy = Path(std::string(name) + ".db");
+    ZedaRun run = RunZeda({"copy", source, copy});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const std::string& table : {std::string("Table1")}) {
+      ZedaRun before = RunZeda({"export", source, table});
+      ZedaRun after = RunZeda({"export", copy, table});
+      EXPECT_EQ(after.exitCode, 0) << after.err;
+      EXPECT_EQ(after.out, before.out);
+    }
+    EXPECT_EQ(RunZeda({"tables", copy}).out, RunZeda({"tables", source}).out);
+    EXPECT_EQ(RunZeda({"sql", copy, "DELETE FROM Table1"}).exitCode, 0) << "the copy can be changed";
+  }
+  ZedaRun complex = RunZeda({"copy", kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex2.db")});
+  EXPECT_NE(complex.err.find("zeda copy: not copied: Table1: attach-data"), std::string::npos) << complex.err;
+  ZedaRun again = RunZeda({"copy", kFixtures + "jackcess-testV1997.mdb", Path("complex2.db")});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("error 3204"), std::string::npos) << again.err;
+  ZedaRun notJet = RunZeda({"copy", Path("complex2.db"), Path("other.db")});
+  EXPECT_EQ(notJet.exitCode, 1);
+  EXPECT_NE(notJet.err.find("error 3343"), std::string::npos) << notJet.err;
+}
+
+}  // namespace
