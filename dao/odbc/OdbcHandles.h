@@ -77,9 +77,13 @@ public:
   void SetTimeout(int seconds) const;
   // Ends the current result so the statement can run again.
   void CloseCursor() const;
+  // For a server that keeps dates as texts: date parameters go in its text form.
+  void SetDatesAsText(bool on) { datesAsText_ = on; }
+  bool DatesAsText() const { return datesAsText_; }
 
 private:
   SQLHSTMT stmt_ = SQL_NULL_HSTMT;
+  bool datesAsText_ = false;
 };
 
 }  // namespace dao::odbc

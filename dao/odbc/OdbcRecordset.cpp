@@ -74,6 +74,8 @@ void OdbcRecordset::prepareSource() {
     table_ = table->name;
     source_.sql = "SELECT * FROM " + dialect.QuoteName(table_);
   } else {
+    // A single name that is no table of the source is a missing table, not a statement.
+    if (spec_.text.find_first_of(" \t\r\n") == std::string::npos) store::Fail(err::NoSuchTableOrQuery, {spec_.text});
     jetsql::Statement parsed = jetsql::ParseStatement(spec_.text);
     if (parsed.kind != jetsql::StatementKind::Select) store::Fail(err::InvalidOperation);
     std::string name = singleTable(parsed);

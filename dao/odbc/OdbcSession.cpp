@@ -15,6 +15,7 @@ const Connection& Session::Live() const {
 std::unique_ptr<Statement> Session::NewStatement(int timeoutSeconds) const {
   auto statement = std::make_unique<Statement>(Live());
   statement->SetTimeout(timeoutSeconds >= 0 ? timeoutSeconds : queryTimeoutSeconds);
+  statement->SetDatesAsText(dialect.kind == ServerKind::Sqlite);
   return statement;
 }
 
@@ -35,7 +36,7 @@ std::string connectString(const std::string& name, const ConnectText& text) {
     bool credential = store::SameName(key, "UID") || store::SameName(key, "PWD");
     if (credential && value.empty()) continue;
     if (store::SameName(key, "DSN") || store::SameName(key, "DRIVER") || store::SameName(key, "FILEDSN")) namesSource = true;
-    bool braced = value.find_first_of(";{}") != std::string::npos;
+    bool braced = value.find(';') != std::string::npos && value.front() != '{';
     out += key + "=" + (braced ? "{" + value + "}" : value) + ";";
   }
   if (!namesSource && !name.empty()) out = "DSN=" + name + ";" + out;

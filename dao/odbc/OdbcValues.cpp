@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dao/sql/DateText.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberFormat.h"
@@ -163,9 +164,17 @@ void Parameters::Bind(const Statement& statement) {
         cType = SQL_C_DOUBLE, sqlType = SQL_DOUBLE, data = &b.real;
         break;
       case VarType::Date:
+        if (statement.DatesAsText()) {
+          b.text = Wide(jetsql::FormatStorageDate(v.AsDate()));
+          b.indicator = static_cast<SQLLEN>(b.text.size() * sizeof(SQLWCHAR));
+          data = b.text.data();
+          size = b.text.size();
+          break;
+        }
         b.stamp = stampOf(v.AsDate());
         cType = SQL_C_TYPE_TIMESTAMP, sqlType = SQL_TYPE_TIMESTAMP, data = &b.stamp;
-        size = 23, digits = 3;
+        size = 23;
+        digits = 3;
         break;
       case VarType::Array:
         b.bytes = v.AsBytes();

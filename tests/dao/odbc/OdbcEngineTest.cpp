@@ -49,7 +49,7 @@ TEST_F(OdbcTest, ServerFailuresCarryTheirSqlStateInDaosForm) {
   Variant db = Open(kPostgresDsn);
   EXPECT_EQ(DaoErrorOf([&] { Server(db, "SELECT * FROM no_such_table"); }), 3146);
   EXPECT_NE(Get(FirstError(), "Description").AsString().find("[42P01]"), std::string::npos);
-  EXPECT_EQ(DaoErrorOf([&] { Call(db, "OpenRecordset", {"no_such_table"}); }), 3146);
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "OpenRecordset", {"no_such_table"}); }), 3078);
   // Jet's own syntax errors come from the parser before the server sees the text.
   EXPECT_EQ(DaoErrorOf([&] { Call(db, "OpenRecordset", {"SELECT * FROM t WHERE (a = 1"}); }), 3075);
 }

@@ -83,6 +83,7 @@ TEST_P(OdbcRecordsetTest, DynasetsEditAddAndDeleteThroughTheKey) {
 
   EXPECT_EQ(Names(Items(kSnapshot)),
             (std::vector<std::string>{"'; DROP TABLE items; --", "blueberry", "cherry", "O'Brien", "damson"}));
+  Call(rs, "MoveFirst");
   EXPECT_EQ(DaoErrorOf([&] {
               Call(rs, "Edit");
               SetValue(rs, "name", std::string(41, 'x'));

@@ -31,7 +31,7 @@ TEST(ServerSql, WritesJetForTheServer) {
       {"SELECT * FROM People WHERE Name LIKE \"Sm*t?\"", postgres(), "SELECT * FROM People WHERE Name ILIKE ?",
        {Variant("Sm%t_")}},
       {"SELECT * FROM People WHERE Name LIKE 'A*'", sqlite(), "SELECT * FROM People WHERE Name LIKE ?", {Variant("A%")}},
-      {"SELECT TOP 5 DISTINCTROW p.Name FROM People AS p WHERE p!Active = True;", postgres(),
+      {"SELECT DISTINCTROW TOP 5 p.Name FROM People AS p WHERE p!Active = True;", postgres(),
        "SELECT DISTINCT p.Name FROM People AS p WHERE p.Active = TRUE LIMIT 5", {}},
       {"SELECT * FROM People WHERE Active = False AND Id MOD 2 = 1", sqlite(),
        "SELECT * FROM People WHERE Active = 0 AND Id % 2 = 1", {}},
