@@ -1,5 +1,7 @@
 #include "dao/odbc/ServerSql.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 
@@ -40,6 +42,13 @@ const std::map<std::string, std::string, std::less<>>& functionNames() {
 std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+// A name the server reads without quotes. Jet's brackets are only needed for other names; quoting
+// these would make them case-sensitive on servers that fold plain names.
+bool plainName(const std::string& name) {
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0]))) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
 }
 
 // Jet's wildcards as the server's: * any text, ? one character.
@@ -84,7 +93,7 @@ private:
 
   void write(const Token& t, const Token* next) {
     switch (t.kind) {
-      case TokenKind::QuotedName: emit(dialect_.QuoteName(t.text)); break;
+      case TokenKind::QuotedName: emit(plainName(t.text) ? t.text : dialect_.QuoteName(t.text)); break;
       case TokenKind::String: parameter(Variant(afterLike_ ? likePattern(t.text) : t.text)); break;
       case TokenKind::Date: {
         auto date = jetsql::ParseJetDate(t.text);

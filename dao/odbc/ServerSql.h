@@ -1,7 +1,8 @@
 #pragma once
 // Jet SQL for an ODBC server. The statement is read by the Jet parser first, so a text Jet would
 // refuse fails with Jet's own error; then its tokens are written out in the server's dialect:
-// [names] in the server's quotes, literals (texts, #dates#) as bound parameters, & as ||, ! as .,
+// [names] that need it in the server's quotes (others plain, so the server folds their case as it
+// does for every plain name), literals (texts, #dates#) as bound parameters, & as ||, ! as .,
 // True and False as the server's Booleans, LIKE patterns with % and _, DISTINCTROW as DISTINCT,
 // TOP n as LIMIT n, and the common Jet text functions under the server's names. Plain names pass
 // unchanged, so the server resolves them by its own rules.

@@ -6,8 +6,8 @@
 #   servers.sh start <folder>   write the ini files, start the cluster, create the test database
 #   servers.sh stop <folder>    stop the cluster and remove its data
 #
-# Data sources: zeda_sqlite (file <folder>/odbc.sqlite) and zeda_pg (database zeda). A start that
-# fails half-way stops what it started.
+# Data sources: zeda_sqlite (file <folder>/odbc.sqlite) and zeda_pg (database zeda; roles postgres
+# and Admin, no passwords). A start that fails half-way stops what it started.
 set -euo pipefail
 
 command=${1:?start or stop}
@@ -74,6 +74,8 @@ start() {
   as_postgres "$pg_bin/pg_ctl" -D "$data" -l "$data/log" -w -o \
     "-p $port -c listen_addresses=127.0.0.1 -c unix_socket_directories=$data -c fsync=off" start >/dev/null
   as_postgres "$pg_bin/createdb" -h 127.0.0.1 -p "$port" -U postgres zeda
+  # The engine's default user signs in as itself, as a program's connect text names it.
+  as_postgres psql -q -h 127.0.0.1 -p "$port" -U postgres -d zeda -c 'CREATE ROLE "Admin" SUPERUSER LOGIN'
   rm -f "$folder/odbc.sqlite"
   write_ini "$port"
   trap - ERR

@@ -20,7 +20,7 @@ protected:
   void SetUp() override {
     DaoTest::SetUp();
     const char* folder = ::getenv("ZEDA_ODBC_FOLDER");
-    ASSERT_NE(folder, nullptr) << "run through ctest: the servers' fixture names ZEDA_ODBC_FOLDER";
+    ASSERT_TRUE(folder && *folder) << "run through ctest: the servers' fixture names ZEDA_ODBC_FOLDER";
     ::setenv("ODBCSYSINI", folder, 1);
     ::setenv("ODBCINI", (std::string(folder) + "/odbc.ini").c_str(), 1);
     engine_ = Engine();

@@ -37,7 +37,7 @@ TEST(ServerSql, WritesJetForTheServer) {
        "SELECT * FROM People WHERE Active = 0 AND Id % 2 = 1", {}},
       {"SELECT UCase(Name), Len(Name), Nz(Age, 0) FROM People", postgres(),
        "SELECT UPPER ( Name ) , LENGTH ( Name ) , COALESCE ( Age , 0 ) FROM People", {}},
-      {"SELECT [a\"b] FROM t", postgres(), "SELECT \"a\"\"b\" FROM t", {}},
+      {"SELECT [a\"b], [Name], [2nd] FROM [People]", postgres(), "SELECT \"a\"\"b\" , Name , \"2nd\" FROM People", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.jet);
