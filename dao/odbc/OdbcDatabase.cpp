@@ -3,6 +3,7 @@
 #include "dao/Collection.h"
 #include "dao/Property.h"
 #include "dao/odbc/OdbcCatalog.h"
+#include "dao/odbc/OdbcQueryDef.h"
 #include "dao/odbc/OdbcRecordset.h"
 #include "dao/odbc/OdbcSchema.h"
 #include "dao/store/NativeStore.h"
@@ -70,17 +71,37 @@ Variant OdbcDatabase::openRecordset(const com::Args& args) {
 }
 
 void OdbcDatabase::execute(const std::string& text, int options) {
-  if (session_->readOnly) Raise(err::ReadOnlyObject);
-  ServerStatement statement;
-  if (options & kSqlPassThrough) statement.sql = text;
-  else statement = TranslateStatement(text, session_->dialect);
-  auto handle = session_->NewStatement();
-  Execute(*handle, statement.sql, statement.parameters);
-  SQLLEN rows = 0;
-  handle->Check(SQLRowCount(handle->Handle(), &rows));
-  session_->recordsAffected = rows < 0 ? 0 : rows;
-  session_->ForgetTables();
+  ExecuteOnServer(*session_, text, options & kSqlPassThrough);
   if (tableDefs_) tableDefs_->Invalidate();
+}
+
+Variant OdbcDatabase::queryDefs() {
+  if (!queryDefs_) {
+    std::weak_ptr<OdbcDatabase> self = std::static_pointer_cast<OdbcDatabase>(shared_from_this());
+    Collection::Hooks hooks;
+    hooks.load = [self] {
+      auto d = self.lock();
+      return d ? d->namedQueries_ : std::vector<DispatchRef>{};
+    };
+    hooks.remove = [self](const std::string& name) {
+      if (auto d = self.lock())
+        std::erase_if(d->namedQueries_, [&](const DispatchRef& q) { return store::SameName(static_cast<OdbcQueryDef&>(*q).Name(), name); });
+    };
+    queryDefs_ = MakeCollection(ErrorLogPtr(), "QueryDefs", hooks);
+  }
+  return Variant(DispatchRef(queryDefs_));
+}
+
+Variant OdbcDatabase::createQueryDef(const com::Args& args) {
+  session_->Live();
+  auto query = std::make_shared<OdbcQueryDef>(session_, args.String(0, ""), args.String(1, ""));
+  if (!query->Name().empty()) {
+    for (const DispatchRef& q : namedQueries_)
+      if (store::SameName(static_cast<OdbcQueryDef&>(*q).Name(), query->Name())) Raise(err::ObjectExists, {query->Name()});
+    namedQueries_.push_back(query);
+    if (queryDefs_) queryDefs_->Invalidate();
+  }
+  return Variant(DispatchRef(query));
 }
 
 const com::MemberTable& OdbcDatabase::Table() const {
@@ -106,7 +127,7 @@ const com::MemberTable& OdbcDatabase::Table() const {
                   })
         .Property("RecordsAffected", [](D& d, const com::Args&) { return Variant(static_cast<int32_t>(d.session_->recordsAffected)); })
         .Property("TableDefs", [](D& d, const com::Args&) { return d.tableDefs(); })
-        .Property("QueryDefs", empty("QueryDefs"))
+        .Property("QueryDefs", [](D& d, const com::Args&) { d.session_->Live(); return d.queryDefs(); })
         .Property("Containers", empty("Containers"))
         .Property("Relations", empty("Relations"))
         .Property("Recordsets", empty("Recordsets"))
@@ -117,6 +138,7 @@ const com::MemberTable& OdbcDatabase::Table() const {
                   d.execute(a.String(0), a.Integer(1, 0));
                   return Variant();
                 }, 1, 2)
+        .Method("CreateQueryDef", [](D& d, const com::Args& a) { return d.createQueryDef(a); }, 0, 2)
         .Method("Close", [](D& d, const com::Args&) { d.Close(); return Variant(); })
         .Build();
   };
