@@ -1,6 +1,8 @@
 // Opening ODBC data sources in both workspace kinds, their table definitions from the catalogue
 // functions, and driver failures in DAO's error form.
 
+#include <chrono>
+
 #include "OdbcTestEnvironment.h"
 
 namespace {
@@ -125,6 +127,29 @@ TEST_F(OdbcTest, AnOdbcDirectConnectionHasNoTableDefinitions) {
   Variant connection = Open(kPostgresDsn, kWorkspaceOdbc);
   EXPECT_EQ(DaoErrorOf([&] { Get(connection, "TableDefs"); }), 3251);
   EXPECT_EQ(Get(Get(connection, "QueryDefs"), "Count").AsInteger(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// QueryTimeout bounds the database's statements, ODBCTimeout a query definition's.
+TEST_F(OdbcTest, StatementsGiveUpAfterTheirTimeout) {
+  Variant db = Open(kPostgresDsn);
+  auto seconds = [](auto&& call) {
+    auto start = std::chrono::steady_clock::now();
+    int number = DaoErrorOf(call);
+    EXPECT_EQ(number, 3146);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  Put(db, "QueryTimeout", 1);
+  EXPECT_LT(seconds([&] { Server(db, "SELECT pg_sleep(30)"); }), 10);
+  EXPECT_NE(Get(FirstError(), "Description").AsString().find("[57014]"), std::string::npos);
+
+  Put(db, "QueryTimeout", 60);
+  Variant query = Call(db, "CreateQueryDef", {"", "SELECT pg_sleep(30) AS nap"});
+  Put(query, "ODBCTimeout", 1);
+  EXPECT_LT(seconds([&] { Call(query, "OpenRecordset", {4}); }), 10);
 }
 
 }  // namespace
