@@ -1,5 +1,5 @@
-// A 100,000-row scan of a PostgreSQL table through ODBC (snapshot and forward-only recordsets,
-// every column read) beside psql's COPY of the same rows to nowhere, in the same run. The cluster
+// A 100,000-row scan of a PostgreSQL table through ODBC (forward-only, snapshot and dynaset
+// recordsets, every column read) beside psql's COPY of the same rows to nowhere, in the same run. The cluster
 // is the tests' own (tests/odbc/servers.sh), started here and stopped at the end.
 
 #include <benchmark/benchmark.h>
@@ -74,6 +74,7 @@ void scan(benchmark::State& state, int type) {
 }
 
 void OdbcSnapshotScan(benchmark::State& state) { scan(state, 4); }
+void OdbcDynasetScan(benchmark::State& state) { scan(state, 2); }
 void OdbcForwardOnlyScan(benchmark::State& state) { scan(state, 8); }
 
 // psql's COPY of the same rows, written to /dev/null: the server's and the wire's own cost.
@@ -88,6 +89,7 @@ void PsqlCopy(benchmark::State& state) {
 BENCHMARK(PsqlCopy)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(OdbcForwardOnlyScan)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 BENCHMARK(OdbcSnapshotScan)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(OdbcDynasetScan)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 }  // namespace
 

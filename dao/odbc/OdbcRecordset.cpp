@@ -16,6 +16,8 @@ namespace attr = store::fieldattr;
 namespace {
 
 enum EditMode { kEditNone = 0, kEditInProgress = 1, kEditAdd = 2 };
+// Keyset rows read by one statement as the recordset walks.
+constexpr int64_t kWindowRows = 100;
 
 Variant bookmarkOfSlot(int64_t slot) {
   auto number = static_cast<uint32_t>(slot + 1);
@@ -176,6 +178,7 @@ void OdbcRecordset::readRows(const Statement& statement) {
 }
 
 void OdbcRecordset::load() {
+  window_.clear();
   shared_ = std::make_shared<OdbcRecords>();
   forward_.reset();
   forwardDone_ = false;
@@ -197,6 +200,7 @@ void OdbcRecordset::load() {
 void OdbcRecordset::readKeys() {
   std::optional<std::string> current;
   if (hasCurrent()) current = keyText(shared_->records[static_cast<size_t>(pos_)].key);
+  window_.clear();
   auto statement = session_->NewStatement(spec_.timeoutSeconds);
   Execute(*statement, source_.sql, source_.parameters);
   shared_->records.clear();
@@ -362,12 +366,45 @@ const std::vector<Variant>& OdbcRecordset::currentRow() {
   if (record.deleted) Raise(err::RecordDeleted);
   if (!record.values.empty() || columns_.empty()) return record.values;
   if (currentSlot_ == pos_) return currentValues_;
-  auto statement = readByKey(record.key);
-  if (!Fetch(*statement)) Raise(err::RecordDeleted);
-  // A keyset row is read on every visit, so what others changed meanwhile shows.
-  currentValues_ = rowOf(*statement);
+  auto cached = window_.find(keyText(record.key));
+  if (cached == window_.end()) {
+    readWindow();
+    cached = window_.find(keyText(record.key));
+  }
+  if (cached == window_.end()) Raise(err::RecordDeleted);
+  currentValues_ = cached->second;
   currentSlot_ = pos_;
   return currentValues_;
+}
+
+// The rows of the live records from the current one on, read by key in one statement (the current
+// row alone for a key of several fields).
+void OdbcRecordset::readWindow() {
+  window_.clear();
+  ServerStatement query;
+  query.sql = "SELECT * FROM (" + source_.sql + ") zq WHERE ";
+  query.parameters = source_.parameters;
+  if (keyColumns_.size() == 1) {
+    std::string marks;
+    for (int64_t slot = pos_, taken = 0; slot < count() && taken < kWindowRows; ++slot) {
+      if (!live(slot)) continue;
+      marks += marks.empty() ? "?" : ", ?";
+      query.parameters.Add(shared_->records[static_cast<size_t>(slot)].key[0]);
+      ++taken;
+    }
+    query.sql += session_->dialect.QuoteName(columns_[keyColumns_[0]].def.name) + " IN (" + marks + ")";
+  } else {
+    query.sql += keyCondition();
+    for (const Variant& v : shared_->records[static_cast<size_t>(pos_)].key) query.parameters.Add(v);
+  }
+  auto statement = session_->NewStatement(spec_.timeoutSeconds);
+  Execute(*statement, query.sql, query.parameters);
+  while (Fetch(*statement)) {
+    std::vector<Variant> values = rowOf(*statement);
+    std::vector<Variant> key;
+    for (size_t c : keyColumns_) key.push_back(values[c]);
+    window_[keyText(key)] = std::move(values);
+  }
 }
 
 // --- values ---------------------------------------------------------------------------------
@@ -433,7 +470,7 @@ void OdbcRecordset::edit() {
   requireUpdatable();
   requireCurrent();
   if (editMode_ != kEditNone) cancelUpdate();
-  currentSlot_ = -1;
+  forgetRows();
   edit_ = currentRow();
   original_ = edit_;
   changed_.assign(edit_.size(), false);
@@ -452,7 +489,7 @@ void OdbcRecordset::addNew() {
 void OdbcRecordset::cancelUpdate() {
   if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
   editMode_ = kEditNone;
-  currentSlot_ = -1;  // the record is read again, with whatever others changed meanwhile
+  forgetRows();  // the record is read again, with whatever others changed meanwhile
   edit_.clear();
   original_.clear();
 }
@@ -552,7 +589,7 @@ void OdbcRecordset::update() {
   editMode_ = kEditNone;
   edit_.clear();
   original_.clear();
-  currentSlot_ = -1;
+  forgetRows();
 }
 
 void OdbcRecordset::remove() {
@@ -571,6 +608,12 @@ void OdbcRecordset::remove() {
   if (changed == 0) Raise(err::RecordDeleted);
   record.deleted = true;
   ++shared_->deleted;
+  forgetRows();
+}
+
+void OdbcRecordset::forgetRows() {
+  window_.clear();
+  currentSlot_ = -1;
 }
 
 // --- finding and derived recordsets ---------------------------------------------------------

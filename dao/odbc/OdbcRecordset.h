@@ -2,9 +2,10 @@
 // DAO's Recordset over an ODBC data source.
 //
 // - Dynaset (2) and dynamic (16): a keyset of the base table's primary key (or of a unique index
-//   whose fields are required), read once when the recordset opens; each record's values are read
-//   by key when it is visited, so others' changes show and a row another connection deleted
-//   answers 3167. A dynamic recordset reads its keyset again at MoveFirst, MoveLast and Requery,
+//   whose fields are required), read once when the recordset opens; records' values are read by
+//   key as they are visited, 100 records ahead in one statement, and read again at Edit, after
+//   CancelUpdate, Update and Delete and when their window is read again, so others' changes show
+//   and a row another connection deleted answers 3167. A dynamic recordset reads its keyset again at MoveFirst, MoveLast and Requery,
 //   so rows others added join it.
 // - Snapshot (4): every row read when the recordset opens.
 // - Forward-only (8): rows read as the recordset moves on.
@@ -16,6 +17,7 @@
 // or deleted it (3167). Values always travel as bound parameters.
 
 #include <optional>
+#include <unordered_map>
 
 #include "dao/odbc/OdbcSchema.h"
 #include "dao/odbc/OdbcSession.h"
@@ -93,6 +95,9 @@ private:
   void setAbsolutePosition(int64_t position);
   int64_t slotOfBookmark(const Variant& bookmark) const;
   const std::vector<Variant>& currentRow();
+  void readWindow();
+  // Drops the rows read so far, so the next visit reads the server again.
+  void forgetRows();
 
   // editing
   void requireUpdatable() const;
@@ -135,6 +140,7 @@ private:
   std::vector<DispatchRef> fieldObjects_;
   std::vector<Variant> currentValues_;  // the keyset row read at this visit
   int64_t currentSlot_ = -1;
+  std::unordered_map<std::string, std::vector<Variant>> window_;  // rows read ahead, by key
 };
 
 }  // namespace dao::odbc

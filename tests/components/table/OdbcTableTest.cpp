@@ -50,17 +50,19 @@ protected:
     return Call(workspace, "OpenDatabase", {"zeda_pg", 1, false, "ODBC;DSN=zeda_pg"});
   }
   void Server(const std::string& sql) { Call(other_, "Execute", {sql, kPassThrough}); }
+  static void AddName(std::string& names, const std::string& name) {
+    if (!names.empty()) names += ',';
+    names += name;
+  }
   std::string ServerNames() {
     Variant rs = Call(other_, "OpenRecordset", {"SELECT name FROM people ORDER BY id", 4});
     std::string names;
-    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"))
-      names += (names.empty() ? "" : ",") + Get(Get(rs, "Fields", {"name"}), "Value").AsString();
+    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) AddName(names, Get(Get(rs, "Fields", {"name"}), "Value").AsString());
     return names;
   }
   std::string Names() {
     std::string names;
-    for (table_->First(); !table_->Eof(); table_->Next())
-      names += (names.empty() ? "" : ",") + table_->FieldByName("name").AsString();
+    for (table_->First(); !table_->Eof(); table_->Next()) AddName(names, table_->FieldByName("name").AsString());
     return names;
   }
   void OpenPeople() {

@@ -49,12 +49,14 @@ TEST_F(ServerStopTest, CallsAfterTheServerStoppedFailAtOnce) {
 
   ASSERT_EQ(std::system((std::string(ZEDA_ODBC_SCRIPT) + " stop " + folder_).c_str()), 0);
   constexpr auto kPromptly = std::chrono::seconds(10);
+  // Edit reads the record from the server, whatever the recordset read ahead.
   EXPECT_EQ(ErrorWithin(kPromptly, [&] {
               Call(rs, "MoveNext");
-              Value(rs, "name");
+              Call(rs, "Edit");
             }),
             3146);
   EXPECT_NE(Get(FirstError(), "Description").AsString().find("server closed the connection"), std::string::npos);
+  EXPECT_EQ(ErrorWithin(kPromptly, [&] { Call(rs, "Requery"); }), 3146);
   EXPECT_EQ(ErrorWithin(kPromptly, [&] { Server(db, "SELECT 1"); }), 3146);
   EXPECT_EQ(ErrorWithin(kPromptly, [&] { Call(Workspace(kWorkspaceOdbc), "OpenConnection", {"", 1, false, connect}); }),
             3151);
