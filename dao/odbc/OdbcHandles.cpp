@@ -128,15 +128,6 @@ std::string Connection::Info(SQLUSMALLINT info) const {
   return Utf8(text, std::min<size_t>(static_cast<size_t>(length) / sizeof(SQLWCHAR), std::size(text) - 1));
 }
 
-void Connection::SetAutoCommit(bool on) {
-  auto value = reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF));
-  Check(SQLSetConnectAttr(dbc_, SQL_ATTR_AUTOCOMMIT, value, 0), SQL_HANDLE_DBC, dbc_);
-}
-
-void Connection::EndTransaction(bool commit) {
-  Check(SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, dbc_);
-}
-
 Statement::Statement(const Connection& connection) {
   odbc::Check(SQLAllocHandle(SQL_HANDLE_STMT, connection.Handle(), &stmt_), SQL_HANDLE_DBC, connection.Handle());
 }

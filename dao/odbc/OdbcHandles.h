@@ -24,8 +24,6 @@ class OdbcFailure {
 public:
   explicit OdbcFailure(std::vector<Diagnostic> records) : records_(std::move(records)) {}
   const std::vector<Diagnostic>& Records() const { return records_; }
-  // The first record's SQLSTATE; empty when the driver gave none.
-  std::string State() const { return records_.empty() ? std::string() : records_.front().state; }
 
 private:
   std::vector<Diagnostic> records_;
@@ -57,8 +55,6 @@ public:
   void Close();
   // The driver's SQLGetInfo text of `info`.
   std::string Info(SQLUSMALLINT info) const;
-  void SetAutoCommit(bool on);
-  void EndTransaction(bool commit);
 
 private:
   SQLHDBC dbc_ = SQL_NULL_HDBC;

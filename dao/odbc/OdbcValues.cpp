@@ -195,22 +195,13 @@ void Parameters::Bind(const Statement& statement) {
   }
 }
 
-void Prepare(const Statement& statement, const std::string& sql) {
-  statement.CloseCursor();
-  auto text = Wide(sql);
-  statement.Check(SQLPrepareW(statement.Handle(), text.data(), static_cast<SQLINTEGER>(text.size())));
-}
-
-void Run(const Statement& statement, Parameters& parameters) {
+void Execute(const Statement& statement, const std::string& sql, Parameters& parameters) {
   statement.CloseCursor();
   SQLFreeStmt(statement.Handle(), SQL_RESET_PARAMS);
+  auto text = Wide(sql);
+  statement.Check(SQLPrepareW(statement.Handle(), text.data(), static_cast<SQLINTEGER>(text.size())));
   parameters.Bind(statement);
   statement.Check(SQLExecute(statement.Handle()));
-}
-
-void Execute(const Statement& statement, const std::string& sql, Parameters& parameters) {
-  Prepare(statement, sql);
-  Run(statement, parameters);
 }
 
 bool Fetch(const Statement& statement) {

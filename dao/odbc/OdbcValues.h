@@ -45,9 +45,7 @@ private:
   std::vector<Buffer> buffers_;
 };
 
-// Prepares `sql` on `statement`, then runs it with `parameters` (again and again with new values).
-void Prepare(const Statement& statement, const std::string& sql);
-void Run(const Statement& statement, Parameters& parameters);
+// Prepares `sql` on `statement` and runs it with `parameters`.
 void Execute(const Statement& statement, const std::string& sql, Parameters& parameters);
 // Fetches the next row; false at the end of the result.
 bool Fetch(const Statement& statement);
