@@ -15,8 +15,11 @@ Variant DaoObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> a
     if (e.Code() == SQLITE_READONLY) errors_->Raise(err::ReadOnlyObject, Source());
     errors_->RaiseText(e.DaoError().Number(), Source(), e.DaoError().Description());
   } catch (const EOleException& e) {
-    // Raised by another engine object or by the SQL layer: record it as the last failure.
-    errors_->Set({{e.Number(), e.Source(), e.Description(), e.HelpFile(), e.HelpContext()}});
+    // Raised by another engine object or by the SQL layer: record it as the last failure, unless
+    // the object that raised it recorded it already with the records that led to it.
+    auto records = errors_->Records();
+    if (records.empty() || records.back().number != e.Number() || records.back().description != e.Description())
+      errors_->Set({{e.Number(), e.Source(), e.Description(), e.HelpFile(), e.HelpContext()}});
     throw;
   }
 }

@@ -6,6 +6,7 @@
 #include "dao/Engine.h"
 #include "dao/Property.h"
 #include "dao/jetfile/JetFile.h"
+#include "dao/odbc/OdbcDatabase.h"
 #include "dao/security/Workgroup.h"
 
 namespace dao {
@@ -30,7 +31,7 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   std::string name = args.String(0);
   ConnectText connect = ParseConnectText(args.String(3, ""));
   if (type_ == 1 || store::SameName(connect.type, "ODBC"))
-    Raise(err::OdbcConnectFailed, {connect.Value("DSN").value_or(name)});
+    return odbc::OpenOdbcDatabase(ErrorLogPtr(), args, type_ == 1, odbc::OdbcDatabase::Kind::Database);
   if (!connect.type.empty()) Raise(err::NoInstallableIsam);
   store::OpenOptions options;
   options.exclusive = args.Boolean(1, false);
@@ -161,8 +162,8 @@ const com::MemberTable& WorkspaceObject::Table() const {
           .Method("OpenDatabase", [](W& w, const com::Args& a) { return w.OpenDatabase(a); }, 1, 4)
           .Method("OpenConnection", [](W& w, const com::Args& a) -> Variant {
                     w.requireOpen();
-                    ConnectText connect = ParseConnectText(a.String(3, ""));
-                    w.Raise(err::OdbcConnectFailed, {connect.Value("DSN").value_or(a.String(0))});
+                    if (w.type_ != 1) w.Raise(err::NotSupported);
+                    return odbc::OpenOdbcDatabase(w.ErrorLogPtr(), a, true, odbc::OdbcDatabase::Kind::Connection);
                   }, 1, 4)
           .Method("CreateDatabase", [](W& w, const com::Args& a) { return w.CreateDatabase(a); }, 2, 3)
           .Method("BeginTrans", [](W& w, const com::Args&) { w.BeginTrans(); return Variant(); })

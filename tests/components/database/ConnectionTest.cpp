@@ -164,8 +164,11 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
     EXPECT_EQ(opens[0].args[1], c.options);
     EXPECT_EQ(opens[0].args[2], Variant(false));
     EXPECT_EQ(opens[0].args[3].AsString(), c.connect);
-    // DAO's details stay readable while the engine lives.
-    if (c.daoError != 0) {
+    // DAO's details stay readable while the engine lives; for an ODBC source the first of them
+    // is the driver manager's record of the missing data source.
+    if (c.daoError == 3151) {
+      EXPECT_NE(database->FirstDaoError().Description.find("[IM002]"), std::string::npos);
+    } else if (c.daoError != 0) {
       EXPECT_EQ(database->FirstDaoError().Number, c.daoError);
     }
   }
