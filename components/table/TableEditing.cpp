@@ -168,6 +168,10 @@ bool TZedaTable::offerPostError(Exception& error, bool inserting) {
 // Leaves the DAO cursor on the posted record and asks for its number to be recomputed.
 void TZedaTable::afterSuccessfulPost(TRecordBuffer buffer, bool inserting) {
   TZedaRecordHeader& header = Header(buffer);
+  // An ODBC direct recordset has no LastModified and stands on the record it just inserted; its
+  // bookmark is taken here, before MoveToEnd leaves that record (past the end a recordset has none).
+  const bool odbcDirectInsert = inserting && bookmarkable_ && database_->EngineType() != daoapi::dbUseJet;
+  const int32_t insertedBookmark = odbcDirectInsert ? BookmarkValueOf(recordset_) : 0;
   if (inserting) {
     try {
       countStale_ = true;
@@ -192,7 +196,7 @@ void TZedaTable::afterSuccessfulPost(TRecordBuffer buffer, bool inserting) {
       header.bookmark = 0;
       if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
     } else {
-      header.bookmark = BookmarkValueOf(recordset_);
+      header.bookmark = insertedBookmark;
     }
     GotoBookmarkValue(header.bookmark);
   }

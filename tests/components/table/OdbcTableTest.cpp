@@ -105,10 +105,9 @@ TEST_P(OdbcTableTest, EditsAndDeletesReachTheServer) {
   EXPECT_EQ(table_->RecordCount(), 2);
 }
 
-// Inserts in a Jet workspace: the table finds the posted record through LastModified.
-class OdbcJetTableTest : public OdbcTableTest {};
-
-TEST_P(OdbcJetTableTest, InsertsReachTheServerAndStayCurrent) {
+// A Jet workspace finds the posted record through LastModified; an ODBC direct recordset stands on
+// the record it inserted.
+TEST_P(OdbcTableTest, InsertsReachTheServerAndStayCurrent) {
   OpenPeople();
   table_->Append();
   table_->FieldByName("name").SetAsString("Dan");
@@ -119,8 +118,6 @@ TEST_P(OdbcJetTableTest, InsertsReachTheServerAndStayCurrent) {
   EXPECT_EQ(ServerNames(), "Bob,Ann,Cid,Dan");
   EXPECT_EQ(Names(), "Bob,Ann,Cid,Dan");
 }
-
-INSTANTIATE_TEST_SUITE_P(Workspaces, OdbcJetTableTest, ::testing::Values(2), [](const auto&) { return "Jet"; });
 
 TEST_P(OdbcTableTest, AChangeByAnotherConnectionGivesThePostError) {
   OpenPeople();
