@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DaoTestEnvironment.h"
+#include "JetFileWithPicture.h"
 #include "dao/jetfile/JetFile.h"
 #include "platform/rtl/DateTime.h"
 
@@ -312,6 +313,23 @@ TEST_F(JetFileTest, DatesAndCurrencyKeepTheirStoredValues) {
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Get(Get(Get(rs, "Fields"), "Item", {"G"}), "Value").AsDate()), c.dateText);
     EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {"H"}), "Value").AsCurrency().scaled, std::numeric_limits<int64_t>::max());
   }
+}
+
+// An OLE value kept on a page of its own comes whole and byte for byte: a copy of a file whose memo
+// column was made an OLE column holding a bitmap there.
+TEST_F(JetFileTest, OleFieldsGiveTheirStoredBytes) {
+  const std::string path = Path("picture.mdb");
+  jetfiletest::WriteJetFileWithPicture(path, jetfiletest::SmallBitmap());
+  Variant db = Open(path);
+  Variant rs = Call(db, "OpenRecordset", {Variant("test"), 4});
+  ASSERT_FALSE(Get(rs, "EOF").AsBoolean());
+  Variant fields = Get(rs, "Fields");
+  Variant picture = Get(fields, "Item", {"col1"});
+  EXPECT_EQ(Get(picture, "Type").AsInteger(), 11);
+  EXPECT_EQ(Get(picture, "Value").AsBytes(), jetfiletest::SmallBitmap());
+  EXPECT_EQ(Get(Get(fields, "Item", {"col5"}), "Value").AsString(), "4") << "the rest of the row is unchanged";
+  Call(rs, "MoveNext");
+  EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
 }
 
 TEST_F(JetFileTest, TheOlderEngineReadsOnlyJet3Files) {
