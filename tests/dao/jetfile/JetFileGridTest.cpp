@@ -192,11 +192,12 @@ TEST_F(JetFileWindow, AGridShowsTheRecordsOfARealFile) {
   form->HideForm();
 }
 
-// A bitmap in the Access OLE wrapper, stored in an OLE field of a real file: the screen under the
-// control shows the bitmap's own pixels, unscaled and centred.
+// A bitmap in the Access OLE wrapper, stored in an OLE field of a real file along a chain of pages:
+// the screen under the control shows the bitmap's own pixels, unscaled and centred.
 TEST_F(JetFileWindow, ThePictureControlShowsAnOlePictureOfARealFile) {
   const std::string path = folder_ + "/picture.mdb";
-  jetfiletest::WriteJetFileWithPicture(path, WrapInAccessHeader(jetfiletest::SmallBitmap()));
+  constexpr int kWidth = 64, kHeight = 48;
+  jetfiletest::WriteJetFileWithPicture(path, WrapInAccessHeader(jetfiletest::QuarteredBitmap(kWidth, kHeight)));
   RegisterFormResource("TJetPictureForm", pictureForm(path));
   std::unique_ptr<TJetPictureForm> form(CreateForm<TJetPictureForm>(nullptr));
   ASSERT_TRUE(form->ZedaTable1->Active());
@@ -207,15 +208,16 @@ TEST_F(JetFileWindow, ThePictureControlShowsAnOlePictureOfARealFile) {
   TZedaDBImage& image = *form->ZedaDBImage1;
   EXPECT_EQ(image.PictureKind(), TPictureKind::pkBitmap);
   const TRect dest = image.DestRect();
-  ASSERT_EQ(dest.Width(), jetfiletest::kSmallBitmapWidth);
-  ASSERT_EQ(dest.Height(), jetfiletest::kSmallBitmapHeight);
+  ASSERT_EQ(dest.Width(), kWidth);
+  ASSERT_EQ(dest.Height(), kHeight);
   EXPECT_EQ(dest.left, (image.Width() - dest.Width()) / 2);
   EXPECT_EQ(dest.top, (image.Height() - dest.Height()) / 2);
   const TPoint corner = image.ClientToScreen({dest.left, dest.top});
   const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0).toImage().copy(corner.x, corner.y, dest.Width(), dest.Height());
   int wrong = 0;
   for (int y = 0; y < dest.Height(); ++y)
-    for (int x = 0; x < dest.Width(); ++x) wrong += (shown.pixel(x, y) & 0xFFFFFF) != jetfiletest::SmallBitmapPixel(x, y);
+    for (int x = 0; x < dest.Width(); ++x)
+      wrong += (shown.pixel(x, y) & 0xFFFFFF) != jetfiletest::QuarteredBitmapPixel(x, y, kWidth, kHeight);
   EXPECT_EQ(wrong, 0) << "pixels that differ from the stored bitmap";
   form->HideForm();
 }

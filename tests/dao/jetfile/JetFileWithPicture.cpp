@@ -38,75 +38,97 @@ void makeTheMemoColumnOle(std::string& file) {
   file[firstColumn] = 11;
 }
 
+constexpr uint32_t kSinglePage = 0x40000000;
+constexpr size_t kRowsStart = 0x10;  // a data page's header with the offset of its one row
+constexpr size_t kLinkSize = 4;      // a chained row starts with where the next part is
+
+// Where a long value's part is: the row number in the low byte, the page in the upper three.
+uint32_t rowPointer(size_t page) { return static_cast<uint32_t>(page) << 8; }
+
 // The record's memo is held in the row: a 12-byte header (length 11 with the in-row flag 0x80 in
 // its top byte, then 8 unused bytes) followed by "some data" as compressed Unicode. The header is
-// rewritten to say that the value, `length` bytes, is row 0 of page `page` (flag 0x40 in the top
-// byte, then the row number in the low byte and the page in the upper three). The old bytes after
-// the header stay in the row; nothing reads them any more.
-void pointTheValueAt(std::string& file, uint32_t page, size_t length) {
+// rewritten to say that the value, `length` bytes, is row 0 of page `page`: the whole value
+// (flag 0x40 in the top byte) or the first part of a chain (no flag). The old bytes after the
+// header stay in the row; nothing reads them any more.
+void pointTheValueAt(std::string& file, size_t page, size_t length, bool singlePage) {
   std::string header(12, '\0');
   putLittleEndian(header, 0, 11 | 0x80000000u, 4);
   const std::string memo = header + "\xff\xfesome data";
   const size_t at = file.find(memo);
   require(at != std::string::npos && file.find(memo, at + 1) == std::string::npos, "one in-row memo 'some data'");
-  putLittleEndian(file, at, static_cast<uint32_t>(length) | 0x40000000u, 4);
-  putLittleEndian(file, at + 4, page << 8, 4);
+  putLittleEndian(file, at, static_cast<uint32_t>(length) | (singlePage ? kSinglePage : 0), 4);
+  putLittleEndian(file, at + 4, rowPointer(page), 4);
 }
 
 // A data page holding one row: type 1, free space at 2, "LVAL" where a table's page names its
 // table (as Jet marks pages of long values), the row count at 0x0c and the row's start at 0x0e;
 // the row fills the page from its start to the end.
-std::string longValuePage(const std::string& value) {
+std::string longValuePage(const std::string& row) {
   std::string page(kPageSize, '\0');
   page[0] = 0x01;
   page[1] = 0x01;
-  putLittleEndian(page, 2, static_cast<uint32_t>(kPageSize - 0x10 - value.size()), 2);
+  putLittleEndian(page, 2, static_cast<uint32_t>(kPageSize - kRowsStart - row.size()), 2);
   std::memcpy(page.data() + 4, "LVAL", 4);
   putLittleEndian(page, 0x0c, 1, 2);
-  putLittleEndian(page, 0x0e, static_cast<uint32_t>(kPageSize - value.size()), 2);
-  std::memcpy(page.data() + kPageSize - value.size(), value.data(), value.size());
+  putLittleEndian(page, 0x0e, static_cast<uint32_t>(kPageSize - row.size()), 2);
+  std::memcpy(page.data() + kPageSize - row.size(), row.data(), row.size());
   return page;
+}
+
+// The pages of a value that does not fit on one: each row holds the pointer to the next part
+// (zero after the last) and then its part.
+std::string chainedPages(const std::string& value, size_t firstPage) {
+  constexpr size_t kPart = kPageSize - kRowsStart - kLinkSize;
+  const size_t parts = (value.size() + kPart - 1) / kPart;
+  std::string pages;
+  for (size_t i = 0; i < parts; ++i) {
+    std::string row(kLinkSize, '\0');
+    if (i + 1 < parts) putLittleEndian(row, 0, rowPointer(firstPage + i + 1), 4);
+    pages += longValuePage(row + value.substr(i * kPart, kPart));
+  }
+  return pages;
 }
 
 }  // namespace
 
-uint32_t SmallBitmapPixel(int x, int y) {
+uint32_t QuarteredBitmapPixel(int x, int y, int width, int height) {
   static const uint32_t kQuarters[2][2] = {{0xE01010, 0x10C020}, {0x2040E0, 0xF0E040}};
-  return kQuarters[y >= kSmallBitmapHeight / 2][x >= kSmallBitmapWidth / 2];
+  return kQuarters[y >= height / 2][x >= width / 2];
 }
 
-std::string SmallBitmap() {
-  const uint32_t rowBytes = kSmallBitmapWidth * 3;  // a multiple of 4: no padding
-  const uint32_t imageBytes = rowBytes * kSmallBitmapHeight;
+std::string QuarteredBitmap(int width, int height) {
+  if (width % 4 != 0) throw std::invalid_argument("a width that needs row padding");
+  const uint32_t rowBytes = width * 3;
+  const uint32_t imageBytes = rowBytes * height;
   std::string bitmap(54 + imageBytes, '\0');
   bitmap[0] = 'B';
   bitmap[1] = 'M';
   putLittleEndian(bitmap, 2, static_cast<uint32_t>(bitmap.size()), 4);
   putLittleEndian(bitmap, 10, 54, 4);
   putLittleEndian(bitmap, 14, 40, 4);
-  putLittleEndian(bitmap, 18, kSmallBitmapWidth, 4);
-  putLittleEndian(bitmap, 22, kSmallBitmapHeight, 4);
+  putLittleEndian(bitmap, 18, width, 4);
+  putLittleEndian(bitmap, 22, height, 4);
   putLittleEndian(bitmap, 26, 1, 2);
   putLittleEndian(bitmap, 28, 24, 2);
   putLittleEndian(bitmap, 34, imageBytes, 4);
-  for (int y = 0; y < kSmallBitmapHeight; ++y) {
-    for (int x = 0; x < kSmallBitmapWidth; ++x) {
-      const size_t at = 54 + (kSmallBitmapHeight - 1 - y) * rowBytes + x * 3;
-      putLittleEndian(bitmap, at, SmallBitmapPixel(x, y), 3);  // stored blue, green, red
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const size_t at = 54 + (height - 1 - y) * rowBytes + x * 3;
+      putLittleEndian(bitmap, at, QuarteredBitmapPixel(x, y, width, height), 3);  // stored blue, green, red
     }
   }
   return bitmap;
 }
 
 void WriteJetFileWithPicture(const std::string& path, const std::string& stored) {
-  if (stored.size() > kPageSize - 0x10) throw std::invalid_argument("a picture of more than one page");
   std::ifstream in(ZEDA_FIXTURES_DIR "/mdb/jackcess-fixedNumericTestV2000.mdb", std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), {});
   require(!file.empty() && file.size() % kPageSize == 0, "whole pages");
-  const auto newPage = static_cast<uint32_t>(file.size() / kPageSize);
+  const size_t firstNewPage = file.size() / kPageSize;
+  const bool singlePage = stored.size() <= kPageSize - kRowsStart;
   makeTheMemoColumnOle(file);
-  pointTheValueAt(file, newPage, stored.size());
-  file += longValuePage(stored);
+  pointTheValueAt(file, firstNewPage, stored.size(), singlePage);
+  file += singlePage ? longValuePage(stored) : chainedPages(stored, firstNewPage);
   std::ofstream(path, std::ios::binary | std::ios::trunc).write(file.data(), static_cast<std::streamsize>(file.size()));
 }
 

@@ -7,19 +7,16 @@
 
 namespace jetfiletest {
 
-// Width and height of SmallBitmap().
-constexpr int kSmallBitmapWidth = 32;
-constexpr int kSmallBitmapHeight = 16;
+// A 24-bit bottom-up bitmap file of four coloured quarters (width a multiple of 4, so rows need
+// no padding), every pixel given by QuarteredBitmapPixel.
+std::string QuarteredBitmap(int width, int height);
 
-// A 24-bit bottom-up bitmap file of four coloured quarters, every pixel given by SmallBitmapPixel.
-std::string SmallBitmap();
-
-// The colour of a pixel of SmallBitmap() as 0xRRGGBB, (0, 0) at the top left.
-uint32_t SmallBitmapPixel(int x, int y);
+// The colour of pixel (x, y) of QuarteredBitmap(width, height) as 0xRRGGBB, (0, 0) at the top left.
+uint32_t QuarteredBitmapPixel(int x, int y, int width, int height);
 
 // Writes to `path` a copy of jackcess-fixedNumericTestV2000.mdb whose table `test` has its memo
-// column `col1` turned into an OLE column holding `stored` in its one record. `stored` must fit
-// on one page beside the page header (at most 4080 bytes).
+// column `col1` turned into an OLE column holding `stored` in its one record: on one appended page
+// when it fits there, otherwise along a chain of appended pages.
 void WriteJetFileWithPicture(const std::string& path, const std::string& stored);
 
 }  // namespace jetfiletest

@@ -41,7 +41,7 @@ TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
 // and as the bitmap the picture control shows.
 TEST_F(JetFileCommandsTest, PicturesWritesTheOlePictureOfARealFile) {
   const std::string file = Path("picture.mdb");
-  const std::string bitmap = jetfiletest::SmallBitmap();
+  const std::string bitmap = jetfiletest::QuarteredBitmap(32, 16);
   jetfiletest::WriteJetFileWithPicture(file, WrapInAccessHeader(bitmap));
   const std::string own = Path("own/");
   ZedaRun run = RunZeda({"pictures", file, "test", "col1", own});
