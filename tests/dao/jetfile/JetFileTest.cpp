@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "DaoTestEnvironment.h"
+#include "JetFileWithPicture.h"
 #include "dao/jetfile/JetFile.h"
 #include "platform/rtl/DateTime.h"
 
@@ -39,6 +40,13 @@ std::string Output(const std::string& command) {
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
   ::pclose(pipe);
+  return text;
+}
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char b : bytes) text += {kDigits[b >> 4], kDigits[b & 15]};
   return text;
 }
 
@@ -311,6 +319,48 @@ TEST_F(JetFileTest, DatesAndCurrencyKeepTheirStoredValues) {
     ASSERT_FALSE(Get(rs, "EOF").AsBoolean());
     EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", Get(Get(Get(rs, "Fields"), "Item", {"G"}), "Value").AsDate()), c.dateText);
     EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {"H"}), "Value").AsCurrency().scaled, std::numeric_limits<int64_t>::max());
+  }
+}
+
+// An OLE value kept outside its row comes whole and byte for byte, on one page or along a chain:
+// copies of a file whose memo column was made an OLE column holding the value there. The lengths
+// around 4,080 bytes are the most one page holds and the least that needs a second one.
+TEST_F(JetFileTest, OleFieldsGiveTheirStoredBytes) {
+  auto pattern = [](size_t length) {
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"a bitmap on one page", jetfiletest::QuarteredBitmap(32, 16)},
+      {"a full page", pattern(4080)},
+      {"one byte more, on two pages", pattern(4081)},
+      {"a bitmap on three pages", jetfiletest::QuarteredBitmap(64, 48)},
+  };
+  int copy = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = Path("picture" + std::to_string(++copy) + ".mdb");
+    jetfiletest::WriteJetFileWithPicture(path, c.value);
+    Variant db = Open(path);
+    Variant rs = Call(db, "OpenRecordset", {Variant("test"), 4});
+    ASSERT_FALSE(Get(rs, "EOF").AsBoolean());
+    Variant fields = Get(rs, "Fields");
+    Variant picture = Get(fields, "Item", {"col1"});
+    EXPECT_EQ(Get(picture, "Type").AsInteger(), 11);
+    const std::string value = Get(picture, "Value").AsBytes();
+    EXPECT_EQ(value.size(), c.value.size());
+    EXPECT_TRUE(value == c.value) << "the bytes differ";
+    const std::string exported = Output("mdb-export -H -Q -d '|' -b hex " + Quoted(path) + " test");
+    EXPECT_TRUE(exported.starts_with(Hex(c.value) + "|")) << "mdb-export reads another value";
+    EXPECT_EQ(Get(Get(fields, "Item", {"col5"}), "Value").AsString(), "4") << "the rest of the row is unchanged";
+    Call(rs, "MoveNext");
+    EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+    Call(db, "Close");
   }
 }
 

@@ -1,9 +1,12 @@
-// The zeda commands on real Access files: listing, schema, export and SQL read them through the
-// engine's read-only mirror, and copy turns one into a native database that exports the same rows.
+// The zeda commands on real Access files: listing, schema, export, SQL and pictures read them
+// through the engine's read-only mirror, and copy turns one into a native database that exports
+// the same rows.
 
 #include <filesystem>
 
+#include "JetFileWithPicture.h"
 #include "ToolTestEnvironment.h"
+#include "components/picture/PictureBlob.h"
 
 namespace {
 
@@ -32,6 +35,25 @@ TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
   ZedaRun write = RunZeda({"sql", file, "DELETE FROM Table1"});
   EXPECT_EQ(write.exitCode, 1);
   EXPECT_NE(write.err.find("error 3027"), std::string::npos) << write.err;
+}
+
+// pictures reads an OLE field of a real file: the Access-wrapped bitmap comes out as the plain file,
+// and as the bitmap the picture control shows.
+TEST_F(JetFileCommandsTest, PicturesWritesTheOlePictureOfARealFile) {
+  const std::string file = Path("picture.mdb");
+  const std::string bitmap = jetfiletest::QuarteredBitmap(32, 16);
+  jetfiletest::WriteJetFileWithPicture(file, WrapInAccessHeader(bitmap));
+  const std::string own = Path("own/");
+  ZedaRun run = RunZeda({"pictures", file, "test", "col1", own});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, own + "1.bmp\n");
+  EXPECT_EQ(ReadFile(own + "1.bmp"), bitmap);
+  const std::string shown = Path("shown/");
+  ZedaRun asBitmap = RunZeda({"pictures", file, "test", "col1", shown, "--bmp"});
+  ASSERT_EQ(asBitmap.exitCode, 0) << asBitmap.err;
+  const std::string written = ReadFile(shown + "1.bmp");
+  ASSERT_EQ(written.size(), bitmap.size());
+  EXPECT_EQ(written.substr(54), bitmap.substr(54)) << "the same pixels";
 }
 
 TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
