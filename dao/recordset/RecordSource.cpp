@@ -268,9 +268,9 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   if (text.find_first_of(" \t\r\n") != std::string::npos) shape = jetsql::ShapeOf(spec.text);
   if (shape) {
     shapeKey = SourceShapes::Key(*shape, spec);
-    generation = s.Definitions().Generation();
     if (const KeptSource* kept = s.Definitions().Derived<SourceShapes>().Find(shapeKey))
       return fromKept(*kept, *shape, spec.parameters);
+    generation = s.Definitions().Generation();
   }
 
   RecordSource source;

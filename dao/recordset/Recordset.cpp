@@ -538,10 +538,7 @@ void RecordsetObject::seek(const com::Args& args) {
   RequireOpen();
   if (type_ != kTable) Raise(err::NotSupported);
   if (index_.empty()) Raise(err::NoCurrentIndex);
-  store::TableDef table = baseTable();
-  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
-                            [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
-  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
+  const store::IndexDef* index = &currentIndex();
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -599,6 +596,18 @@ void RecordsetObject::seek(const com::Args& args) {
 
 // While the keyset is in index order, the first row SQLite finds in that order is the first record
 // that matches; a row that the keyset does not hold (another user added it) leaves the answer to the walk.
+const store::IndexDef& RecordsetObject::currentIndex() {
+  auto& kept = shared_->seekIndex;
+  const int64_t generation = shared_->db->Store().Definitions().Generation();
+  if (kept && kept->first == generation && store::SameName(kept->second.name, index_)) return kept->second;
+  store::TableDef table = baseTable();
+  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
+                            [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
+  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
+  kept.emplace(generation, *index);
+  return kept->second;
+}
+
 std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index, bool forward,
                                                    const std::string& predicate,
                                                    const std::vector<std::pair<Variant, int>>& values) {
