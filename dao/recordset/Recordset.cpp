@@ -594,8 +594,6 @@ void RecordsetObject::seek(const com::Args& args) {
   if (!noMatch_) setPosition(slot);
 }
 
-// While the keyset is in index order, the first row SQLite finds in that order is the first record
-// that matches; a row that the keyset does not hold (another user added it) leaves the answer to the walk.
 const store::IndexDef& RecordsetObject::currentIndex() {
   auto& kept = shared_->seekIndex;
   const int64_t generation = shared_->db->Store().Definitions().Generation();
@@ -608,6 +606,8 @@ const store::IndexDef& RecordsetObject::currentIndex() {
   return kept->second;
 }
 
+// While the keyset is in index order, the first row SQLite finds in that order is the first record
+// that matches; a row that the keyset does not hold (another user added it) leaves the answer to the walk.
 std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index, bool forward,
                                                    const std::string& predicate,
                                                    const std::vector<std::pair<Variant, int>>& values) {

@@ -23,13 +23,13 @@ public:
   const TableDef* Find(const std::string& name);
   void Keep(const TableDef& table);
 
-  // What a layer above derives from the definitions and the stored queries (the recordsets keep
-  // the sources they opened), of one type T throughout; forgotten whenever the definitions are.
   // Moves each time what is kept is forgotten: something derived while it stayed put may be kept.
   int64_t Generation() {
     refresh();
     return generation_;
   }
+  // What a layer above derives from the definitions and the stored queries (the recordsets keep
+  // the sources they opened), of one type T throughout; forgotten whenever the definitions are.
   template <typename T>
   T& Derived() {
     refresh();
