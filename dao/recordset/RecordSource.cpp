@@ -254,6 +254,15 @@ std::optional<std::vector<size_t>> shapeLiterals(const jetsql::TextShape& shape,
   return indexes;
 }
 
+// Keeps the source under its text's shape; from now on its statements recur.
+void keep(store::NativeStore& s, const std::string& shapeKey, RecordSource& source, KeptSource kept) {
+  source.recurs = true;
+  kept.source = source;
+  kept.source.whereValues.clear();
+  kept.source.whereTypes.clear();
+  s.Definitions().Derived<SourceShapes>().Keep(shapeKey, std::move(kept));
+}
+
 // The source as OpenSource reads it, before a snapshot copies it.
 RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   store::NativeStore& s = db.Store();
@@ -337,12 +346,8 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   if (!trim(spec.sort).empty()) source.orderBy = jetsql::TranslateOrderBy(spec.sort, fields);
 
   if (literals && !source.temporary && generation == s.Definitions().Generation()) {
-    source.recurs = true;
-    kept.source = source;
-    kept.source.whereValues.clear();
-    kept.source.whereTypes.clear();
     kept.literals = std::move(*literals);
-    s.Definitions().Derived<SourceShapes>().Keep(shapeKey, std::move(kept));
+    keep(s, shapeKey, source, std::move(kept));
   }
   return source;
 }
