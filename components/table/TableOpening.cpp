@@ -246,6 +246,7 @@ void TZedaTable::closeDaoRecordset() {
 // ---- The framework's open and close ----------------------------------------------------------------
 
 void TZedaTable::ActivateTable() {
+  indexFields_.reset();
   OpenDaoRecordset();
   if (Name().empty()) SetName("ZedaTable_" + std::to_string(os::GetTickCount()));
   database_->ActiveTables().AddObject(Name(), this);

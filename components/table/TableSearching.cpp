@@ -108,13 +108,12 @@ void TZedaTable::positionOnMatch(const Variant& clone, TResyncMode mode) {
 // 1. "=" only when every index field has a key. A record found with ">=" counts as a match only
 // when it holds the keys.
 void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values) {
-  Variant indexFields =
-      Get(Item(Get(Item(Get(database_->DatabaseObject(), "TableDefs"), tableName_), "Indexes"), indexName_), "Fields");
-  int32_t indexFieldCount = Count(indexFields);
+  const std::vector<std::string>& indexFields = currentIndexFields();
+  int32_t indexFieldCount = static_cast<int32_t>(indexFields.size());
   std::vector<Variant> slots(kSeekSlots, Variant(1));
   int32_t lastUsed = 0;
   for (int32_t i = 0; i < indexFieldCount && i < kSeekSlots; ++i) {
-    std::string name = Get(Item(indexFields, i), "Name").AsString();
+    const std::string& name = indexFields[static_cast<size_t>(i)];
     for (int k = 0; k < fields.Count(); ++k) {
       if (!SameText(fields.Strings(k), name)) continue;
       slots[static_cast<size_t>(i)] = Variant(values.Strings(k));
@@ -137,6 +136,18 @@ void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TS
       return;
     }
   }
+}
+
+// Read through TableDefs once per opening and index: a search by key on every keystroke would
+// otherwise walk four collections each time.
+const std::vector<std::string>& TZedaTable::currentIndexFields() {
+  if (indexFields_ && indexFields_->first == indexName_) return indexFields_->second;
+  Variant fields =
+      Get(Item(Get(Item(Get(database_->DatabaseObject(), "TableDefs"), tableName_), "Indexes"), indexName_), "Fields");
+  std::vector<std::string> names;
+  for (int32_t i = 0, count = Count(fields); i < count; ++i) names.push_back(Get(Item(fields, i), "Name").AsString());
+  indexFields_.emplace(indexName_, std::move(names));
+  return indexFields_->second;
 }
 
 bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, TLocateOptions options) {

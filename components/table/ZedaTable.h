@@ -24,7 +24,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "components/database/ZedaDataBase.h"
@@ -378,6 +380,8 @@ private:
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
   void seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values);
+  // The field names of the current index, in index order.
+  const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
   void positionOnMatch(const Variant& clone, TResyncMode mode);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
@@ -441,6 +445,9 @@ private:
   TStringList queryDefParameters_;
   TStringList queryDefSQLText_;
   std::string indexName_;
+  // The fields currentIndexFields read, under the index name they were read for; forgotten at
+  // every opening.
+  std::optional<std::pair<std::string, std::vector<std::string>>> indexFields_;
   int32_t tableType_ = 2;
   int32_t lockType_ = 3;
   TOOSet openOptions_;

@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include "dao/DaoErrors.h"
+#include "dao/recordset/SourceShapes.h"
 #include "dao/sql/DaoErrors.h"
+#include "dao/sql/DaoTypes.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Parser.h"
 #include "dao/sql/Storage.h"
@@ -72,6 +74,7 @@ struct SimpleSelect {
   std::string alias;  // the table's alias in the statement; empty when it has none
   std::vector<ColumnMeta> columns;
   std::string whereText;
+  size_t whereBegin = 0;  // where whereText starts in the statement
   std::string orderText;
   std::vector<jetsql::ParameterDecl> declared;
 };
@@ -88,7 +91,7 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
   auto table = store.FindTable(core.from[0].name);
   if (!table) return std::nullopt;
   const std::string& alias = core.from[0].alias;
-  SimpleSelect simple{*table, alias, {}, {}, {}, statement.parameters};
+  SimpleSelect simple{*table, alias, {}, {}, 0, {}, statement.parameters};
   for (const jetsql::SelectItem& item : core.items) {
     if (!item.expr) {
       if (!item.starTable.empty() && !SameName(item.starTable, table->name) && !SameName(item.starTable, alias))
@@ -106,7 +109,10 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
     if (!item.alias.empty()) column.def.name = item.alias;
     simple.columns.push_back(std::move(column));
   }
-  if (core.where) simple.whereText = sql.substr(core.where->begin, core.where->end - core.where->begin);
+  if (core.where) {
+    simple.whereBegin = core.where->begin;
+    simple.whereText = sql.substr(core.where->begin, core.where->end - core.where->begin);
+  }
   for (const jetsql::OrderItem& o : select.orderBy) {
     simple.orderText += (simple.orderText.empty() ? "" : ", ") + sql.substr(o.expr.begin, o.expr.end - o.expr.begin);
     if (o.descending) simple.orderText += " DESC";
@@ -215,26 +221,86 @@ std::optional<Variant> ParameterValues::Find(const std::string& name) const {
   return std::nullopt;
 }
 
-RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot) {
+namespace {
+
+// The values a kept source binds for this open: the WHERE's parameters, its literals as this
+// text has them, the filter's parameters.
+RecordSource fromKept(const KeptSource& kept, const jetsql::TextShape& shape, const ParameterValues& given) {
+  RecordSource source = kept.source;
+  source.whereValues = parameterValues(kept.whereParameters, given);
+  for (const jetsql::Parameter& p : kept.whereParameters) source.whereTypes.push_back(p.daoType);
+  for (size_t literal : kept.literals) {
+    source.whereValues.push_back(shape.literals[literal].second);
+    source.whereTypes.push_back(jetsql::kUnknownType);
+  }
+  std::vector<Variant> filterValues = parameterValues(kept.filterParameters, given);
+  source.whereValues.insert(source.whereValues.end(), filterValues.begin(), filterValues.end());
+  for (const jetsql::Parameter& p : kept.filterParameters) source.whereTypes.push_back(p.daoType);
+  return source;
+}
+
+// For each literal the WHERE bound, its index in the statement's shape; nullopt unless the WHERE
+// bound every literal of the shape, as a kept source must.
+std::optional<std::vector<size_t>> shapeLiterals(const jetsql::TextShape& shape, const jetsql::Condition& where,
+                                                 size_t whereBegin) {
+  if (where.literals.size() != shape.literals.size()) return std::nullopt;
+  std::vector<size_t> indexes;
+  for (const jetsql::BoundLiteral& bound : where.literals) {
+    auto at = std::find_if(shape.literals.begin(), shape.literals.end(),
+                           [&](const auto& literal) { return literal.first == whereBegin + bound.begin; });
+    if (at == shape.literals.end()) return std::nullopt;
+    indexes.push_back(static_cast<size_t>(at - shape.literals.begin()));
+  }
+  return indexes;
+}
+
+// Keeps the source under its text's shape; from now on its statements recur.
+void keep(store::NativeStore& s, const std::string& shapeKey, RecordSource& source, KeptSource kept) {
+  source.recurs = true;
+  kept.source = source;
+  kept.source.whereValues.clear();
+  kept.source.whereTypes.clear();
+  s.Definitions().Derived<SourceShapes>().Keep(shapeKey, std::move(kept));
+}
+
+// The source as OpenSource reads it, before a snapshot copies it.
+RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   store::NativeStore& s = db.Store();
   store::StoreCatalog catalog(s);
   std::string text = trim(spec.text);
   if (text.size() > 2 && text.front() == '[' && text.back() == ']') text = text.substr(1, text.size() - 2);
 
+  // A statement (a text with a blank) of a shape opened before is taken as it was read then.
+  std::optional<jetsql::TextShape> shape;
+  std::string shapeKey;
+  int64_t generation = 0;
+  if (text.find_first_of(" \t\r\n") != std::string::npos) shape = jetsql::ShapeOf(spec.text);
+  if (shape) {
+    shapeKey = SourceShapes::Key(*shape, spec);
+    if (const KeptSource* kept = s.Definitions().Derived<SourceShapes>().Find(shapeKey))
+      return fromKept(*kept, *shape, spec.parameters);
+    generation = s.Definitions().Generation();
+  }
+
   RecordSource source;
   std::optional<SimpleSelect> simple;
   if (auto table = s.FindTable(text)) {
-    simple = SimpleSelect{*table, {}, tableColumns(*table), {}, {}, {}};
+    simple = SimpleSelect{*table, {}, tableColumns(*table), {}, 0, {}, {}};
     source.isUserTable = true;
   } else {
     std::string sql = spec.text;
-    if (auto query = s.FindQuery(text)) sql = query->sql;
-    else if (text.find(' ') == std::string::npos && text.find('\n') == std::string::npos)
+    if (auto query = s.FindQuery(text)) {
+      sql = query->sql;
+      shape.reset();  // the literals of the query's text are not the shape's
+    } else if (text.find(' ') == std::string::npos && text.find('\n') == std::string::npos) {
       jetsql::ThrowInputNotFound(text);  // a single word that names nothing
+    }
     simple = simpleSelect(s, sql);
     if (!simple) source = materialize(db, sql, spec.parameters);
   }
 
+  KeptSource kept;
+  std::optional<std::vector<size_t>> literals;
   if (simple) {
     source.table = simple->table.name;
     source.alias = simple->alias;
@@ -245,11 +311,20 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
     if (!simple->whereText.empty()) {
       std::vector<jetsql::Parameter> declared;
       for (const jetsql::ParameterDecl& d : simple->declared) declared.push_back({d.name, d.daoType});
-      jetsql::Condition where = jetsql::TranslateCondition(simple->whereText, fields, catalog, sourceName,
-                                                           jetsql::UnknownNames::AreParameters, 1, declared);
+      jetsql::Condition where = jetsql::TranslateCondition(
+          simple->whereText, fields, catalog, sourceName, jetsql::UnknownNames::AreParameters, 1, declared,
+          shape ? jetsql::Literals::Bound : jetsql::Literals::Inline);
       source.whereValues = parameterValues(where.parameters, spec.parameters);
       for (const jetsql::Parameter& p : where.parameters) source.whereTypes.push_back(p.daoType);
+      for (const jetsql::BoundLiteral& literal : where.literals) {
+        source.whereValues.push_back(literal.value);
+        source.whereTypes.push_back(jetsql::kUnknownType);
+      }
       source.where = where.sql;
+      kept.whereParameters = where.parameters;
+      if (shape) literals = shapeLiterals(*shape, where, simple->whereBegin);
+    } else if (shape && shape->literals.empty()) {
+      literals.emplace();
     }
     source.orderBy = simple->orderText.empty() ? indexOrder(simple->table, source.isUserTable ? spec.index : "")
                                                : jetsql::TranslateOrderBy(simple->orderText, fields, sourceName);
@@ -266,8 +341,21 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
       source.whereValues.push_back(values[i]);
       source.whereTypes.push_back(filter.parameters[i].daoType);
     }
+    kept.filterParameters = filter.parameters;
   }
   if (!trim(spec.sort).empty()) source.orderBy = jetsql::TranslateOrderBy(spec.sort, fields);
+
+  if (literals && !source.temporary && generation == s.Definitions().Generation()) {
+    kept.literals = std::move(*literals);
+    keep(s, shapeKey, source, std::move(kept));
+  }
+  return source;
+}
+
+}  // namespace
+
+RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot) {
+  RecordSource source = readSource(db, spec);
   if (wantSnapshot && !source.temporary) copyToTemporary(db, source);
   return source;
 }
@@ -276,7 +364,10 @@ std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source)
   std::string sql = "SELECT rowid FROM " + aliasedTable(source);
   if (!source.where.empty()) sql += " WHERE " + source.where;
   sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
-  store::Statement s = db.Store().Sql().Prepare(sql);
+  store::Connection& connection = db.Store().Sql();
+  std::optional<store::CachedStatement> kept;
+  std::optional<store::Statement> own;
+  store::Statement& s = source.recurs ? *kept.emplace(connection.Cached(sql)) : own.emplace(connection.Prepare(sql));
   for (size_t i = 0; i < source.whereValues.size(); ++i)
     jetsql::BindValue(s.Handle(), static_cast<int>(i + 1), source.whereValues[i], source.whereTypes[i]);
   std::vector<int64_t> keys;

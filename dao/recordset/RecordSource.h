@@ -49,6 +49,9 @@ struct RecordSource {
   std::vector<int> whereTypes;      // their DAO types
   std::string orderBy;              // SQLite ORDER BY list, may be empty (row id order)
   bool updatable = false;
+  // Its SQL carries no values (they are all bound), so its statements recur for other values of
+  // the same text's shape and are worth keeping prepared.
+  bool recurs = false;
 };
 
 // Analyses the source (and fills a temporary table for a general query). Raises DAO's errors:

@@ -538,10 +538,7 @@ void RecordsetObject::seek(const com::Args& args) {
   RequireOpen();
   if (type_ != kTable) Raise(err::NotSupported);
   if (index_.empty()) Raise(err::NoCurrentIndex);
-  store::TableDef table = baseTable();
-  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
-                            [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
-  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
+  const store::IndexDef* index = &currentIndex();
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -595,6 +592,18 @@ void RecordsetObject::seek(const com::Args& args) {
     if (live(slot) && keys.count(shared_->keys[slot])) break;
   noMatch_ = slot < 0 || slot >= count();
   if (!noMatch_) setPosition(slot);
+}
+
+const store::IndexDef& RecordsetObject::currentIndex() {
+  auto& kept = shared_->seekIndex;
+  const int64_t generation = shared_->db->Store().Definitions().Generation();
+  if (kept && kept->first == generation && store::SameName(kept->second.name, index_)) return kept->second;
+  store::TableDef table = baseTable();
+  auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
+                            [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
+  if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
+  kept.emplace(generation, *index);
+  return kept->second;
 }
 
 // While the keyset is in index order, the first row SQLite finds in that order is the first record

@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "dao/Collection.h"
 #include "dao/recordset/KeyPositions.h"
@@ -31,6 +32,9 @@ struct SharedRecords {
   KeyPositions positions;
   // False once this family has changed or added a row: the keys may then have left the source's order.
   bool inSourceOrder = true;
+  // The index definition Seek used last, and the generation of the table definitions it was read
+  // in (store::TableCache::Generation): a search per keystroke reads it once.
+  std::optional<std::pair<int64_t, store::IndexDef>> seekIndex;
   ~SharedRecords();
 };
 constexpr int64_t kDeletedKey = INT64_MIN;
@@ -102,6 +106,9 @@ private:
   // finding
   void find(const std::string& condition, bool fromStart, bool forward);
   void seek(const com::Args& args);
+  // The definition of the current index; read again only when the connection's table definitions
+  // may have changed (3078 for a dropped table, 3800 for a missing index).
+  const store::IndexDef& currentIndex();
   // The slot of the first record in index order (the last for "<" and "<=") that the predicate
   // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
   // answer that way.

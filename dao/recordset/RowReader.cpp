@@ -9,7 +9,9 @@ namespace dao::recordset {
 
 namespace {
 
-constexpr int64_t kFirstWindow = 16;
+// A jump (a search, a bookmark, a step backwards) reads only its own row: the next row may never
+// be asked for, and a reader going on from there widens its windows quickly.
+constexpr int64_t kFirstWindow = 1;
 constexpr int64_t kWindow = 256;
 // The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
 // are read and thrown away, so beyond a few of them a lookup per row is cheaper. Without the limit

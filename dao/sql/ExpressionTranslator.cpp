@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "dao/sql/BoundLiterals.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DateText.h"
 #include "dao/sql/FunctionTable.h"
@@ -189,10 +190,10 @@ Typed Translator::Expression(const Expr& e, const Scope& scope) {
       if (e.text.front() == '.') t.sql = "0" + e.text;
       if (t.sql.back() == '.') t.sql += "0";
       t.numericLiteral = e.text;
-      return t;
+      return Literal(e, std::move(t));
     }
-    case ExprKind::String: return Make(QuoteString(e.text), Kind::Text, kText);
-    case ExprKind::Date: return Make(QuoteString(FormatStorageDate(e.number)), Kind::Date, kDate);
+    case ExprKind::String: return Literal(e, Make(QuoteString(e.text), Kind::Text, kText));
+    case ExprKind::Date: return Literal(e, Make(QuoteString(FormatStorageDate(e.number)), Kind::Date, kDate));
     case ExprKind::Name: return Name(e, scope);
     case ExprKind::Star: ThrowExpressionError(ExpressionFault::Plain, SourceOf(e));
     case ExprKind::Unary: return Unary(e, scope);
@@ -214,6 +215,15 @@ Typed Translator::Expression(const Expr& e, const Scope& scope) {
     case ExprKind::Call: return Call(e, scope);
   }
   return Make("NULL", Kind::Null, kUnknownType);
+}
+
+Typed Translator::Literal(const Expr& e, Typed inlineForm) {
+  if (!bindLiterals_ || boundLiterals_.size() >= kMaxBoundLiterals) return inlineForm;
+  auto value = BoundLiteralValue(e.kind, e.text);
+  if (!value) return inlineForm;
+  inlineForm.sql = LiteralMarker(boundLiterals_.size());
+  boundLiterals_.push_back({e.begin, 0, std::move(*value)});
+  return inlineForm;
 }
 
 Typed Translator::Name(const Expr& e, const Scope& scope) {

@@ -1,5 +1,6 @@
 #include "dao/sql/JetSql.h"
 
+#include "dao/sql/BoundLiterals.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/Parser.h"
 #include "dao/sql/Translator.h"
@@ -60,13 +61,19 @@ Scope SourceScope(const std::vector<ColumnInfo>& fields, std::string_view source
 
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName, UnknownNames unknown,
-                             int firstParameter, const std::vector<Parameter>& declared) {
+                             int firstParameter, const std::vector<Parameter>& declared, Literals literals) {
   const Expr condition = ParseCondition(jetCondition);
   Translator translator(catalog, jetCondition, unknown, firstParameter);
   translator.KnowTypes(declared);
+  if (literals == Literals::Bound) translator.BindLiterals();
   Condition result;
   result.sql = translator.ConditionSql(condition, SourceScope(fields, sourceName));
   result.parameters = translator.Parameters();
+  if (literals == Literals::Bound) {
+    result.literals = std::move(translator.BoundLiterals());
+    const int firstLiteral = firstParameter + static_cast<int>(result.parameters.size());
+    result.sql = PlaceBoundLiterals(result.sql, result.literals, firstLiteral);
+  }
   return result;
 }
 

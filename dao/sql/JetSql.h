@@ -102,9 +102,28 @@ Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, 
 // WHERE and in Filter, where the engine then reports 3061 for it), or error 3070 (find members).
 enum class UnknownNames { AreParameters, AreErrors };
 
+// How a condition writes its literals: into the SQL (Inline), or as placeholders whose values
+// the caller binds (Bound), so that conditions differing only in their literal values share one
+// SQL text and one prepared statement. Texts, dates and integers of up to 18 digits are bound;
+// they are bound in the storage class the literal has in SQLite (text or integer), so a
+// comparison treats them exactly as it treats the literal. Other literals (reals, True, Null),
+// a literal whose value decides the SQL itself (a number met by a Currency, scaled exactly)
+// and literals beyond the first kMaxBoundLiterals stay in the SQL.
+enum class Literals { Inline, Bound };
+constexpr size_t kMaxBoundLiterals = 64;
+
+struct BoundLiteral {
+  size_t begin = 0;     // where the literal starts in the condition's text
+  int placeholder = 0;  // its ?n
+  Variant value;        // an Int64 or a String; bind it with BindValue and kUnknownType (0)
+};
+
 struct Condition {
   std::string sql;                    // a SQLite expression over the fields' names
   std::vector<Parameter> parameters;  // placeholders start at ?firstParameter
+  // Literals::Bound: the literals left to bind, in placeholder order; their placeholders follow
+  // the parameters' (?firstParameter + parameters.size() onwards).
+  std::vector<BoundLiteral> literals;
 };
 
 // `jetCondition` (no WHERE) over a row of `fields`. Without `sourceName` the fields are referred
@@ -117,7 +136,18 @@ struct Condition {
 Condition TranslateCondition(std::string_view jetCondition, const std::vector<ColumnInfo>& fields,
                              const Catalog& catalog, std::string_view sourceName = {},
                              UnknownNames unknown = UnknownNames::AreParameters, int firstParameter = 1,
-                             const std::vector<Parameter>& declared = {});
+                             const std::vector<Parameter>& declared = {}, Literals literals = Literals::Inline);
+
+// A text's shape: its tokens, with each literal that a condition would bind (see Literals) stood
+// in for by its kind. Two texts of one shape differ only in those literals' values, so they parse
+// alike and their translations with bound literals are the same SQL. nullopt for a text that
+// cannot be read and for one with a subquery (where a literal's value may decide what a grouping
+// accepts); such texts are translated afresh.
+struct TextShape {
+  std::string key;
+  std::vector<std::pair<size_t, Variant>> literals;  // each bound literal's offset and value, in text order
+};
+std::optional<TextShape> ShapeOf(std::string_view jetSql);
 
 // `jetSort` (no ORDER BY: "Name, Date DESC") as a SQLite ORDER BY list over `fields`, qualified
 // as TranslateCondition's. Names that are no field raise 3070.

@@ -63,6 +63,9 @@ class Translator {
   void KnowTypes(std::vector<Parameter> types) { knownTypes_ = std::move(types); }
   // The pivot values read for a crosstab without an IN list; they must outlive the translation.
   void UsePivotValues(const std::vector<Variant>& values) { pivotValues_ = &values; }
+  // Literals::Bound: literals become markers (BoundLiterals.h) collected in BoundLiterals().
+  void BindLiterals() { bindLiterals_ = true; }
+  std::vector<BoundLiteral>& BoundLiterals() { return boundLiterals_; }
 
   // --- expressions (ExpressionTranslator.cpp)
   Typed Expression(const Expr& e, const Scope& scope);
@@ -75,6 +78,7 @@ class Translator {
   static std::string Stored(const Typed& value, int daoType);  // Coerce's conversion, Null kept
 
  private:
+  Typed Literal(const Expr& e, Typed inlineForm);
   Typed Name(const Expr& e, const Scope& scope);
   Typed ParameterRef(const std::string& name);
   Typed Unary(const Expr& e, const Scope& scope);
@@ -142,6 +146,8 @@ class Translator {
   std::vector<Parameter> parameters_;
   std::vector<Parameter> knownTypes_;
   const std::vector<Variant>* pivotValues_ = nullptr;
+  bool bindLiterals_ = false;
+  std::vector<BoundLiteral> boundLiterals_;
   std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles
   size_t written_ = 0;
   int exprCounter_ = 1000;

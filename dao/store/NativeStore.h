@@ -53,6 +53,8 @@ public:
   Connection& Sql() { return *connection_; }
   // The tables this connection's open recordsets read; the schema changes below refuse them.
   TablesInUse& InUse() { return inUse_; }
+  // The definitions read on this connection, and what is kept with them.
+  TableCache& Definitions() { return tableCache_; }
   int CollatingOrder();
   std::string Version();  // "4.0"
 

@@ -24,12 +24,17 @@ TableCache::Stamp TableCache::stamp() {
           pragma("PRAGMA schema_version")};
 }
 
-const TableDef* TableCache::Find(const std::string& name) {
+void TableCache::refresh() {
   Stamp now = stamp();
-  if (now != stamp_) {
-    tables_.clear();
-    stamp_ = now;
-  }
+  if (now == stamp_) return;
+  tables_.clear();
+  derived_.reset();
+  ++generation_;
+  stamp_ = now;
+}
+
+const TableDef* TableCache::Find(const std::string& name) {
+  refresh();
   auto found = tables_.find(key(name));
   return found == tables_.end() ? nullptr : &found->second;
 }

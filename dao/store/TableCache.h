@@ -5,6 +5,7 @@
 // tables hold the definitions) or rolls changes back, when the SQLite schema changes, and when
 // another connection commits.
 
+#include <any>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -22,13 +23,30 @@ public:
   const TableDef* Find(const std::string& name);
   void Keep(const TableDef& table);
 
+  // Moves each time what is kept is forgotten: something derived while it stayed put may be kept.
+  int64_t Generation() {
+    refresh();
+    return generation_;
+  }
+  // What a layer above derives from the definitions and the stored queries (the recordsets keep
+  // the sources they opened), of one type T throughout; forgotten whenever the definitions are.
+  template <typename T>
+  T& Derived() {
+    refresh();
+    if (!derived_.has_value()) derived_.emplace<T>();
+    return std::any_cast<T&>(derived_);
+  }
+
 private:
   using Stamp = std::array<int64_t, 4>;
   Stamp stamp();
+  void refresh();  // forgets everything kept when the stamp moved
 
   Connection& connection_;
   Stamp stamp_{-1, -1, -1, -1};
   std::unordered_map<std::string, TableDef> tables_;
+  std::any derived_;
+  int64_t generation_ = 0;
 };
 
 }  // namespace dao::store

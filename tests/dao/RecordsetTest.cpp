@@ -361,6 +361,19 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
 }
 
+// Seek keeps the index's definition between calls, but not past a change another connection made.
+TEST_F(RecordsetTest, SeekFollowsAnIndexRedefinedByAnotherConnection) {
+  Variant rs = Open("People", 1);
+  Put(rs, "Index", Variant("ByCityName"));
+  Call(rs, "Seek", {"=", "Oslo"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
+  Variant other = Call(Call(Engine(), "CreateWorkspace", {"V", "Admin", "", 2}), "OpenDatabase", {Path("people.mdb")});
+  Call(other, "Execute", {"DROP INDEX ByCityName ON People"});
+  Call(other, "Execute", {"CREATE INDEX ByCityName ON People (Score)"});
+  Call(rs, "Seek", {">=", 8});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Eva");
+}
+
 // Seek asks the index for its record while the keyset keeps the index order: duplicates of a key
 // answer with the first (the last for "<" and "<="), rows in an order unlike their row ids, and
 // once this recordset has changed keys, added or deleted rows the answer still follows the records.

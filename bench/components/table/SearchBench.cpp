@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "components/table/Register.h"
@@ -20,10 +22,18 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
 constexpr int kLinesPerOrder = 4;
-constexpr int kOrders = kRows / kLinesPerOrder;
 constexpr int kScrolled = 1000;
+
+// 1,000,000 rows; ZEDA_BENCH_ROWS makes fewer for runs under a profiler, where filling a million
+// rows takes longer than the searches.
+int rowCount() {
+  static const int rows = [] {
+    const char* wanted = std::getenv("ZEDA_BENCH_ROWS");
+    return wanted ? std::max(std::atoi(wanted), kScrolled * kLinesPerOrder) : 1000000;
+  }();
+  return rows;
+}
 
 struct Fixture {
   std::string folder;
@@ -51,11 +61,11 @@ struct Fixture {
     // one name the text searches look for is the last row's.
     dao::store::Connection c(path, dao::store::Connection::Mode::ReadWrite);
     c.Exec("PRAGMA synchronous=OFF");
-    const std::string rows = std::to_string(kRows - 1);
+    const std::string rows = std::to_string(rowCount() - 1);
     c.Exec("INSERT INTO Big WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " + rows +
            ") SELECT i, CASE WHEN i = " + rows + " THEN 'Target Ärger' ELSE 'name ' || i END, i * 0.5 FROM n");
     c.Exec("INSERT INTO Orders WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-           std::to_string(kOrders) + ") SELECT i, 'Customer ' || i FROM n");
+           std::to_string(rowCount() / kLinesPerOrder) + ") SELECT i, 'Customer ' || i FROM n");
     c.Exec("INSERT INTO Lines SELECT o.ID, 'Item ' || k.j, k.j FROM Orders o, "
            "(SELECT 1 AS j UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) k");
     database = std::make_unique<TZedaDatabase>(nullptr);
@@ -115,7 +125,7 @@ void TableLocateSeek(benchmark::State& state) {
   table->SetIndexName("PrimaryKey");
   int key = 0;
   for (auto _ : state) {
-    key = (key + 7919) % kRows;
+    key = (key + 7919) % rowCount();
     if (!table->Locate("ID", Variant(key), {})) state.SkipWithError("not found");
   }
 }
@@ -126,7 +136,7 @@ void RawIndexedSelect(benchmark::State& state) {
   sqlite3_prepare_v2(db, "SELECT ID, Name, Amount FROM Big WHERE ID = ?", -1, &statement, nullptr);
   int key = 0;
   for (auto _ : state) {
-    key = (key + 7919) % kRows;
+    key = (key + 7919) % rowCount();
     sqlite3_reset(statement);
     sqlite3_bind_int(statement, 1, key);
     if (sqlite3_step(statement) != SQLITE_ROW) state.SkipWithError("not found");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dao/sql/DaoErrors.h"
+#include "dao/sql/DaoTypes.h"
 #include "tests/dao/sql/JetDatabase.h"
 
 namespace jetsql::testing {
@@ -136,6 +137,46 @@ TEST_F(ComponentConditions, MalformedConditionsReportTheExpression) {
       EXPECT_EQ(e.Source(), "DAO.Database");
     }
   }
+}
+
+}  // namespace
+}  // namespace jetsql::testing
+
+namespace jetsql::testing {
+namespace {
+
+// Conditions that differ only in their text, date and integer literals translate to one SQL text
+// when the literals are bound; the literals follow the parameters' placeholders.
+TEST(BoundLiterals, ConditionsDifferingInLiteralsShareOneSql) {
+  const MemoryCatalog none;
+  const std::vector<ColumnInfo> fields{{"ID", kLong}, {"Name", kText}, {"Pay", kCurrency}, {"Born", kDate}};
+  const auto bound = [&](const char* condition) {
+    return TranslateCondition(condition, fields, none, {}, UnknownNames::AreParameters, 3, {}, Literals::Bound);
+  };
+  const Condition a = bound("Name = 'x' AND ID > [Least] AND Born < #1/2/2000# AND ID - 1 < 5");
+  const Condition b = bound("Name = \"O'Hara\" AND ID > [Least] AND Born < #12/31/1999 10:00# AND ID - 7 < 50");
+  EXPECT_EQ(a.sql, b.sql);
+  ASSERT_EQ(a.parameters.size(), 1u);
+  ASSERT_EQ(b.literals.size(), 4u);
+  const std::vector<std::pair<int, Variant>> expected{
+      {4, Variant("O'Hara")}, {5, Variant("1999-12-31 10:00:00")}, {6, Variant(int64_t{7})}, {7, Variant(int64_t{50})}};
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(b.literals[i].placeholder, expected[i].first);
+    EXPECT_EQ(b.literals[i].value.Type(), expected[i].second.Type());
+    EXPECT_EQ(b.literals[i].value.AsString(), expected[i].second.AsString());
+  }
+  EXPECT_EQ(b.sql.find("O'Hara"), std::string::npos);
+
+  // A number met by a Currency is scaled in the SQL, and reals stay there too.
+  for (const char* inlined : {"Pay = 2", "ID > 1.5"}) {
+    const Condition c = bound(inlined);
+    EXPECT_TRUE(c.literals.empty()) << inlined;
+    EXPECT_EQ(c.sql, TranslateCondition(inlined, fields, none, {}, UnknownNames::AreParameters, 3).sql);
+  }
+  // A long IN list binds only the first literals.
+  std::string list = "ID IN (0";
+  for (int i = 1; i < 100; ++i) list += ", " + std::to_string(i);
+  EXPECT_EQ(bound((list + ")").c_str()).literals.size(), kMaxBoundLiterals);
 }
 
 }  // namespace
