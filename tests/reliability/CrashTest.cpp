@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <iostream>
 #include <chrono>
 #include <random>
 #include <set>
@@ -77,6 +78,7 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
   SCOPED_TRACE("random seed " + std::to_string(seed_));
   CreateItemsDatabase(Path("crash.mdb"), 0);
   std::set<int32_t> stored;
+  int midPost = 0, interruptedStored = 0;
   const int postsPerKill = size_.crashRecords / size_.crashKills;
   for (int kill = 0; kill < size_.crashKills && !HasFailure(); ++kill) {
     const int32_t next = stored.empty() ? 1 : *stored.rbegin() + 1;
@@ -91,6 +93,8 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
                         std::inserter(unfinished, unfinished.end()));
     EXPECT_LE(unfinished.size(), 1u);
     stored = verify(required, unfinished);
+    midPost += static_cast<int>(unfinished.size());
+    for (int32_t tag : unfinished) interruptedStored += static_cast<int>(stored.count(tag));
   }
   if (HasFailure()) return;
   const int32_t next = stored.empty() ? 1 : *stored.rbegin() + 1;
@@ -102,6 +106,8 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
   stored.insert(progress.posted.begin(), progress.posted.end());
   stored = verify(stored, {});
   EXPECT_EQ(stored.size(), static_cast<size_t>(size_.crashRecords));
+  std::cout << "crash: " << size_.crashRecords << " records, " << size_.crashKills << " kills, " << midPost
+            << " of them during a post, whose record was stored " << interruptedStored << " times\n";
 }
 
 }  // namespace

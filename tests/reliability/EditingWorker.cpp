@@ -43,8 +43,10 @@ public:
       : table_(table), random_(seed), nextTag_(kInsertedTagBase + workerNumber * 100000) {}
 
   void RunOnce() {
-    const Action action = chooseAction();
+    Action action = chooseAction();
     if (action != Action::Insert && !attempt("move", [&] { moveToRandomRecord(); })) return;
+    // The records the database started with stay, so that workers keep meeting on them.
+    if (action == Action::Delete && table_.FieldByName("Tag").AsInteger() < kInsertedTagBase) action = Action::Edit;
     attempt(NameOf(action), [&] { perform(action); });
   }
 
@@ -60,7 +62,7 @@ private:
       const int number = DaoNumberOf(error);
       if (number) Report("refused " + name + " " + std::to_string(number));
       else if (error.Message().ends_with(dberrors::kRecordNotFound)) Report("refused " + name + " not-found");
-      else Report("failed " + name + " " + error.Message());
+      else Report("failed " + name + " " + FailureText(error));
       return false;
     }
   }
@@ -73,9 +75,11 @@ private:
   }
 
   void perform(Action action) {
-    if (action == Action::Insert) return insert();
-    if (action == Action::Delete && table_.FieldByName("Tag").AsInteger() >= kInsertedTagBase) return remove();
-    edit();
+    switch (action) {
+      case Action::Insert: return insert();
+      case Action::Delete: return remove();
+      case Action::Edit: return edit();
+    }
   }
 
   void moveToRandomRecord() {

@@ -92,7 +92,7 @@ int RunGridReader(const std::string& databasePath, int seconds) {
       reader.ReadAll(session.Table());
     } catch (const Exception& error) {
       const int number = DaoNumberOf(error);
-      Report(number ? "refused read " + std::to_string(number) : "failed read " + error.Message());
+      Report(number ? "refused read " + std::to_string(number) : "failed read " + FailureText(error));
     }
   }
   Report("read " + std::to_string(reader.Rows()) + " torn " + std::to_string(reader.Torn()));

@@ -1,6 +1,10 @@
 #include "WorkerSession.h"
 
+#include <cxxabi.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <typeinfo>
 
 #include "components/table/Register.h"
 #include "dao/Registration.h"
@@ -36,6 +40,14 @@ void Report(const std::string& line) {
 int DaoNumberOf(const std::exception& error) {
   if (const auto* ole = dynamic_cast<const EOleException*>(&error)) return ole->Number();
   return 0;
+}
+
+std::string FailureText(const std::exception& error) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+  std::string text = std::string(status == 0 ? name : typeid(error).name()) + ": " + error.what();
+  std::free(name);
+  return text;
 }
 
 void BackToBrowsing(TZedaTable& table) {

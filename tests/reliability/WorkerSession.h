@@ -30,6 +30,9 @@ void Report(const std::string& line);
 // The DAO error number of an exception the table raised; 0 when it carries none.
 int DaoNumberOf(const std::exception& error);
 
+// The exception's class and message, for a failure report.
+std::string FailureText(const std::exception& error);
+
 // Puts the table back into browsing after a failed post or edit, whatever state it was left in.
 void BackToBrowsing(TZedaTable& table);
 
