@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "components/table/Register.h"
+#include "dao/DaoErrors.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
@@ -38,7 +39,9 @@ void Report(const std::string& line) {
 }
 
 int DaoNumberOf(const std::exception& error) {
+  constexpr int kRecordDeleted = 3167;
   if (const auto* ole = dynamic_cast<const EOleException*>(&error)) return ole->Number();
+  if (dynamic_cast<const EDatabaseError*>(&error) && error.what() == dao::DaoErrorText(kRecordDeleted)) return kRecordDeleted;
   return 0;
 }
 

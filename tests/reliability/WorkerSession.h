@@ -27,7 +27,9 @@ private:
 // worker finished is in the pipe even when the worker is killed right after.
 void Report(const std::string& line);
 
-// The DAO error number of an exception the table raised; 0 when it carries none.
+// The DAO error number of an exception the table raised; 0 when it carries none. The table
+// passes "record deleted" on as an EDatabaseError with DAO's text when it finds the record gone
+// while it puts DAO's cursor back on its current record; that counts as 3167 too.
 int DaoNumberOf(const std::exception& error);
 
 // The exception's class and message, for a failure report.
