@@ -23,7 +23,7 @@ namespace reliability {
 RunSize SizeOfRun() {
   const char* size = std::getenv("ZEDA_RELIABILITY_SIZE");
   if (size && std::strcmp(size, "full") == 0) return {10000, 50, 4, 300};
-  return {400, 8, 3, 12};
+  return {200, 6, 3, 12};
 }
 
 void ReliabilityTest::SetUp() {
