@@ -11,18 +11,17 @@
 namespace reliability {
 
 WorkerProcess::WorkerProcess(const std::vector<std::string>& arguments) {
+  // Made before the fork: the child only calls what is safe between fork and exec.
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(ZEDA_RELIABILITY_WORKER));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_ = ::fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(ZEDA_RELIABILITY_WORKER));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
     ::execv(ZEDA_RELIABILITY_WORKER, argv.data());
     ::_exit(127);
   }
