@@ -43,7 +43,8 @@ public:
       : table_(table), random_(seed), nextTag_(kInsertedTagBase + workerNumber * 100000) {}
 
   void RunOnce() {
-    Action action = chooseAction();
+    Action action = Action::Edit;
+    if (!attempt("count", [&] { action = chooseAction(); })) return;
     if (action != Action::Insert && !attempt("move", [&] { moveToRandomRecord(); })) return;
     // The records the database started with stay, so that workers keep meeting on them.
     if (action == Action::Delete && table_.FieldByName("Tag").AsInteger() < kInsertedTagBase) action = Action::Edit;
@@ -70,7 +71,8 @@ private:
   Action chooseAction() {
     const int count = table_.RecordCount();
     const int roll = static_cast<int>(random_() % 100);
-    if (roll < 55 || count == 0) return count == 0 ? Action::Insert : Action::Edit;
+    if (count == 0) return Action::Insert;
+    if (roll < 55) return Action::Edit;
     return count < kTargetRecordCount ? Action::Insert : Action::Delete;
   }
 
