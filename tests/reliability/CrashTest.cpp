@@ -57,10 +57,13 @@ protected:
   }
 
   // Checks the file against what must and what may be there; returns the tags it holds.
+  // The engine opens the killed file first, so that its open is the one that meets the log the
+  // kill left behind.
   std::set<int32_t> verify(const std::set<int32_t>& required, const std::set<int32_t>& allowed) {
+    const std::vector<StoredItem> items = StoredItems(Path("crash.mdb"));
     EXPECT_EQ(IntegrityCheck(Path("crash.mdb")), "ok");
     std::set<int32_t> stored;
-    for (const StoredItem& item : StoredItems(Path("crash.mdb"))) {
+    for (const StoredItem& item : items) {
       EXPECT_TRUE(stored.insert(item.tag).second) << "tag " << item.tag << " stored twice";
       EXPECT_TRUE(item.hits == item.tag && Consistent(item.hits, item.twice, item.label)) << "record " << item.tag << " is not whole";
       EXPECT_TRUE(required.count(item.tag) || allowed.count(item.tag)) << "tag " << item.tag << " was never posted";
