@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to one picture reader (chosen when the harness is built: bitmap, icon,
-// placeable or enhanced metafile), then draws what it accepted onto a bitmap. The metafile
+// placeable or enhanced metafile, JPEG), then draws what it accepted onto a bitmap. The metafile
 // harnesses put the format's signature in front of the bytes so that the fuzzer spends its time
 // in the records. Besides the sanitizers' findings, anything but EInvalidGraphic escaping a
 // reader is a failure, as is a decoded picture larger than the readers allow.
@@ -14,6 +14,7 @@
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Icon.h"
+#include "platform/graphics/JPEGImage.h"
 #include "platform/graphics/Metafile.h"
 
 namespace {
@@ -33,6 +34,9 @@ std::string framed(std::string bytes) {
   if (bytes.size() >= 40) std::memcpy(bytes.data() + 36, " EMF", 4);  // at 40 once the type is in front
   return std::string("\x01\0\0\0", 4) + bytes;
 }
+#elif defined(FUZZ_READER_jpeg)
+std::unique_ptr<TGraphic> newGraphic() { return std::make_unique<TJPEGImage>(); }
+std::string framed(std::string bytes) { return bytes; }
 #endif
 
 }  // namespace
