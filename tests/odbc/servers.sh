@@ -42,9 +42,11 @@ write_ini() {
   cat >"$folder/odbcinst.ini" <<INI
 [SQLite3]
 Driver=$odbc_lib/libsqlite3odbc.so
+DontDLClose=1
 
 [PostgreSQL Unicode]
 Driver=$odbc_lib/psqlodbcw.so
+DontDLClose=1
 INI
   cat >"$folder/odbc.ini" <<INI
 [zeda_sqlite]
