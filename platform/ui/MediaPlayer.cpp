@@ -334,10 +334,12 @@ void TMediaPlayer::Eject() {
 }
 
 void TMediaPlayer::ButtonClick(TMPBtnType button) {
-  static constexpr void (TMediaPlayer::*kActions[])() = {
+  // std::array rather than a built-in array: GCC's bounds check misreads the index of a static
+  // built-in array of member pointers and stops the sanitizer build.
+  static constexpr std::array<void (TMediaPlayer::*)(), 9> kActions = {
       &TMediaPlayer::Play, &TMediaPlayer::Pause, &TMediaPlayer::Stop,           &TMediaPlayer::Next, &TMediaPlayer::Previous,
       &TMediaPlayer::Step, &TMediaPlayer::Back,  &TMediaPlayer::StartRecording, &TMediaPlayer::Eject};
-  (this->*kActions[static_cast<int>(button)])();
+  (this->*kActions.at(static_cast<size_t>(button)))();
 }
 
 int TMediaPlayer::DeviceID() const { return device_ ? device_->id : 0; }

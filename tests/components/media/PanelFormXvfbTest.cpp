@@ -38,7 +38,7 @@ void createClipsDatabase(const std::string& path, const std::string& folder) {
   Call(db, "Execute", {"CREATE TABLE Table1 (ID COUNTER, Name TEXT(50), Media LONGBINARY)"});
   Variant recordset = Call(db, "OpenRecordset", {"Table1", 2});
   const std::pair<const char*, std::string> clips[] = {
-      {"clock.avi", mediatest::MakeVideo(folder + "clock.avi", 50)},
+      {"clock.avi", mediatest::MakeVideo(folder + "clock.avi", 125)},  // 5 s: playing still after a slow screenshot
       {"tone.wav", mediatest::MakeTone(folder + "tone.wav")},
   };
   for (const auto& [name, file] : clips) {
@@ -137,7 +137,7 @@ TEST(MediaPanelForm, PlaysAClipToItsEndWithItsFrameInTheDisplay) {
       EXPECT_TRUE(near(shown, frame.pixelColor(x, 20))) << "x " << x << ": " << shown.name().toStdString();
     }
 
-    ASSERT_TRUE(mediatest::WaitFor([&] { return ended > 0; }, 10000)) << "played to its end";
+    ASSERT_TRUE(mediatest::WaitFor([&] { return ended > 0; }, 15000)) << "played to its end";
     EXPECT_EQ(player.Mode(), TMPModes::mpStopped);
     EXPECT_GE(player.Position(), player.Length() - 50);
     form.HideForm();
