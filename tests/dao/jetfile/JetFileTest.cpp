@@ -13,6 +13,7 @@
 
 #include "DaoTestEnvironment.h"
 #include "JetFileWithPicture.h"
+#include "LargeJetFile.h"
 #include "dao/jetfile/JetFile.h"
 #include "platform/rtl/DateTime.h"
 
@@ -564,6 +565,32 @@ TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
   EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
   ASSERT_TRUE(store->FindTable("Table2"));
   EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+}
+
+// A table grown on appended pages far past what its inline page map reached: mdbtools' programs and
+// the engine read the same records, and opening the small table beside it reads none of them.
+TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
+  constexpr int kRows = 40000;  // about 870 pages; the inline map reached 512
+  const std::string path = Path("large.mdb");
+  jetfiletest::WriteLargeJetFile(path, kRows);
+  EXPECT_EQ(Output("mdb-count " + Quoted(path) + " Table3"), std::to_string(kRows + 4) + "\n");
+  std::vector<std::string> exported = Split(Output("mdb-export -H -Q -d '\\t' " + Quoted(path) + " Table3"), '\n');
+  ASSERT_EQ(exported.size(), kRows + 4u);
+  for (int n : {0, 1, kRows / 2 + 1, kRows - 1})
+    EXPECT_EQ(exported[4 + n], std::to_string(jetfiletest::LargeTableId(n)) + "\t" + jetfiletest::LargeTableText(n)) << n;
+
+  auto store = dao::jetfile::OpenJetFile(path, "3.6");
+  ASSERT_TRUE(store->FindTable(jetfiletest::kSmallTable));
+  EXPECT_EQ(MirroredRows(*store, jetfiletest::kSmallTable), 3);
+  EXPECT_EQ(MirroredRows(*store, jetfiletest::kLargeTable), 0);
+
+  Variant rs = Call(Open(path), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4});
+  Variant id = Get(Get(rs, "Fields"), "Item", {"id"}), data = Get(Get(rs, "Fields"), "Item", {"data"});
+  size_t row = 0;
+  for (; !Get(rs, "EOF").AsBoolean() && row < exported.size(); Call(rs, "MoveNext"), ++row)
+    ASSERT_EQ(ExportForm(Get(id, "Value")) + "\t" + Get(data, "Value").AsString(), exported[row]) << row;
+  EXPECT_EQ(row, exported.size());
+  EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
 }
 
 // A workspace transaction takes no savepoint on a real file, so rolling it back cannot empty a table
