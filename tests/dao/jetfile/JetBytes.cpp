@@ -5,12 +5,14 @@
 
 namespace jetfiletest {
 
-std::string ReadFixture(const std::string& name) {
-  std::ifstream in(ZEDA_FIXTURES_DIR "/mdb/" + name, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::string file((std::istreambuf_iterator<char>(in)), {});
   require(!file.empty() && file.size() % kJet4PageSize == 0, "whole pages");
   return file;
 }
+
+std::string ReadFixture(const std::string& name) { return ReadFile(ZEDA_FIXTURES_DIR "/mdb/" + name); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

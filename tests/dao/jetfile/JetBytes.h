@@ -26,7 +26,8 @@ inline void require(bool condition, const char* what) {
   if (!condition) throw std::runtime_error(std::string("the test file is not as expected: ") + what);
 }
 
-std::string ReadFixture(const std::string& name);
+std::string ReadFile(const std::string& path);
+std::string ReadFixture(const std::string& name);  // a file of the test files' mdb folder
 void WriteFile(const std::string& path, const std::string& bytes);
 
 }  // namespace jetfiletest

@@ -12,9 +12,11 @@
 #include <sstream>
 
 #include "DaoTestEnvironment.h"
+#include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "LargeJetFile.h"
 #include "dao/jetfile/JetFile.h"
+#include "dao/jetfile/MdbTable.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -591,6 +593,29 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
     ASSERT_EQ(ExportForm(Get(id, "Value")) + "\t" + Get(data, "Value").AsString(), exported[row]) << row;
   EXPECT_EQ(row, exported.size());
   EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+}
+
+// Reading a table's definition checks its page map without visiting every page the map names, so
+// the definitions of a file cost the same whatever the size of its tables; and a page map that
+// names a page past the end of a cut file still refuses the file.
+TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
+  auto pagesReadForDefinition = [](const std::string& path) {
+    dao::jetfile::MdbFile file(path, path, dao::jetfile::JetFormat::Jet4);
+    mdb_stats_on(file.Handle());
+    dao::jetfile::MdbTable table(file, file.FindTable(jetfiletest::kLargeTable));
+    return file.Handle()->stats->pg_reads;
+  };
+  jetfiletest::WriteLargeJetFile(Path("small.mdb"), 10);
+  jetfiletest::WriteLargeJetFile(Path("large.mdb"), 40000);
+  EXPECT_EQ(pagesReadForDefinition(Path("large.mdb")), pagesReadForDefinition(Path("small.mdb")));
+
+  std::string bytes = jetfiletest::ReadFile(Path("large.mdb"));
+  for (size_t pagesLeft : {bytes.size() / 4096 - 1, bytes.size() / 4096 / 2}) {
+    SCOPED_TRACE(pagesLeft);
+    const std::string cut = Path("cut" + std::to_string(pagesLeft) + ".mdb");
+    jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * 4096));
+    EXPECT_EQ(DaoErrorOf([&] { Call(Open(cut), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4}); }), 3343);
+  }
 }
 
 // A workspace transaction takes no savepoint on a real file, so rolling it back cannot empty a table
