@@ -31,6 +31,10 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   auto mirror = std::make_shared<Mirror>(openFile(path));
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
+  // Loading a table is one transaction that only a failed read rolls back. With its journal in a
+  // file, SQLite spent about a third of a large table's load on it; in memory the journal holds
+  // only the few pages that existed before the load, and a rollback still empties the table.
+  store->Sql().Exec("PRAGMA journal_mode=MEMORY");
   std::vector<std::string> notCopied;
   mirror->CreateTables(*store, notCopied);
   mirror->SaveQueries(*store, true, notCopied);
