@@ -74,6 +74,7 @@ std::string MdbTypeName(int type, int size) {
       {12, "Memo/Hyperlink (255)"},        {15, "Replication ID"}, {20, "Numeric (18, 0)"},
   };
   if (type == 10) return "Text (" + std::to_string(size) + ")";
+  if (type >= 101 && type <= 110) return "Unknown_0012";  // an ACE complex column, whatever its kind
   auto found = kNames.find(type);
   return found == kNames.end() ? "?" + std::to_string(type) : found->second;
 }
@@ -224,12 +225,9 @@ TEST_F(JetFileTest, EveryFixtureMatchesWhatMdbtoolsPrints) {
         ASSERT_LT(row, rows.size());
         std::vector<std::string> cells = Split(rows[row], '\t');
         for (size_t c = 0; c < columns.size(); ++c) {
-          Variant value;
-          try {
-            value = Get(Get(rsFields, "Item", {Variant(columns[c])}), "Value");
-          } catch (const EOleException&) {
-            continue;  // a complex column, checked below
-          }
+          Variant field = Get(rsFields, "Item", {Variant(columns[c])});
+          if (Get(field, "Type").AsInteger() > 100) continue;  // a complex column: mdbtools prints its number
+          Variant value = Get(field, "Value");
           EXPECT_TRUE(SameCell(c < cells.size() ? cells[c] : "", value))
               << columns[c] << " row " << row << ": " << (c < cells.size() ? cells[c] : "") << " vs " << ExportForm(value);
         }
@@ -516,7 +514,17 @@ TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
   }
 }
 
-// A copy is an ordinary native database: the same tables and records, and writable.
+// A query of the fields a table has in `db`, from the table of that name elsewhere.
+std::string SelectFieldsOf(const Variant& db, const std::string& table) {
+  std::string list;
+  Variant fields = com::Get(com::Get(com::Get(db, "TableDefs"), "Item", {Variant(table)}), "Fields");
+  for (int i = 0; i < com::Get(fields, "Count").AsInteger(); ++i)
+    list += (i ? ", [" : "[") + com::Get(com::Get(fields, "Item", {i}), "Name").AsString() + "]";
+  return "SELECT " + list + " FROM [" + table + "]";
+}
+
+// A copy is an ordinary native database: the same tables and records (but the complex columns of
+// an ACE file, which it leaves out), and writable.
 TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
   for (const char* file : kFiles) {
     SCOPED_TRACE(file);
@@ -526,7 +534,8 @@ TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
     Variant copied = Open(copy);
     ASSERT_EQ(UserTables(copied), UserTables(original));
     EXPECT_EQ(report.tables, static_cast<int>(UserTables(original).size()));
-    for (const std::string& table : UserTables(original)) EXPECT_EQ(Records(copied, table), Records(original, table)) << table;
+    for (const std::string& table : UserTables(original))
+      EXPECT_EQ(Records(copied, table), Records(original, SelectFieldsOf(copied, table))) << table;
     for (const std::string& table : UserTables(copied)) EXPECT_TRUE(Get(Call(copied, "OpenRecordset", {Variant(table), 2}), "Updatable").AsBoolean());
   }
   dao::jetfile::CopyReport complex = dao::jetfile::CopyJetFile(kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex.db"));
@@ -593,6 +602,55 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
     ASSERT_EQ(ExportForm(Get(id, "Value")) + "\t" + Get(data, "Value").AsString(), exported[row]) << row;
   EXPECT_EQ(row, exported.size());
   EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+}
+
+// The complex columns of an ACE file are fields of DAO's complex types whose value is Null, with a
+// property saying what they hold; the other fields of their records read as mdbtools prints them,
+// and SQL over the table runs. A native database still refuses such a type.
+TEST_F(JetFileTest, ComplexColumnsAreFieldsOfTheirKindReadingNull) {
+  const std::string file = kFixtures + "jackcess-complexDataTestV2007.accdb";
+  Variant db = Open(file);
+  struct Case {
+    const char* field;
+    int type;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880", 110, "the version history of an append-only memo"},
+      {"multi-value-data", 109, "a multi-valued list of Text values"},
+      {"attach-data", 101, "attachments"},
+  };
+  Variant fields = Get(Get(Get(db, "TableDefs"), "Item", {"Table1"}), "Fields");
+  EXPECT_EQ(Get(fields, "Count").AsInteger(), 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Variant field = Get(fields, "Item", {c.field});
+    EXPECT_EQ(Get(field, "Type").AsInteger(), c.type);
+    const std::string says = Get(Get(Get(field, "Properties"), "Item", {"ComplexColumn"}), "Value").AsString();
+    EXPECT_TRUE(says.starts_with(std::string(c.kind) + ", kept in hidden tables")) << says;
+  }
+  auto appendOnly = [&](const char* field) { return Get(Get(Get(Get(fields, "Item", {field}), "Properties"), "Item", {"AppendOnly"}), "Value"); };
+  EXPECT_TRUE(appendOnly("append-memo-data").AsBoolean());
+  EXPECT_FALSE(appendOnly("memo-data").AsBoolean());
+
+  std::vector<std::string> exported = Split(Output("mdb-export -H -Q -0 NULL -d '\\t' " + Quoted(file) + " Table1"), '\n');
+  Variant rs = Call(db, "OpenRecordset", {"SELECT id, [attach-data], [memo-data], [multi-value-data] FROM Table1", 2});
+  Variant rsFields = Get(rs, "Fields");
+  size_t row = 0;
+  for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"), ++row) {
+    ASSERT_LT(row, exported.size());
+    std::vector<std::string> cells = Split(exported[row], '\t');
+    EXPECT_EQ(ExportForm(Get(Get(rsFields, "Item", {"id"}), "Value")), cells[0]);
+    EXPECT_EQ(ExportForm(Get(Get(rsFields, "Item", {"memo-data"}), "Value")), cells[2]);
+    EXPECT_TRUE(Get(Get(rsFields, "Item", {"attach-data"}), "Value").IsNull());
+    EXPECT_TRUE(Get(Get(rsFields, "Item", {"multi-value-data"}), "Value").IsNull());
+  }
+  EXPECT_EQ(row, exported.size());
+
+  Variant native = Call(Call(Engine(), "CreateWorkspace", {"N", "Admin", "", 2}), "CreateDatabase", {Variant(Path("native.mdb")), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
+  Variant table = Call(native, "CreateTableDef", {"T"});
+  Call(Get(table, "Fields"), "Append", {Call(table, "CreateField", {"A", 101})});
+  EXPECT_EQ(DaoErrorOf([&] { Call(Get(native, "TableDefs"), "Append", {table}); }), 3259);
 }
 
 // Reading a table's definition checks its page map without visiting every page the map names, so
