@@ -119,7 +119,7 @@ void MdbTable::readFields(const ComplexColumns* complexColumns) {
     bool wide = file_.Format() != JetFormat::Jet3 && type == store::type::Text;
     if (type == store::type::Text || type == store::type::Binary) field.size = wide ? column->col_size / 2 : column->col_size;
     field.attributes = column->is_fixed ? store::fieldattr::FixedField : store::fieldattr::VariableField;
-    // A complex column carries the flag too: its number counts up like an auto-increment Long.
+    // The file sets the auto-increment flag on complex columns too; only a Long field is one.
     if (column->is_long_auto && type == store::type::Long) field.attributes |= store::fieldattr::AutoIncrField;
     field.required = isYes(mdb_col_get_prop(column, "Required"));
     field.allowZeroLength = isYes(mdb_col_get_prop(column, "AllowZeroLength"));
