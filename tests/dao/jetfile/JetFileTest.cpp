@@ -668,10 +668,11 @@ TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
   EXPECT_EQ(pagesReadForDefinition(Path("large.mdb")), pagesReadForDefinition(Path("small.mdb")));
 
   std::string bytes = jetfiletest::ReadFile(Path("large.mdb"));
-  for (size_t pagesLeft : {bytes.size() / 4096 - 1, bytes.size() / 4096 / 2}) {
+  const size_t pages = bytes.size() / jetfiletest::kJet4PageSize;
+  for (size_t pagesLeft : {pages - 1, pages / 2}) {  // without the map page; without half the data
     SCOPED_TRACE(pagesLeft);
     const std::string cut = Path("cut" + std::to_string(pagesLeft) + ".mdb");
-    jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * 4096));
+    jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * jetfiletest::kJet4PageSize));
     EXPECT_EQ(DaoErrorOf([&] { Call(Open(cut), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4}); }), 3343);
   }
 }
