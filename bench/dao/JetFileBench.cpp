@@ -1,6 +1,9 @@
 // Real Jet files: opening the largest test file and reading every row of every table, beside
 // mdb-export printing the same tables in the same run; and the time from opening a file to the
-// first record of its largest table, beside opening it and touching every table.
+// first record of its largest table, beside opening it and touching every table. Then a Jet 4 file
+// made large (one table of 300,000 records, 27 MB): the first record of the small table beside it,
+// with and without the large table in the file, and every row of the large table beside
+// mdb-export of it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeJetFile.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -19,12 +23,16 @@ namespace {
 const std::string kLargest = ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV2007.accdb";
 // The file with the most tables: Table1 (2 records) beside an 89-column table and two others.
 const std::string kManyTables = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
+// The file the large one is made from, and the records its large table gains.
+const std::string kSmallFile = ZEDA_FIXTURES_DIR "/mdb/" + std::string(jetfiletest::kLargeJetFileSource);
+constexpr int kLargeTableRows = 300000;
 
 struct Fixture {
   std::string folder;
   Variant workspace;  // made once: a workspace checks its password hash, on purpose slowly
   std::vector<std::string> tables;
   std::string largestTable;
+  std::string largeFile;
 
   Fixture() {
     folder = std::filesystem::temp_directory_path().string() + "/zeda_jet_bench_" + std::to_string(::getpid());
@@ -46,6 +54,8 @@ struct Fixture {
       int rows = com::Get(com::Call(db, "OpenRecordset", {Variant(name), 1}), "RecordCount").AsInteger();
       if (rows > most) most = rows, largestTable = name;
     }
+    largeFile = folder + "/large.mdb";
+    jetfiletest::WriteLargeJetFile(largeFile, kLargeTableRows);
   }
   ~Fixture() {
     workspace = Variant();
@@ -120,6 +130,38 @@ void OpenAndTouchEveryTableOfFour(benchmark::State& state) {
   }
 }
 
+// Argument 0: the file as it came; 1: the same file with its Table3 grown to 300,000 records.
+void OpenToFirstRecordOfSmallTable(benchmark::State& state) {
+  com::Member value("Value");
+  const std::string& file = state.range(0) ? fixture().largeFile : kSmallFile;
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(file), "OpenRecordset", {Variant(jetfiletest::kSmallTable), 2});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
+  com::Member value("Value");
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 2});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+void MdbExportLargeTable(benchmark::State& state) {
+  const std::string command = "mdb-export '" + fixture().largeFile + "' " + jetfiletest::kLargeTable + " > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("mdb-export failed");
+}
+
+void OpenAndReadEveryRowOfLargeTable(benchmark::State& state) {
+  for (auto _ : state) {
+    Variant db = fixture().Open(fixture().largeFile);
+    if (readAll(com::Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 8})) != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
+      state.SkipWithError("records missing");
+  }
+}
+
 BENCHMARK(MdbExportEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenAndReadEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfLargestTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -127,6 +169,10 @@ BENCHMARK(OpenAndTouchEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRecordOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(MdbExportLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(OpenAndReadEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

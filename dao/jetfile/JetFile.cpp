@@ -31,8 +31,12 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   auto mirror = std::make_shared<Mirror>(openFile(path));
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
+  // Loading a table is one transaction that only a failed read rolls back. With its journal in a
+  // file, SQLite spent about a third of a large table's load on it; in memory the journal holds
+  // only the few pages that existed before the load, and a rollback still empties the table.
+  store->Sql().Exec("PRAGMA journal_mode=MEMORY");
   std::vector<std::string> notCopied;
-  mirror->CreateTables(*store, notCopied);
+  mirror->CreateTables(*store, Mirror::Complex::Keep, notCopied);
   mirror->SaveQueries(*store, true, notCopied);
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
@@ -45,7 +49,7 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
   auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
   CopyReport report;
   try {
-    mirror.CreateTables(*store, report.notCopied);
+    mirror.CreateTables(*store, Mirror::Complex::LeaveOut, report.notCopied);
     for (const store::TableDef& table : store->Tables()) {
       if (table.attributes & store::tableattr::SystemObject) continue;
       report.records += mirror.LoadRecords(store->Sql(), table.name);

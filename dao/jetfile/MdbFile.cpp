@@ -103,16 +103,19 @@ void MdbFile::requireCatalogWhole() {
   }
 }
 
+// One question to the map (the first page it names past the end) instead of a walk over every page
+// it names: a table's map is checked whenever its definition is read, and the walk read a map page
+// for each data page, so opening a file cost as much as its largest table.
 void MdbFile::RequireWholeTable(MdbTableDef* table) const {
-  if (!table->usage_map) FailUnreadable();
-  auto next = [&](guint32 from) { return mdb_map_find_next(mdb_, table->usage_map, table->map_sz, from); };
-  for (gint32 page = next(0); page >= 0;) {
-    if (static_cast<uint32_t>(page) >= pageCount_) FailUnreadable();
-    gint32 following = next(static_cast<guint32>(page));
-    if (following == page) following = next(static_cast<guint32>(page) + 1);
-    if (following <= page) break;
-    page = following;
-  }
+  constexpr unsigned char kInlineMap = 0, kReferenceMap = 1;
+  constexpr unsigned kInlineMapHeader = 5;  // the type and the first page the bitmap counts from
+  const unsigned char* map = table->usage_map;
+  if (!map || table->map_sz < 1 || (map[0] == kInlineMap && table->map_sz < kInlineMapHeader)) FailUnreadable();
+  // A reference map names pages that hold bitmaps; mdbtools reads them without checking the end.
+  if (map[0] == kReferenceMap)
+    for (unsigned at = 1; at + 4 <= table->map_sz; at += 4)
+      if (static_cast<uint32_t>(mdb_get_int32(table->usage_map, static_cast<int>(at))) >= pageCount_) FailUnreadable();
+  if (mdb_map_find_next(mdb_, table->usage_map, table->map_sz, pageCount_ - 1) > 0) FailUnreadable();
 }
 
 MdbFile::~MdbFile() {

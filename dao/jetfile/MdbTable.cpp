@@ -66,7 +66,7 @@ constexpr uint32_t kInline = 0x80000000u, kSinglePage = 0x40000000u, kLengthMask
 
 }  // namespace
 
-MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry) : file_(file) {
+MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
   if (!table_ || !mdb_read_columns(table_)) {
@@ -82,7 +82,7 @@ MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry) : file_(file) {
   }
   mdb_read_indices(table_);
   definition_.name = table_->name;
-  readFields();
+  readFields(complexColumns);
   readIndexes();
 }
 
@@ -90,10 +90,22 @@ MdbTable::~MdbTable() {
   if (table_) mdb_free_tabledef(table_);
 }
 
-void MdbTable::readFields() {
+// The field's DAO type; 0 for a column the engine does not hold. A complex column kept says in
+// the property ComplexColumn what it holds and why its value is Null.
+int MdbTable::typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const {
+  if (column->col_type != MDB_COMPLEX || !complexColumns) return daoTypeOf(column->col_type);
+  auto kind = complexColumns->Find(table_->name, column->name);
+  if (!kind) return 0;
+  properties.push_back({"ComplexColumn", store::type::Text,
+                        kind->description + ", kept in hidden tables of the file that this engine does not read: the value is always Null"});
+  return kind->daoType;
+}
+
+void MdbTable::readFields(const ComplexColumns* complexColumns) {
   for (unsigned i = 0; i < table_->num_cols; ++i) {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
-    int type = daoTypeOf(column->col_type);
+    std::vector<store::PropertyDef> properties;
+    int type = typeOf(column, complexColumns, properties);
     if (type == 0) {
       skipped_.push_back(std::string(column->name) + (column->col_type == MDB_COMPLEX
                                                            ? " (an ACE complex column: attachments, a multi-valued list or a version history)"
@@ -107,12 +119,16 @@ void MdbTable::readFields() {
     bool wide = file_.Format() != JetFormat::Jet3 && type == store::type::Text;
     if (type == store::type::Text || type == store::type::Binary) field.size = wide ? column->col_size / 2 : column->col_size;
     field.attributes = column->is_fixed ? store::fieldattr::FixedField : store::fieldattr::VariableField;
-    if (column->is_long_auto) field.attributes |= store::fieldattr::AutoIncrField;
+    // The file sets the auto-increment flag on complex columns too; only a Long field is one.
+    if (column->is_long_auto && type == store::type::Long) field.attributes |= store::fieldattr::AutoIncrField;
     field.required = isYes(mdb_col_get_prop(column, "Required"));
     field.allowZeroLength = isYes(mdb_col_get_prop(column, "AllowZeroLength"));
     if (const char* text = mdb_col_get_prop(column, "DefaultValue")) field.defaultValue = text;
     for (const KeptProperty& kept : kKeptProperties)
       if (const char* text = mdb_col_get_prop(column, kept.name)) field.properties.push_back({kept.name, kept.daoType, text});
+    if (const char* text = mdb_col_get_prop(column, "AppendOnly"); type == store::type::Memo && text)
+      field.properties.push_back({"AppendOnly", store::type::Boolean, isYes(text) ? "True" : "False"});
+    field.properties.insert(field.properties.end(), properties.begin(), properties.end());
     definition_.fields.push_back(std::move(field));
     columns_.push_back(column);
     bindNumbers_.push_back(static_cast<int>(i + 1));
@@ -169,6 +185,7 @@ void MdbTable::ForEachRecord(const std::function<void(const std::vector<Variant>
 Variant MdbTable::value(MdbColumn* column, const std::vector<char>& bound, int boundLength) const {
   // A Yes/No value lives in the row's null mask, so it is never Null.
   if (column->col_type == MDB_BOOL) return Variant(bound[0] == '1');
+  if (column->col_type == MDB_COMPLEX) return Variant::Null();
   if (column->cur_value_len == 0) return Variant::Null();
   const unsigned char* bytes = file_.Handle()->pg_buf + column->cur_value_start;
   switch (column->col_type) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dao/jetfile/ComplexColumns.h"
 #include "dao/jetfile/MdbFile.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/Variant.h"
@@ -19,14 +20,16 @@ namespace dao::jetfile {
 
 class MdbTable {
 public:
-  // Raises DAO's 3343 when the table's definition pages cannot be read.
-  MdbTable(const MdbFile& file, MdbCatalogEntry* entry);
+  // Raises DAO's 3343 when the table's definition pages cannot be read. Given the file's complex
+  // columns, the table keeps each of its own whose kind the file describes as a field of DAO's
+  // complex type, whose value is always Null; without them it leaves them out.
+  MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns = nullptr);
   ~MdbTable();
   MdbTable(const MdbTable&) = delete;
   MdbTable& operator=(const MdbTable&) = delete;
 
-  // The definition with the fields the engine can hold; a column it cannot (an ACE complex
-  // column: attachments, multi-valued lists, version history) is left out and named in Skipped().
+  // The definition with the fields the engine can hold; a column it cannot (an ACE complex column
+  // not kept: attachments, multi-valued lists, version history) is left out and named in Skipped().
   const store::TableDef& Definition() const { return definition_; }
   const std::vector<std::string>& Skipped() const { return skipped_; }
 
@@ -34,7 +37,8 @@ public:
   void ForEachRecord(const std::function<void(const std::vector<Variant>&)>& record);
 
 private:
-  void readFields();
+  void readFields(const ComplexColumns* complexColumns);
+  int typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const;
   void readIndexes();
   Variant value(MdbColumn* column, const std::vector<char>& bound, int boundLength) const;
   std::string longValue(MdbColumn* column) const;

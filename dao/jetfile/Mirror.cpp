@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "dao/jetfile/SavedQueries.h"
 #include "dao/sql/Storage.h"
@@ -30,16 +31,19 @@ std::string insertSql(const store::TableDef& table) {
 
 Mirror::Mirror(std::unique_ptr<MdbFile> file) : file_(std::move(file)) {}
 
-void Mirror::CreateTables(store::NativeStore& store, std::vector<std::string>& notCopied) {
+void Mirror::CreateTables(store::NativeStore& store, Complex complex, std::vector<std::string>& notCopied) {
   store::Statement version = store.Sql().Prepare("UPDATE MSysDatabase SET Value = ?1 WHERE Property = 'Version'");
   version.Bind(1, std::string_view(VersionText(file_->Format())));
   version.Run();
+  std::optional<ComplexColumns> complexColumns;
+  if (complex == Complex::Keep) complexColumns.emplace(*file_);
   for (MdbCatalogEntry* entry : file_->UserTables()) {
-    auto table = std::make_unique<MdbTable>(*file_, entry);
+    auto table = std::make_unique<MdbTable>(*file_, entry, complexColumns ? &*complexColumns : nullptr);
     const store::TableDef& definition = table->Definition();
     for (const std::string& skipped : table->Skipped()) notCopied.push_back(definition.name + ": " + skipped);
     try {
-      store.CreateTable(definition);
+      if (complexColumns) store.CreateMirroredTable(definition);
+      else store.CreateTable(definition);
     } catch (const store::DaoFailure& e) {
       notCopied.push_back(definition.name + ": " + e.Message());
       continue;

@@ -16,9 +16,14 @@ class Mirror {
 public:
   explicit Mirror(std::unique_ptr<MdbFile> file);
 
+  // How the tables are made: the read-only mirror keeps the complex columns of an ACE file (as
+  // fields whose value is Null); a copy into a native database, which cannot hold them, leaves
+  // them out.
+  enum class Complex { Keep, LeaveOut };
   // Creates every user table of the file, without records, and records the file's version.
-  // What the store cannot hold (a complex column, a table it refuses) is added to `notCopied`.
-  void CreateTables(store::NativeStore& store, std::vector<std::string>& notCopied);
+  // What the store cannot hold (a complex column left out, a table it refuses) is added to
+  // `notCopied`.
+  void CreateTables(store::NativeStore& store, Complex complex, std::vector<std::string>& notCopied);
   // Copies the records of a table created above, the first time it is asked for; returns how many
   // were copied (0 for a name that is no such table, or one already copied).
   int64_t LoadRecords(store::Connection& connection, const std::string& table);

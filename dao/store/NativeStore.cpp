@@ -109,14 +109,14 @@ jetsql::IndexDef jetIndex(const IndexDef& index) {
   return out;
 }
 
-void validateFields(const std::vector<FieldDef>& fields) {
+void validateFields(const std::vector<FieldDef>& fields, bool complexAllowed = false) {
   int autoIncrements = 0;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (!IsValidObjectName(fields[i].name)) Fail(err::InvalidName, {fields[i].name});
     for (size_t j = 0; j < i; ++j)
       if (SameName(fields[i].name, fields[j].name)) Fail(err::DefinedTwice);
     if (fields[i].type == type::Long && (fields[i].attributes & fieldattr::AutoIncrField)) ++autoIncrements;
-    if (!IsKnownType(fields[i].type)) Fail(err::InvalidFieldType);
+    if (!IsKnownType(fields[i].type) && !(complexAllowed && IsComplexType(fields[i].type))) Fail(err::InvalidFieldType);
   }
   if (fields.empty()) Fail(err::NoFieldDefined);
   if (autoIncrements > 1) Fail(err::InvalidArgument);
@@ -378,9 +378,15 @@ void NativeStore::writeFieldRows(const std::string& table, const FieldDef& f, in
 }
 
 void NativeStore::CreateTable(const TableDef& table, const std::vector<RelationDef>& relations) {
+  createTable(table, relations, false);
+}
+
+void NativeStore::CreateMirroredTable(const TableDef& table) { createTable(table, {}, true); }
+
+void NativeStore::createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed) {
   requireWritable();
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
-  validateFields(table.fields);
+  validateFields(table.fields, complexAllowed);
   if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
   jetsql::TableDef jet;
   jet.name = table.name;

@@ -71,6 +71,9 @@ public:
   // A new table and, in the same transaction, the relations its DDL declared (they name it as
   // their foreign table).
   void CreateTable(const TableDef& table, const std::vector<RelationDef>& relations = {});
+  // A table of the mirror of an ACE file, whose fields may also be complex columns: the mirror
+  // keeps them so that they are seen, and their columns hold only Nulls.
+  void CreateMirroredTable(const TableDef& table);
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
   void AdoptTable(const TableDef& table);
   void DropTable(const std::string& name);
@@ -109,6 +112,7 @@ public:
 private:
   NativeStore(std::unique_ptr<Connection> connection, bool readOnly);
   void requireWritable();
+  void createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed);
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
   void writeTableRows(const TableDef& table);

@@ -38,6 +38,8 @@ int DefaultFieldSize(int daoType) {
 
 bool IsKnownType(int daoType) { return find(daoType) != nullptr; }
 
+bool IsComplexType(int daoType) { return daoType >= type::Attachment && daoType <= type::ComplexMemo; }
+
 int DaoTypeFromSqlite(const std::string& declaredType) {
   std::string t = declaredType;
   std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::toupper(c); });

@@ -13,6 +13,10 @@ namespace type {
 constexpr int Boolean = 1, Byte = 2, Integer = 3, Long = 4, Currency = 5, Single = 6, Double = 7, Date = 8,
               Binary = 9, Text = 10, LongBinary = 11, Memo = 12, Guid = 15, BigInt = 16, VarBinary = 17,
               Char = 18, Numeric = 19, Decimal = 20, Float = 21, Time = 22, TimeStamp = 23;
+// The complex columns of ACE files (attachments, multi-valued lists of each element type, the
+// version history of an append-only memo): only the read-only mirror of such a file has them.
+constexpr int Attachment = 101, ComplexByte = 102, ComplexInteger = 103, ComplexLong = 104, ComplexSingle = 105,
+              ComplexDouble = 106, ComplexGuid = 107, ComplexDecimal = 108, ComplexText = 109, ComplexMemo = 110;
 }
 
 // DAO field attribute bits.
@@ -110,6 +114,7 @@ bool SameName(const std::string& a, const std::string& b);
 int DefaultFieldSize(int daoType);
 // True for the DAO type codes a field may have.
 bool IsKnownType(int daoType);
+bool IsComplexType(int daoType);
 // The DAO type of a column that has no record in the system tables, from its SQLite type.
 int DaoTypeFromSqlite(const std::string& declaredType);
 

@@ -30,6 +30,7 @@ void appendFieldText(std::string& out, const FieldInfo& field) {
   if (field.required) out += ", required";
   if (field.autoIncrement) out += ", auto-increment";
   if (!field.defaultValue.empty()) out += ", default " + field.defaultValue;
+  if (IsComplexType(field.type)) out += ", values not read (always Null)";
   out += '\n';
 }
 

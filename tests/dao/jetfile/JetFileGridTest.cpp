@@ -47,7 +47,7 @@ private:
   }
 };
 
-std::string gridForm(const std::string& path) {
+std::string gridForm(const std::string& path, const std::string& table) {
   return R"(object JetGridForm: TJetGridForm
   Left = 100
   Top = 100
@@ -71,7 +71,7 @@ std::string gridForm(const std::string& path) {
   end
   object ZedaTable1: TZedaTable
     Database = ZedaDatabase1
-    TableName = 'Table'
+    TableName = ')" + table + R"('
     Active = True
   end
   object DataSource1: TDataSource
@@ -177,7 +177,7 @@ protected:
 std::string JetFileWindow::folder_;
 
 TEST_F(JetFileWindow, AGridShowsTheRecordsOfARealFile) {
-  RegisterFormResource("TJetGridForm", gridForm(ZEDA_FIXTURES_DIR "/mdb/jackcess-testUnicodeCompV2003.mdb"));
+  RegisterFormResource("TJetGridForm", gridForm(ZEDA_FIXTURES_DIR "/mdb/jackcess-testUnicodeCompV2003.mdb", "Table"));
   std::unique_ptr<TJetGridForm> form(CreateForm<TJetGridForm>(nullptr));
   ASSERT_TRUE(form->ZedaTable1->Active());
   EXPECT_EQ(form->ZedaDatabase1->Version(), "3.6");
@@ -189,6 +189,24 @@ TEST_F(JetFileWindow, AGridShowsTheRecordsOfARealFile) {
   EXPECT_EQ(form->DBGrid1->CellText(2, 1), "only ascii chars");
   EXPECT_EQ(form->DBGrid1->CellText(2, 2), "ääkkösiä");
   EXPECT_EQ(form->DBGrid1->CellText(2, 3), "Мир");
+  form->HideForm();
+}
+
+// An ACE table with attachment, multi-valued and version-history columns: the table opens and the
+// grid shows the other columns; the complex ones have no field type in the table component, so
+// they get no grid column.
+TEST_F(JetFileWindow, AGridShowsATableWithComplexColumns) {
+  RegisterFormResource("TJetGridForm", gridForm(ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV2007.accdb", "Table1"));
+  std::unique_ptr<TJetGridForm> form(CreateForm<TJetGridForm>(nullptr));
+  ASSERT_TRUE(form->ZedaTable1->Active());
+  form->ShowForm();
+  settle(800);
+  EXPECT_FALSE(QImage(QString::fromStdString(Screenshot("jetfile_complex_grid_screenshot.png"))).isNull());
+  const char* const headings[] = {"id", "memo-data", "append-memo-data", ""};
+  for (int column = 1; column <= 4; ++column) EXPECT_EQ(form->DBGrid1->CellText(column, 0), headings[column - 1]) << column;
+  EXPECT_EQ(form->DBGrid1->CellText(1, 2), "row2");
+  EXPECT_EQ(form->DBGrid1->CellText(2, 2), "(Memo)");
+  EXPECT_EQ(form->ZedaTable1->RecordCount(), 4);
   form->HideForm();
 }
 

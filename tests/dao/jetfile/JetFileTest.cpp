@@ -12,8 +12,11 @@
 #include <sstream>
 
 #include "DaoTestEnvironment.h"
+#include "JetBytes.h"
 #include "JetFileWithPicture.h"
+#include "LargeJetFile.h"
 #include "dao/jetfile/JetFile.h"
+#include "dao/jetfile/MdbTable.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -71,6 +74,7 @@ std::string MdbTypeName(int type, int size) {
       {12, "Memo/Hyperlink (255)"},        {15, "Replication ID"}, {20, "Numeric (18, 0)"},
   };
   if (type == 10) return "Text (" + std::to_string(size) + ")";
+  if (type >= 101 && type <= 110) return "Unknown_0012";  // an ACE complex column, whatever its kind
   auto found = kNames.find(type);
   return found == kNames.end() ? "?" + std::to_string(type) : found->second;
 }
@@ -221,12 +225,9 @@ TEST_F(JetFileTest, EveryFixtureMatchesWhatMdbtoolsPrints) {
         ASSERT_LT(row, rows.size());
         std::vector<std::string> cells = Split(rows[row], '\t');
         for (size_t c = 0; c < columns.size(); ++c) {
-          Variant value;
-          try {
-            value = Get(Get(rsFields, "Item", {Variant(columns[c])}), "Value");
-          } catch (const EOleException&) {
-            continue;  // a complex column, checked below
-          }
+          Variant field = Get(rsFields, "Item", {Variant(columns[c])});
+          if (Get(field, "Type").AsInteger() > 100) continue;  // a complex column: mdbtools prints its number
+          Variant value = Get(field, "Value");
           EXPECT_TRUE(SameCell(c < cells.size() ? cells[c] : "", value))
               << columns[c] << " row " << row << ": " << (c < cells.size() ? cells[c] : "") << " vs " << ExportForm(value);
         }
@@ -513,7 +514,17 @@ TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
   }
 }
 
-// A copy is an ordinary native database: the same tables and records, and writable.
+// A query of the fields a table has in `db`, from the table of that name elsewhere.
+std::string SelectFieldsOf(const Variant& db, const std::string& table) {
+  std::string list;
+  Variant fields = com::Get(com::Get(com::Get(db, "TableDefs"), "Item", {Variant(table)}), "Fields");
+  for (int i = 0; i < com::Get(fields, "Count").AsInteger(); ++i)
+    list += (i ? ", [" : "[") + com::Get(com::Get(fields, "Item", {i}), "Name").AsString() + "]";
+  return "SELECT " + list + " FROM [" + table + "]";
+}
+
+// A copy is an ordinary native database: the same tables and records (but the complex columns of
+// an ACE file, which it leaves out), and writable.
 TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
   for (const char* file : kFiles) {
     SCOPED_TRACE(file);
@@ -523,7 +534,8 @@ TEST_F(JetFileTest, CopiesHoldTheSameRecordsAndCanBeEdited) {
     Variant copied = Open(copy);
     ASSERT_EQ(UserTables(copied), UserTables(original));
     EXPECT_EQ(report.tables, static_cast<int>(UserTables(original).size()));
-    for (const std::string& table : UserTables(original)) EXPECT_EQ(Records(copied, table), Records(original, table)) << table;
+    for (const std::string& table : UserTables(original))
+      EXPECT_EQ(Records(copied, table), Records(original, SelectFieldsOf(copied, table))) << table;
     for (const std::string& table : UserTables(copied)) EXPECT_TRUE(Get(Call(copied, "OpenRecordset", {Variant(table), 2}), "Updatable").AsBoolean());
   }
   dao::jetfile::CopyReport complex = dao::jetfile::CopyJetFile(kFixtures + "jackcess-complexDataTestV2007.accdb", Path("complex.db"));
@@ -564,6 +576,105 @@ TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
   EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
   ASSERT_TRUE(store->FindTable("Table2"));
   EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+}
+
+// A table grown on appended pages far past what its inline page map reached: mdbtools' programs and
+// the engine read the same records, and opening the small table beside it reads none of them.
+TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
+  constexpr int kRows = 40000;  // about 870 pages; the inline map reached 512
+  const std::string path = Path("large.mdb");
+  jetfiletest::WriteLargeJetFile(path, kRows);
+  EXPECT_EQ(Output("mdb-count " + Quoted(path) + " Table3"), std::to_string(kRows + 4) + "\n");
+  std::vector<std::string> exported = Split(Output("mdb-export -H -Q -d '\\t' " + Quoted(path) + " Table3"), '\n');
+  ASSERT_EQ(exported.size(), kRows + 4u);
+  for (int n : {0, 1, kRows / 2 + 1, kRows - 1})
+    EXPECT_EQ(exported[4 + n], std::to_string(jetfiletest::LargeTableId(n)) + "\t" + jetfiletest::LargeTableText(n)) << n;
+
+  auto store = dao::jetfile::OpenJetFile(path, "3.6");
+  ASSERT_TRUE(store->FindTable(jetfiletest::kSmallTable));
+  EXPECT_EQ(MirroredRows(*store, jetfiletest::kSmallTable), 3);
+  EXPECT_EQ(MirroredRows(*store, jetfiletest::kLargeTable), 0);
+
+  Variant rs = Call(Open(path), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4});
+  Variant id = Get(Get(rs, "Fields"), "Item", {"id"}), data = Get(Get(rs, "Fields"), "Item", {"data"});
+  size_t row = 0;
+  for (; !Get(rs, "EOF").AsBoolean() && row < exported.size(); Call(rs, "MoveNext"), ++row)
+    ASSERT_EQ(ExportForm(Get(id, "Value")) + "\t" + Get(data, "Value").AsString(), exported[row]) << row;
+  EXPECT_EQ(row, exported.size());
+  EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+}
+
+// The complex columns of an ACE file are fields of DAO's complex types whose value is Null, with a
+// property saying what they hold; the other fields of their records read as mdbtools prints them,
+// and SQL over the table runs. A native database still refuses such a type.
+TEST_F(JetFileTest, ComplexColumnsAreFieldsOfTheirKindReadingNull) {
+  const std::string file = kFixtures + "jackcess-complexDataTestV2007.accdb";
+  Variant db = Open(file);
+  struct Case {
+    const char* field;
+    int type;
+    const char* kind;
+  };
+  const Case cases[] = {
+      {"VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880", 110, "the version history of an append-only memo"},
+      {"multi-value-data", 109, "a multi-valued list of Text values"},
+      {"attach-data", 101, "attachments"},
+  };
+  Variant fields = Get(Get(Get(db, "TableDefs"), "Item", {"Table1"}), "Fields");
+  EXPECT_EQ(Get(fields, "Count").AsInteger(), 6);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    Variant field = Get(fields, "Item", {c.field});
+    EXPECT_EQ(Get(field, "Type").AsInteger(), c.type);
+    const std::string says = Get(Get(Get(field, "Properties"), "Item", {"ComplexColumn"}), "Value").AsString();
+    EXPECT_TRUE(says.starts_with(std::string(c.kind) + ", kept in hidden tables")) << says;
+  }
+  auto appendOnly = [&](const char* field) { return Get(Get(Get(Get(fields, "Item", {field}), "Properties"), "Item", {"AppendOnly"}), "Value"); };
+  EXPECT_TRUE(appendOnly("append-memo-data").AsBoolean());
+  EXPECT_FALSE(appendOnly("memo-data").AsBoolean());
+
+  std::vector<std::string> exported = Split(Output("mdb-export -H -Q -0 NULL -d '\\t' " + Quoted(file) + " Table1"), '\n');
+  Variant rs = Call(db, "OpenRecordset", {"SELECT id, [attach-data], [memo-data], [multi-value-data] FROM Table1", 2});
+  Variant rsFields = Get(rs, "Fields");
+  size_t row = 0;
+  for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"), ++row) {
+    ASSERT_LT(row, exported.size());
+    std::vector<std::string> cells = Split(exported[row], '\t');
+    EXPECT_EQ(ExportForm(Get(Get(rsFields, "Item", {"id"}), "Value")), cells[0]);
+    EXPECT_EQ(ExportForm(Get(Get(rsFields, "Item", {"memo-data"}), "Value")), cells[2]);
+    EXPECT_TRUE(Get(Get(rsFields, "Item", {"attach-data"}), "Value").IsNull());
+    EXPECT_TRUE(Get(Get(rsFields, "Item", {"multi-value-data"}), "Value").IsNull());
+  }
+  EXPECT_EQ(row, exported.size());
+
+  Variant native = Call(Call(Engine(), "CreateWorkspace", {"N", "Admin", "", 2}), "CreateDatabase", {Variant(Path("native.mdb")), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
+  Variant table = Call(native, "CreateTableDef", {"T"});
+  Call(Get(table, "Fields"), "Append", {Call(table, "CreateField", {"A", 101})});
+  EXPECT_EQ(DaoErrorOf([&] { Call(Get(native, "TableDefs"), "Append", {table}); }), 3259);
+}
+
+// Reading a table's definition checks its page map without visiting every page the map names, so
+// the definitions of a file cost the same whatever the size of its tables; and a page map that
+// names a page past the end of a cut file still refuses the file.
+TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
+  auto pagesReadForDefinition = [](const std::string& path) {
+    dao::jetfile::MdbFile file(path, path, dao::jetfile::JetFormat::Jet4);
+    mdb_stats_on(file.Handle());
+    dao::jetfile::MdbTable table(file, file.FindTable(jetfiletest::kLargeTable));
+    return file.Handle()->stats->pg_reads;
+  };
+  jetfiletest::WriteLargeJetFile(Path("small.mdb"), 10);
+  jetfiletest::WriteLargeJetFile(Path("large.mdb"), 40000);
+  EXPECT_EQ(pagesReadForDefinition(Path("large.mdb")), pagesReadForDefinition(Path("small.mdb")));
+
+  std::string bytes = jetfiletest::ReadFile(Path("large.mdb"));
+  const size_t pages = bytes.size() / jetfiletest::kJet4PageSize;
+  for (size_t pagesLeft : {pages - 1, pages / 2}) {  // without the map page; without half the data
+    SCOPED_TRACE(pagesLeft);
+    const std::string cut = Path("cut" + std::to_string(pagesLeft) + ".mdb");
+    jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * jetfiletest::kJet4PageSize));
+    EXPECT_EQ(DaoErrorOf([&] { Call(Open(cut), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4}); }), 3343);
+  }
 }
 
 // A workspace transaction takes no savepoint on a real file, so rolling it back cannot empty a table

@@ -1,29 +1,15 @@
 #include "JetFileWithPicture.h"
 
+#include "JetBytes.h"
+
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace jetfiletest {
 
 namespace {
 
-constexpr size_t kPageSize = 4096;  // Jet 4
-
-void putLittleEndian(std::string& bytes, size_t at, uint32_t value, int width) {
-  for (int i = 0; i < width; ++i) bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-uint32_t littleEndian(const std::string& bytes, size_t at, int width) {
-  uint32_t value = 0;
-  for (int i = width - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
-  return value;
-}
-
-void require(bool condition, const char* what) {
-  if (!condition) throw std::runtime_error(std::string("the test file is not as expected: ") + what);
-}
+constexpr size_t kPageSize = kJet4PageSize;
 
 // The table definition of `test` is page 26 (mdb-hexdump shows it). Its header ends at 0x3f with
 // one 12-byte entry per real index (it has none), then come the 25-byte column entries, the first
@@ -121,15 +107,14 @@ std::string QuarteredBitmap(int width, int height) {
 }
 
 void WriteJetFileWithPicture(const std::string& path, const std::string& stored) {
-  std::ifstream in(ZEDA_FIXTURES_DIR "/mdb/jackcess-fixedNumericTestV2000.mdb", std::ios::binary);
-  std::string file((std::istreambuf_iterator<char>(in)), {});
+  std::string file = ReadFixture("jackcess-fixedNumericTestV2000.mdb");
   require(!file.empty() && file.size() % kPageSize == 0, "whole pages");
   const size_t firstNewPage = file.size() / kPageSize;
   const bool singlePage = stored.size() <= kPageSize - kRowsStart;
   makeTheMemoColumnOle(file);
   pointTheValueAt(file, firstNewPage, stored.size(), singlePage);
   file += singlePage ? longValuePage(stored) : chainedPages(stored, firstNewPage);
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(file.data(), static_cast<std::streamsize>(file.size()));
+  WriteFile(path, file);
 }
 
 }  // namespace jetfiletest

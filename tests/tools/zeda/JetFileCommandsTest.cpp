@@ -32,6 +32,12 @@ TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
   ZedaRun schema = RunZeda({"schema", kFixtures + "jackcess-indexTestV1997.mdb", "Table2"});
   ASSERT_EQ(schema.exitCode, 0) << schema.err;
   EXPECT_NE(schema.out.find("id"), std::string::npos) << schema.out;
+  ZedaRun complex = RunZeda({"schema", kFixtures + "jackcess-complexDataTestV2007.accdb", "Table1"});
+  ASSERT_EQ(complex.exitCode, 0) << complex.err;
+  for (const char* line : {"    attach-data  Attachment (0), values not read (always Null)\n",
+                           "    multi-value-data  Multi-valued Text (0), values not read (always Null)\n",
+                           "    VersionHistory_F5F8918F-0A3F-4DA9-AE71-184EE5012880  Version history (0), values not read (always Null)\n"})
+    EXPECT_NE(complex.out.find(line), std::string::npos) << complex.out;
   ZedaRun write = RunZeda({"sql", file, "DELETE FROM Table1"});
   EXPECT_EQ(write.exitCode, 1);
   EXPECT_NE(write.err.find("error 3027"), std::string::npos) << write.err;
@@ -57,18 +63,27 @@ TEST_F(JetFileCommandsTest, PicturesWritesTheOlePictureOfARealFile) {
 }
 
 TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
-  for (const char* name : {"jackcess-testV1997.mdb", "jackcess-complexDataTestV2007.accdb", "jackcess-queryTestV2000.mdb"}) {
-    SCOPED_TRACE(name);
-    const std::string source = kFixtures + name;
-    const std::string copy = Path(std::string(name) + ".db");
+  // The copy of the ACE file leaves its complex columns out, so the original's other columns are
+  // what it must export.
+  struct Case {
+    const char* name;
+    const char* original;
+  };
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", nullptr},
+      {"jackcess-complexDataTestV2007.accdb", "SELECT id, [memo-data], [append-memo-data] FROM Table1"},
+      {"jackcess-queryTestV2000.mdb", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = kFixtures + c.name;
+    const std::string copy = Path(std::string(c.name) + ".db");
     ZedaRun run = RunZeda({"copy", source, copy});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const std::string& table : {std::string("Table1")}) {
-      ZedaRun before = RunZeda({"export", source, table});
-      ZedaRun after = RunZeda({"export", copy, table});
-      EXPECT_EQ(after.exitCode, 0) << after.err;
-      EXPECT_EQ(after.out, before.out);
-    }
+    ZedaRun before = c.original ? RunZeda({"sql", source, c.original}) : RunZeda({"export", source, "Table1"});
+    ZedaRun after = RunZeda({"export", copy, "Table1"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
     EXPECT_EQ(RunZeda({"tables", copy}).out, RunZeda({"tables", source}).out);
     EXPECT_EQ(RunZeda({"sql", copy, "DELETE FROM Table1"}).exitCode, 0) << "the copy can be changed";
   }
