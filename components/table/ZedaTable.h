@@ -389,7 +389,9 @@ private:
   // Editing (TableEditing.cpp).
   void writeChangedValues(TRecordBuffer buffer);
   bool offerPostError(Exception& error, bool inserting);
+  int32_t editedRecordNumber();
   void afterSuccessfulPost(TRecordBuffer buffer, bool inserting);
+  void returnToPostedRecord(int32_t bookmark);
   void takeOldValues();
   void dropOldValues();
   Exception describedError(const Exception& error);
