@@ -54,6 +54,9 @@ void TZedaTable::dropOldValues() {
 
 // ---- Starting and abandoning --------------------------------------------------------------------------
 
+// DAO's Edit reads the record again, and the post is checked against that copy. The buffer takes
+// the same values, so that a value the program computes from the fields includes what others
+// committed since the record was fetched.
 void TZedaTable::BeginEdit() {
   try {
     Call(recordset_, "Edit");
@@ -62,6 +65,8 @@ void TZedaTable::BeginEdit() {
     if (isDeleted(error)) RecoverAfterDelete();
     throw;
   }
+  TRecordBuffer buffer = StateBuffer();
+  if (buffer && FillRecordBuffer(recordset_, buffer)) RunCalculations(buffer);
   takeOldValues();
 }
 
@@ -155,7 +160,11 @@ bool TZedaTable::offerPostError(Exception& error, bool inserting) {
   cancelDaoUpdate(recordset_);
   const bool abandon = action == TDataAction::daAbort || !OnPostError;
   if (abandon && !inserting) {
+    // The cancel's resync steps off a record another user deleted; the recovery starts from the
+    // edited record's place all the same.
+    const int32_t editedRecNo = editedRecordNumber();
     Cancel();
+    currentRecNo_ = editedRecNo;
     RecoverAfterDelete();
   }
   if (action == TDataAction::daAbort) {
@@ -163,6 +172,18 @@ bool TZedaTable::offerPostError(Exception& error, bool inserting) {
     return false;
   }
   throw;
+}
+
+// The recovery from an abandoned edit reopens near the edited record's number, which an earlier
+// post may have left to be computed again; DAO's cursor still stands on the record and knows it.
+int32_t TZedaTable::editedRecordNumber() {
+  if (!bookmarkable_) return currentRecNo_;
+  try {
+    const int32_t position = Get(recordset_, "AbsolutePosition").AsInteger();
+    return position >= 0 ? position : currentRecNo_;
+  } catch (const Exception&) {
+    return currentRecNo_;
+  }
 }
 
 // Leaves the DAO cursor on the posted record and asks for its number to be recomputed.
@@ -198,10 +219,24 @@ void TZedaTable::afterSuccessfulPost(TRecordBuffer buffer, bool inserting) {
     } else {
       header.bookmark = insertedBookmark;
     }
-    GotoBookmarkValue(header.bookmark);
+    returnToPostedRecord(header.bookmark);
   }
   dropOldValues();
   recNoUnknown_ = true;
+}
+
+// Another user may delete the record between its commit and this move. The post stands all the
+// same: the framework's resync after it steps to a neighbour, and the next count or record number
+// renews the keyset. The move must not take the general recovery, whose return to the first
+// record would post the still-edited buffer a second time.
+void TZedaTable::returnToPostedRecord(int32_t bookmark) {
+  try {
+    Put(recordset_, "Bookmark", daoBookmark(bookmark));
+  } catch (const EOleException& error) {
+    if (!isDeleted(error)) throw;
+    countStale_ = true;
+    keysetStale_ = true;
+  }
 }
 
 void TZedaTable::StoreNewRecord(TRecordBuffer buffer, bool append) {

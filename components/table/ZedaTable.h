@@ -9,10 +9,12 @@
 // midnight. The empty text is null. Each value carries a changed flag; only changed values of
 // updatable fields are written to DAO when a record is posted.
 //
-// DAO is touched only at the edges: Edit when an edit starts, AddNew + field writes + Update
-// when a record is posted, CancelUpdate when an edit is abandoned, Delete. DAO errors of these
-// calls are offered to OnEditError, OnPostError and OnDeleteError; DAO's 3167 (the record was
-// deleted by another user) always makes the table re-read its records.
+// DAO is touched only at the edges: Edit when an edit starts (the record it reads again fills the
+// buffer), AddNew + field writes + Update when a record is posted, CancelUpdate when an edit is
+// abandoned, Delete. DAO errors of these calls are offered to OnEditError, OnPostError and
+// OnDeleteError; DAO's 3167 (the record was deleted by another user) always makes the table
+// re-read its records. A post whose Update succeeded never raises, also when another user deletes
+// the record before the table stands on it again.
 //
 // Costs. Fetching a record reads each field's value once (memo and BLOB values only with
 // CacheMemos / CacheBlobs; otherwise the BLOB stream reads them on demand). RecordCount, RecNo
@@ -389,7 +391,9 @@ private:
   // Editing (TableEditing.cpp).
   void writeChangedValues(TRecordBuffer buffer);
   bool offerPostError(Exception& error, bool inserting);
+  int32_t editedRecordNumber();
   void afterSuccessfulPost(TRecordBuffer buffer, bool inserting);
+  void returnToPostedRecord(int32_t bookmark);
   void takeOldValues();
   void dropOldValues();
   Exception describedError(const Exception& error);

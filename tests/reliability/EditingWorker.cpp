@@ -4,10 +4,9 @@
 // reported as "refused <step> <DAO number>", "refused <step> not-found" when the record to move to
 // had gone, and anything else as "failed <step> <message>".
 //
-// An edit adds one to Hits. It counts from the values DAO's Edit copied, not from the table's
-// record buffer: the buffer holds the record as it was fetched, which may be older than the
-// record DAO checks the post against, and counting from it would lose increments in the program,
-// not in the engine.
+// An edit adds one to Hits as the table's fields show it after Edit, as a program would. Edit
+// reads the record again, so the value counted from is the one the post is checked against; a
+// table that kept the values of its last fetch would lose increments here without a post error.
 
 #include <chrono>
 #include <random>
@@ -16,12 +15,9 @@
 #include "Workers.h"
 
 #include "WorkerSession.h"
-#include "components/database/DaoApi.h"
 #include "platform/db/DBErrors.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/Exceptions.h"
-
-using daoapi::Get;
 
 namespace reliability {
 
@@ -89,14 +85,13 @@ private:
     table_.SetRecNo(1 + static_cast<int>(random_() % static_cast<uint32_t>(count)));
   }
 
-  int32_t editedValue(const char* field) {
-    return Get(Get(table_.Recordset(), "Fields", {field}), "Value").AsInteger();
-  }
-
+  // The record is looked at for a moment before it is edited, so that others' posts land between
+  // its fetch and the Edit as well as between the Edit and the Post.
   void edit() {
+    pause();
     table_.Edit();
-    const int32_t tag = editedValue("Tag");
-    const int32_t hits = editedValue("Hits") + 1;
+    const int32_t tag = table_.FieldByName("Tag").AsInteger();
+    const int32_t hits = table_.FieldByName("Hits").AsInteger() + 1;
     table_.FieldByName("Hits").SetAsInteger(hits);
     table_.FieldByName("Twice").SetAsInteger(TwiceOf(hits));
     table_.FieldByName("Label").SetAsString(LabelOf(hits));
@@ -122,8 +117,7 @@ private:
     Report("deleted " + std::to_string(tag));
   }
 
-  // A short, random wait inside an edit, so that other workers' posts land between its Edit and
-  // its Post.
+  // A short, random wait, so that other workers' posts land before and inside an edit.
   void pause() { std::this_thread::sleep_for(std::chrono::microseconds(random_() % 3000)); }
 
   TZedaTable& table_;

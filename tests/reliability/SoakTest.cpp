@@ -27,12 +27,10 @@ namespace {
 constexpr int kSharedRecords = 8;
 // What a worker may meet when others got there first: DAO's errors for a record deleted (3167),
 // changed (3197) or locked (3260) by another process, and the table's "Record not found" when the
-// record it moves to by number has been deleted. A post after another process deleted the record
-// during the edit has also been seen to raise 3020 (Update without Edit) where 3167 belongs; it
-// loses nothing, so it is let through here and described in docs/reliability.md.
+// record it moves to by number has been deleted.
 bool ExpectedRefusal(const std::string& step, const std::string& reason) {
   static const std::set<std::string> daoNumbers = {"3167", "3197", "3260"};
-  return daoNumbers.count(reason) || (step == "move" && reason == "not-found") || (step == "edit" && reason == "3020");
+  return daoNumbers.count(reason) || (step == "move" && reason == "not-found");
 }
 
 struct SoakLog {
