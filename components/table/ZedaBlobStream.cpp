@@ -60,35 +60,40 @@ void TZedaBlobStream::readValue() {
   }
 }
 
-// Reads the value of the buffer's record and puts the DAO cursor back where it stood; an edit
-// that the move ended is begun again.
+// Reads the value of the buffer's record. In browse state DAO's cursor goes there and back; while
+// a record is edited or inserted, moving the cursor would end DAO's edit (and beginning it again
+// would forget the record as the edit first read it), so another record is read through a clone.
 std::string TZedaBlobStream::readFromDao(TZedaRecordHeader::Value& value) {
   const TZedaRecordHeader& header = TZedaTable::Header(buffer_);
   const int index = field_.FieldNo() - 1;
+  const bool editing = table_.State() == TDataSetState::dsEdit || table_.State() == TDataSetState::dsInsert;
+  if (table_.State() == TDataSetState::dsInsert && header.recNo == -1) {
+    std::string data = value.text;
+    if (data.empty() && index < table_.defaultValues_.Count()) data = table_.defaultValues_.Strings(index);
+    return data;
+  }
+  if (!value.text.empty() || value.changed) return value.text;
   const int32_t saved = table_.BookmarkValueOf(table_.recordset_);
-  const bool moves = header.bookmark > 0 && header.bookmark != saved;
+  const bool other = header.bookmark > 0 && header.bookmark != saved;
+  const bool moves = other && !editing;
   std::string data;
   if (moves) table_.GotoBookmarkValue(header.bookmark);
-  if (table_.State() == TDataSetState::dsInsert && header.recNo == -1) {
-    data = value.text;
-    if (data.empty() && index < table_.defaultValues_.Count()) data = table_.defaultValues_.Strings(index);
-  } else if (!value.text.empty() || value.changed) {
-    data = value.text;
-  } else {
-    try {
-      const Variant& daoField = table_.daoFields_[static_cast<size_t>(index)];
-      data = TZedaTable::BlobValueToText(field_, daoapi::Get(daoField, "Value"),
-                                         daoapi::Get(daoField, "FieldSize").AsInteger());
-      if (table_.encrypterReady_) data = table_.decrypt(data);
-    } catch (const Exception&) {
-      data.clear();
-      if (!table_.forwardOnly() && table_.State() == TDataSetState::dsBrowse) table_.RecoverAfterDelete();
+  try {
+    Variant daoField = table_.daoFields_[static_cast<size_t>(index)];
+    Variant clone;  // outlives the field read from it
+    if (other && editing) {
+      clone = daoapi::Call(table_.recordset_, "Clone");
+      daoapi::Put(clone, "Bookmark", table_.daoBookmark(header.bookmark));
+      daoField = daoapi::Get(daoapi::Get(clone, "Fields"), "Item", {index});
     }
+    data = TZedaTable::BlobValueToText(field_, daoapi::Get(daoField, "Value"),
+                                       daoapi::Get(daoField, "FieldSize").AsInteger());
+    if (table_.encrypterReady_) data = table_.decrypt(data);
+  } catch (const Exception&) {
+    data.clear();
+    if (!table_.forwardOnly() && table_.State() == TDataSetState::dsBrowse) table_.RecoverAfterDelete();
   }
-  if (moves && saved > 0) {
-    table_.GotoBookmarkValue(saved);
-    if (table_.State() == TDataSetState::dsEdit) daoapi::Call(table_.recordset_, "Edit");
-  }
+  if (moves && saved > 0) table_.GotoBookmarkValue(saved);
   return data;
 }
 

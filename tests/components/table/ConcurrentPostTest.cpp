@@ -8,6 +8,8 @@
 
 #include "TableTestEnvironment.h"
 #include "components/database/DaoApi.h"
+#include "platform/db/DataLink.h"
+#include "platform/db/DataSource.h"
 
 using daoapi::Call;
 using daoapi::Get;
@@ -197,6 +199,26 @@ TEST_F(ConcurrentPostTest, AFailedPostAfterAnEarlierOneStaysBesideItsRecord) {
     EXPECT_EQ(DaoNumberOf([&] { table_->Post(); }), c.error);
     EXPECT_EQ(table_->FieldByName("Name").AsString() + " " + table_->FieldByName("Nick").AsString(), c.current);
   }
+}
+
+// A grid paints the other rows while one is edited; reading a picture of another row from the
+// database must not end DAO's edit and begin it again, which would forget what the edit read and
+// let the post overwrite a change another user made meanwhile.
+TEST_F(ConcurrentPostTest, ReadingAnotherRowsPictureWhileEditingKeepsTheConflictCheck) {
+  TDataSource source(nullptr);
+  source.SetDataSet(table_.get());
+  TDataLink grid;
+  grid.SetBufferCount(3);
+  grid.SetDataSource(&source);
+  table_->Edit();
+  table_->FieldByName("Nick").SetAsString("mine");
+  OtherExecutes("UPDATE People SET Score = 20 WHERE Name = 'Ann'");
+  grid.SetActiveRecord(2);
+  EXPECT_EQ(table_->FieldByName("Photo").AsString(), "PIC-C");
+  grid.SetActiveRecord(0);
+  EXPECT_EQ(table_->FieldByName("Nick").AsString(), "mine");
+  EXPECT_EQ(DaoNumberOf([&] { table_->Post(); }), 3197);
+  EXPECT_EQ(Stored("SELECT Score & ' ' & Nick FROM People WHERE Name = 'Ann'"), "20 ");
 }
 
 }  // namespace
