@@ -348,6 +348,7 @@ private:
 
   // Values (FieldValues.cpp).
   bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer);
+  bool readWholeRecord(const Variant& source, Variant& values);
   std::string decrypt(const std::string& text);
   std::string encrypt(const std::string& text);
   bool passesEncrypter(const TField& field) const;
@@ -465,6 +466,7 @@ private:
   bool encrypterReady_ = false;
   Variant fieldObjects_;
   std::vector<Variant> daoFields_;       // the same field objects, for the per-record reads
+  bool readsWholeRecords_ = false;       // the recordset hands over a record's values in one call
   std::vector<TField*> fieldOfDef_;      // the field component of each field definition, or null
   int32_t daoOpenOptions_ = 0;
   bool definingFields_ = false;
