@@ -384,7 +384,8 @@ private:
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
-  void positionOnMatch(const Variant& clone, TResyncMode mode);
+  void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
+  bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
   // Editing (TableEditing.cpp).
