@@ -166,7 +166,7 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
   SyncToRecord(StateBuffer());
   int32_t start = currentRecNo_;
   if (!bookmarkable_) return walkForMatch(fields, values, options);
-  if (tableType_ == 1 && State() == TDataSetState::dsBrowse) {
+  if (seeksInPlace()) {
     if (int32_t startBookmark = BookmarkValueOf(recordset_)) return seekInPlace(fields, values, startBookmark);
   }
   Variant clone = Call(recordset_, "Clone");
@@ -195,10 +195,16 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
 }
 
 // A table-type recordset that no edit holds is searched with its own cursor: no clone to make
-// and close. A failed search puts the cursor back on the record the table stands on, so the table
-// stays where it was.
+// and close. Only when it already has the current index: setting one would order its keyset
+// again, and the bookmarks the table holds would name other records.
+bool TZedaTable::seeksInPlace() {
+  return tableType_ == 1 && State() == TDataSetState::dsBrowse && !indexName_.empty() &&
+         SameText(Get(recordset_, "Index").AsString(), indexName_);
+}
+
+// A failed search puts the cursor back on the record the table stands on, so the table stays
+// where it was.
 bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark) {
-  if (indexName_.empty()) throw EDatabaseError(tablemsg::kIndexPropertyEmpty);
   bool found = false;
   try {
     seekOnIndex(recordset_, fields, values);

@@ -385,6 +385,7 @@ private:
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
   void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
+  bool seeksInPlace();
   bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
