@@ -13,8 +13,8 @@ namespace {
 // be asked for, and a reader going on from there widens its windows quickly.
 constexpr int64_t kFirstWindow = 1;
 // The first read of the first record starts a walk from the start (a grid filling its rows, a
-// detail's lines read after each master move): it reads a window at once, so a detail of a few
-// lines costs one scan instead of a lookup and then growing windows.
+// detail's lines read after each master move): it reads a window at once, so a detail whose few
+// lines lie close together costs one scan instead of a lookup and then growing windows.
 constexpr int64_t kStartWindow = 16;
 constexpr int64_t kWindow = 256;
 // The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
