@@ -25,6 +25,11 @@ const com::Member& memberBookmark() {
   return member;
 }
 
+const com::Member& memberRecordValues() {
+  static const com::Member member("RecordValues");
+  return member;
+}
+
 const com::Member& memberValue() {
   static const com::Member member("Value");
   return member;
@@ -174,6 +179,21 @@ void TZedaTable::bindFieldComponents() {
   for (const auto& definition : FieldDefs()) fieldOfDef_.push_back(FindField(definition->Name()));
 }
 
+// The values of the record `source` stands on, all in one call where the recordset can; Null
+// (read field by field) where it cannot or the call fails for another reason than a deleted record.
+// False when DAO reports the record deleted by another user.
+bool TZedaTable::readWholeRecord(const Variant& source, Variant& values) {
+  values = Variant::Null();
+  if (!readsWholeRecords_) return true;
+  try {
+    values = memberRecordValues().Get(source);
+  } catch (const EOleException& error) {
+    if (error.Number() == kRecordDeleted) return false;
+  } catch (const Exception&) {
+  }
+  return true;
+}
+
 // Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
 bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
   TZedaRecordHeader& header = Header(buffer);
@@ -185,6 +205,9 @@ bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
   }
   header.recNo = currentRecNo_;
   header.flag = TBookmarkFlag::bfCurrent;
+  Variant record;
+  if (!readWholeRecord(source, record)) return false;
+  const VarArray* recordValues = record.IsArray() ? &record.Array() : nullptr;
   const bool ownFields = &source == &recordset_;
   const size_t count = std::min(fieldOfDef_.size(), header.values.size());
   for (size_t i = 0; i < count; ++i) {
@@ -194,16 +217,22 @@ bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
     const bool read = !isBlobType(type) || (type == ftMemo && cacheMemos_) || (type == ftBlob && cacheBlobs_);
     std::string text;
     if (read) {
-      Variant daoField = ownFields ? daoFields_[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+      auto daoField = [&] {
+        return ownFields ? daoFields_[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+      };
       Variant value = Variant::Null();
-      try {
-        value = memberValue().Get(daoField);
-      } catch (const EOleException& error) {
-        if (error.Number() == kRecordDeleted) return false;
-      } catch (const Exception&) {
+      if (recordValues && i < recordValues->items.size()) {
+        value = recordValues->items[i];
+      } else {
+        try {
+          value = memberValue().Get(daoField());
+        } catch (const EOleException& error) {
+          if (error.Number() == kRecordDeleted) return false;
+        } catch (const Exception&) {
+        }
       }
       text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), value,
-                                              daoapi::Get(daoField, "FieldSize").AsInteger())
+                                              daoapi::Get(daoField(), "FieldSize").AsInteger())
                             : textOfDaoValue(type, value);
     }
     if (passesEncrypter(*field)) text = decrypt(text);

@@ -8,6 +8,7 @@
 #include "components/table/TableMessages.h"
 #include "components/table/ZedaTable.h"
 #include "platform/classes/PropertyAccess.h"
+#include "platform/com/Dispatch.h"
 #include "platform/db/Field.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -28,6 +29,17 @@ constexpr int32_t kAutoIncrementBit = 16;
 constexpr int32_t kUpdatableBit = 32;
 constexpr int32_t kSystemFieldBit = 8192;
 constexpr int16_t kParamInput = 1, kParamOutput = 2, kParamInputOutput = 3, kParamReturnValue = 4;
+
+// Whether the object's class has a member of that name: the engine's recordsets hand over whole
+// records, ODBC-direct ones do not.
+bool hasMember(const Variant& object, std::string_view name) {
+  try {
+    object.AsDispatch()->GetIDOfName(name);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
 
 bool enclosedIn(const std::string& text, char mark) {
   return text.size() > 1 && text.front() == mark && text.back() == mark;
@@ -228,6 +240,7 @@ void TZedaTable::cacheFieldObjects() {
     objects.SetArrayItem(i, daoFields_.back());
   }
   fieldObjects_ = objects;
+  readsWholeRecords_ = hasMember(recordset_, "RecordValues");
 }
 
 void TZedaTable::closeDaoRecordset() {

@@ -1,6 +1,7 @@
 // TZedaTable: Locate, LookupValues and the find operations. Searches run on a clone of the
 // recordset - Seek on the current index of a table-type recordset, DAO's find members with a
-// generated condition otherwise - so the table's own cursor moves only to a match. A recordset
+// generated condition otherwise - so the table's own cursor moves only to a match. A Seek while
+// no edit is pending runs on the table's own recordset and goes back after a miss. A recordset
 // without bookmarks is walked.
 
 #include <algorithm>
@@ -89,15 +90,23 @@ void TZedaTable::splitKeys(const std::string& keyFields, const Variant& keyValue
   if (fields.Count() != values.Count()) throw EDatabaseError(tablemsg::kKeyCount);
 }
 
-// Makes the record the clone stands on the table's current record.
-void TZedaTable::positionOnMatch(const Variant& clone, TResyncMode mode) {
-  int32_t bookmark = BookmarkValueOf(clone);
-  SettlePendingEdit();
-  NotifyCursorMoved();
-  BeforeScrollEvent();
+// Makes the record `found` stands on (a clone, or the table's own recordset after a search in
+// place) the table's current record. A search in place passes the bookmark of the record the
+// table stood on, to go back to when the scroll is refused.
+void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark) {
+  int32_t bookmark = BookmarkValueOf(found);
   // The engine numbers the records of every bookmarkable type, table-type ones included, so the
   // record number needs no walk.
-  int32_t recNo = Get(clone, "AbsolutePosition").AsInteger();
+  int32_t recNo = Get(found, "AbsolutePosition").AsInteger();
+  try {
+    SettlePendingEdit();
+    NotifyCursorMoved();
+    BeforeScrollEvent();
+  } catch (...) {
+    if (startBookmark != 0) GotoBookmarkValue(startBookmark);
+    throw;
+  }
+  // Also when found is the table's own recordset: a BeforeScroll handler may have moved it.
   GotoBookmarkValue(bookmark);
   currentRecNo_ = recNo;
   ResyncBuffers(mode);
@@ -157,6 +166,9 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
   SyncToRecord(StateBuffer());
   int32_t start = currentRecNo_;
   if (!bookmarkable_) return walkForMatch(fields, values, options);
+  if (seeksInPlace()) {
+    if (int32_t startBookmark = BookmarkValueOf(recordset_)) return seekInPlace(fields, values, startBookmark);
+  }
   Variant clone = Call(recordset_, "Clone");
   bool found = false;
   RunFinally(
@@ -180,6 +192,33 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
       },
       [&] { closeQuietly(clone); });
   return found;
+}
+
+// A table-type recordset that no edit holds is searched with its own cursor: no clone to make
+// and close. Only when it already has the current index: setting one would order its keyset
+// again, and the bookmarks the table holds would name other records.
+bool TZedaTable::seeksInPlace() {
+  return tableType_ == 1 && State() == TDataSetState::dsBrowse && !indexName_.empty() &&
+         SameText(Get(recordset_, "Index").AsString(), indexName_);
+}
+
+// A failed search puts the cursor back on the record the table stands on, so the table stays
+// where it was.
+bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark) {
+  bool found = false;
+  try {
+    seekOnIndex(recordset_, fields, values);
+    found = !Get(recordset_, "EOF").AsBoolean() && !Get(recordset_, "NoMatch").AsBoolean();
+  } catch (...) {
+    GotoBookmarkValue(startBookmark);
+    throw;
+  }
+  if (!found) {
+    GotoBookmarkValue(startBookmark);
+    return false;
+  }
+  positionOnMatch(recordset_, {}, startBookmark);
+  return true;
 }
 
 bool TZedaTable::walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options) {

@@ -350,6 +350,7 @@ private:
 
   // Values (FieldValues.cpp).
   bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer);
+  bool readWholeRecord(const Variant& source, Variant& values);
   std::string decrypt(const std::string& text);
   std::string encrypt(const std::string& text);
   bool passesEncrypter(const TField& field) const;
@@ -385,7 +386,9 @@ private:
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
-  void positionOnMatch(const Variant& clone, TResyncMode mode);
+  void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
+  bool seeksInPlace();
+  bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
   // Editing (TableEditing.cpp).
@@ -469,6 +472,7 @@ private:
   bool encrypterReady_ = false;
   Variant fieldObjects_;
   std::vector<Variant> daoFields_;       // the same field objects, for the per-record reads
+  bool readsWholeRecords_ = false;       // the recordset hands over a record's values in one call
   std::vector<TField*> fieldOfDef_;      // the field component of each field definition, or null
   int32_t daoOpenOptions_ = 0;
   bool definingFields_ = false;

@@ -296,6 +296,11 @@ Variant RecordsetObject::Value(int index) {
   return currentRow()[static_cast<size_t>(index)];
 }
 
+Variant RecordsetObject::RecordValues() {
+  RequireOpen();
+  return Variant::FromArray(editMode_ != kEditNone ? edit_ : currentRow());
+}
+
 int64_t RecordsetObject::ValueSize(int index) {
   Variant v = Value(index);
   if (v.IsEmptyOrNull()) return 0;
@@ -686,6 +691,7 @@ const com::MemberTable& RecordsetObject::Table() const {
   static const com::MemberTable table =
       com::MemberTableBuilder<R>("Recordset")
           .Property("Fields", [](R& r, const com::Args&) { r.RequireOpen(); return r.fields(); })
+          .Property("RecordValues", [](R& r, const com::Args&) { return r.RecordValues(); })
           .Method("MoveFirst", action(&R::moveFirst))
           .Method("MoveLast", action(&R::moveLast), 0, 1)
           .Method("MoveNext", action(&R::moveNext))

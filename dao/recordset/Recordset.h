@@ -52,6 +52,9 @@ public:
   const ColumnMeta& Column(int index) const;
   int ColumnCount() const { return static_cast<int>(shared_->source.columns.size()); }
   Variant Value(int index);
+  // Every field's value of the current record in one array, as Value gives them one by one: a
+  // reader of whole records makes one call a record instead of one a field.
+  Variant RecordValues();
   void SetValue(int index, const Variant& value);
   int64_t ValueSize(int index);
   void RequireOpen() const;

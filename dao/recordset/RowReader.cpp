@@ -12,6 +12,10 @@ namespace {
 // A jump (a search, a bookmark, a step backwards) reads only its own row: the next row may never
 // be asked for, and a reader going on from there widens its windows quickly.
 constexpr int64_t kFirstWindow = 1;
+// The first read of the first record starts a walk from the start (a grid filling its rows, a
+// detail's lines read after each master move): it reads a window at once, so a detail whose few
+// lines lie close together costs one scan instead of a lookup and then growing windows.
+constexpr int64_t kStartWindow = 16;
 constexpr int64_t kWindow = 256;
 // The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
 // are read and thrown away, so beyond a few of them a lookup per row is cheaper. Without the limit
@@ -32,11 +36,11 @@ std::string tableName(const RecordSource& source) {
 }  // namespace
 
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
-    : connection_(connection),
-      source_(source),
-      pointSql_("SELECT rowid" + columnList(source) + " FROM " + tableName(source) + " WHERE rowid = ?1"),
-      rangeSql_("SELECT rowid" + columnList(source) + " FROM " + tableName(source) +
-                " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid") {}
+    : connection_(connection), source_(source) {
+  const std::string select = "SELECT rowid" + columnList(source) + " FROM " + tableName(source);
+  pointSql_ = select + " WHERE rowid = ?1";
+  rangeSql_ = select + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
+}
 
 bool RowReader::databaseChanged() {
   bool changed = false;
@@ -72,7 +76,8 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
   // Reading on forwards near the last window counts as going on; anything else is a jump.
   const int64_t windowEnd = windowStart_ + static_cast<int64_t>(window_.size());
   const bool goesOn = windowStart_ >= 0 && slot >= windowEnd && slot < windowEnd + kWindow;
-  windowSize_ = goesOn ? std::min(windowSize_ * 2, kWindow) : kFirstWindow;
+  const bool startsWalk = windowStart_ < 0 && slot == 0;
+  windowSize_ = goesOn ? std::min(windowSize_ * 2, kWindow) : (startsWalk ? kStartWindow : kFirstWindow);
   int64_t end = std::min<int64_t>(slot + windowSize_, static_cast<int64_t>(keys.size()));
   // Only a run of close, ascending row ids is read with one range scan.
   int64_t last = keys[slot];

@@ -1,11 +1,11 @@
 #pragma once
 // Reads the rows of a keyset by row id. Rows are read ahead in windows while the keyset runs in
 // row-id order (one range scan instead of a lookup per row); after a jump (a search, a bookmark)
-// only the row itself is read, and the windows grow while the reads go on in order. The window
-// is dropped at once when this connection changes the database or rolls changes back, and when
-// another connection has committed, which is checked at most once per refresh interval
-// (kRefreshIntervalMs), as a read cache with a short page timeout would: asking SQLite on every
-// visit would cost more than the visit itself.
+// only the row itself is read, and the windows grow while the reads go on in order; a first read
+// of the first record reads a window at once. The window is dropped at once when this connection
+// changes the database or rolls changes back, and when another connection has committed, which is
+// checked at most once per refresh interval (kRefreshIntervalMs), as a read cache with a short
+// page timeout would: asking SQLite on every visit would cost more than the visit itself.
 
 #include <memory>
 #include <optional>

@@ -58,6 +58,48 @@ TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
   EXPECT_LT(progressCalls, 20);
 }
 
+// Reading from the first record on takes one range scan for a detail's few lines; a jump reads
+// only its own row, then widens as the reads go on. SQLite's trace counts the row reads.
+TEST_F(ReadWindowTest, AWalkFromTheStartReadsAWindowAtOnce) {
+  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(ws, "CreateDatabase", {Path("start.mdb"), ";LANGID=0x0409"});
+  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+  Call(db, "Close");
+  dao::store::Connection c(Path("start.mdb"), dao::store::Connection::Mode::ReadWrite);
+  c.Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
+         "SELECT i / 4, i FROM n");
+  dao::recordset::RecordSource source;
+  source.table = "Lines";
+  dao::store::FieldDef quantity;
+  quantity.name = "Quantity";
+  quantity.type = dao::store::type::Long;
+  source.columns = {{quantity, "Quantity", "Lines"}};
+
+  int rowReads = 0;
+  sqlite3_trace_v2(c.Handle(), SQLITE_TRACE_STMT,
+                   [](unsigned, void* reads, void*, void* sql) {
+                     if (std::string_view(static_cast<const char*>(sql)).starts_with("SELECT rowid")) ++*static_cast<int*>(reads);
+                     return 0;
+                   },
+                   &rowReads);
+  const std::vector<int64_t> keys{40, 41, 42, 43};
+  struct Case {
+    std::vector<int64_t> slots;
+    int reads;
+  };
+  for (const Case& c2 : {Case{{0, 1, 2, 3}, 1}, Case{{2, 3}, 2}}) {
+    dao::recordset::RowReader reader(c, source);
+    rowReads = 0;
+    for (int64_t slot : c2.slots) {
+      const std::vector<Variant>* row = reader.Read(keys, slot);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ((*row)[0].AsInt64(), keys[static_cast<size_t>(slot)]);
+    }
+    EXPECT_EQ(rowReads, c2.reads) << "first slot " << c2.slots.front();
+  }
+  sqlite3_trace_v2(c.Handle(), 0, nullptr, nullptr);
+}
+
 // A detail's recordset: a Select restricted on an indexed field. Opened again and requeried on the
 // same connection (its statements and the table's definition kept), it still sees the rows
 // another connection added and changed meanwhile.

@@ -326,6 +326,49 @@ TEST_F(RecordsetTest, FieldValuesTakeJetsSingleAndDateForms) {
   EXPECT_EQ(DaoErrorOf([&] { SetField(rs, "Since", Variant("no date")); }), 3421);
 }
 
+// A record's values read in one call are the values its fields give one by one, of the same
+// types, Nulls included, for every recordset type, and follow an edit in progress.
+TEST_F(RecordsetTest, RecordValuesMatchTheFieldsOneByOne) {
+  Execute("CREATE TABLE Kinds (T TEXT(20), L LONG, D DOUBLE, W DATETIME, C CURRENCY, M MEMO, B LONGBINARY, Y YESNO)");
+  Variant add = Open("Kinds", 2);
+  Call(add, "AddNew");
+  SetField(add, "T", Variant("Ärger"));
+  SetField(add, "L", Variant(-7));
+  SetField(add, "D", Variant(2.5));
+  SetField(add, "W", Variant::FromDate(36518.75));
+  SetField(add, "C", Variant(Currency::FromDouble(12.34)));
+  SetField(add, "M", Variant(std::string(300, 'm')));
+  SetField(add, "B", Variant::FromBytes(std::string("\0\1\2", 3)));
+  SetField(add, "Y", Variant(true));
+  Call(add, "Update");
+  Call(add, "AddNew");
+  Call(add, "Update");
+  for (const auto& [type, source] : {std::pair{1, "Kinds"}, {2, "Kinds"}, {4, "SELECT * FROM Kinds"}, {8, "SELECT * FROM Kinds"}}) {
+    SCOPED_TRACE(type);
+    Variant rs = Open(source, type);
+    for (int row = 0; row < 2; ++row, Call(rs, "MoveNext")) {
+      Variant values = Get(rs, "RecordValues");
+      Variant fields = Get(rs, "Fields");
+      ASSERT_EQ(values.ArrayHighBound() + 1, Get(fields, "Count").AsInteger());
+      for (int32_t i = 0; i <= values.ArrayHighBound(); ++i) {
+        Variant one = Get(Get(rs, "Fields", {Variant(i)}), "Value");
+        EXPECT_EQ(values.ArrayItem(i), one) << "row " << row << " field " << i;
+        // A Yes/No field added without a value is False, not Null.
+        EXPECT_EQ(one.IsNull(), row == 1 && i != 7) << "field " << i;
+      }
+    }
+    EXPECT_EQ(DaoErrorOf([&] { Get(rs, "RecordValues"); }), 3021);
+  }
+  Variant rs = Open("Kinds", 2);
+  Call(rs, "Edit");
+  SetField(rs, "L", Variant(99));
+  EXPECT_EQ(Get(rs, "RecordValues").ArrayItem(1).AsInteger(), 99);
+  Call(rs, "CancelUpdate");
+  EXPECT_EQ(Get(rs, "RecordValues").ArrayItem(1).AsInteger(), -7);
+  Call(rs, "Close");
+  EXPECT_EQ(DaoErrorOf([&] { Get(rs, "RecordValues"); }), 3420);
+}
+
 TEST_F(RecordsetTest, SeekOnIndexes) {
   Variant rs = Open("People", 1);
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "Bob"}); }), 3019);

@@ -72,6 +72,41 @@ TEST_F(TableTest, LocateSeeksOnTheIndexWithItsSlots) {
   }
 }
 
+// A Seek while no edit is pending runs on the table's own cursor, without a clone. A miss, and a
+// match whose scroll a BeforeScroll handler refuses, leave the table on its record, and the next
+// move goes on from there.
+TEST_F(TableTest, AFailedSeekLeavesTheTableOnItsRecord) {
+  table_ = std::make_unique<TZedaTable>(nullptr);
+  table_->SetTableType(1);
+  OpenSample();
+  table_->SetIndexName("ByName");
+  struct Case {
+    const char* key;
+    bool refuseScroll;
+  };
+  for (const Case& c : {Case{"Zed", false}, Case{"Ann", true}}) {
+    table_->First();
+    table_->Next();
+    ASSERT_EQ(table_->FieldByName("Name").AsString(), "Bob");
+    if (c.refuseScroll) table_->BeforeScroll = [](TDataSet*) { throw EDatabaseError("refused"); };
+    com::CallRecorder recorder;
+    if (c.refuseScroll) {
+      EXPECT_EQ(MessageOf([&] { table_->Locate("Name", Variant(c.key), {}); }), "refused");
+    } else {
+      EXPECT_FALSE(table_->Locate("Name", Variant(c.key), {}));
+    }
+    EXPECT_TRUE(recorder.CallsOf("Clone").empty()) << c.key;
+    table_->BeforeScroll = nullptr;
+    EXPECT_EQ(table_->FieldByName("Name").AsString(), "Bob") << c.key;
+    table_->Next();
+    EXPECT_EQ(table_->FieldByName("Name").AsString(), "Cid") << c.key;
+  }
+  EXPECT_TRUE(table_->Locate("Name", Variant("Ann"), {}));
+  EXPECT_EQ(table_->RecNo(), 1);
+  table_->Next();
+  EXPECT_EQ(table_->FieldByName("Name").AsString(), "Bob");
+}
+
 // A forward-only table has no bookmarks: Locate walks it and a partial key matches inside the value.
 TEST_F(TableTest, LocateWalksARecordsetWithoutBookmarks) {
   table_ = std::make_unique<TZedaTable>(nullptr);
