@@ -355,7 +355,7 @@ Typed Translator::Logical(const Expr& e, const Scope& scope) {
     for (const auto& t : args) values.push_back(NumberSql(t));
     if (e.op == "AND") return Numeric(Balanced(values, 0, values.size(), "&"), Kind::Integer);
     if (e.op == "OR") return Numeric(Balanced(values, 0, values.size(), "|"), Kind::Integer);
-    const std::string x = "((" + values[0] + " | " + values[1] + ") - (" + values[0] + " & " + values[1] + "))";
+    const std::string x = "jet_bxor(" + values[0] + ", " + values[1] + ")";
     if (e.op == "XOR") return Numeric(x, Kind::Integer);
     if (e.op == "EQV") return Numeric("(~" + x + ")", Kind::Integer);
     return Numeric("((~" + values[0] + ") | " + values[1] + ")", Kind::Integer);

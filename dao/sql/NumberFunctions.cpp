@@ -193,6 +193,16 @@ JET_FUNCTION(IntegerDivide) {
   });
 }
 
+// Bitwise Xor of two numbers taken as integers, as SQLite's own | and & take them. A function
+// rather than (a | b) - (a & b), which names each operand twice: nested Xors grew the statement
+// exponentially.
+JET_FUNCTION(BitXor) {
+  Guarded(c, [&] {
+    if (NullResult(c, 2, argv)) return;
+    sqlite3_result_int64(c, sqlite3_value_int64(argv[0]) ^ sqlite3_value_int64(argv[1]));
+  });
+}
+
 JET_FUNCTION(Modulo) {
   Guarded(c, [&] {
     if (NullResult(c, 2, argv)) return;
@@ -357,7 +367,7 @@ constexpr ScalarEntry kEntries[] = {
     {"jet_abs", 1, true, Abs},            {"jet_sgn", 1, true, Sgn},
     {"jet_sqr", 1, true, Sqr},            {"jet_round", -1, true, Round},
     {"jet_num", 1, true, Num},            {"jet_div", 2, true, Divide},
-    {"jet_idiv", 2, true, IntegerDivide},
+    {"jet_idiv", 2, true, IntegerDivide}, {"jet_bxor", 2, true, BitXor},
     {"jet_mod", 2, true, Modulo},         {"jet_pow", 2, true, Power},
     {"jet_add", 2, true, Add},            {"jet_subtract", 2, true, Subtract},
     {"jet_store", 2, true, Store},        {"jet_cbyte", 1, true, CByte},

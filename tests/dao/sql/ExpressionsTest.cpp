@@ -38,6 +38,19 @@ TEST(JetExpressions, TrueIsMinusOneAndLogicFollowsJet) {
   });
 }
 
+TEST(JetExpressions, BitwiseXorAndEqv) {
+  JetDatabase db;
+  ExpectValues(db, {
+      {"6 Xor 3", "5"}, {"-1 Xor 5", "-6"}, {"6 Eqv 3", "-6"}, {"5.4 Xor 1", "4"}, {"6 Xor Null", "Null"},
+      {"Null Eqv 1", "Null"},
+  });
+  // Each operand appears once in the statement: a chain of 30 used to grow past the translator's
+  // bound on its output (2 to the 30th copies of the first operand).
+  std::string chain = "1";
+  for (int i = 0; i < 30; ++i) chain += " Xor " + std::to_string(i % 7 + 1);
+  ExpectValues(db, {{chain.c_str(), "2"}});
+}
+
 TEST(JetExpressions, ArithmeticAndNullPropagation) {
   JetDatabase db;
   ExpectValues(db, {
