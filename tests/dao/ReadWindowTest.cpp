@@ -1,11 +1,38 @@
 #include <unistd.h>
 
+#include <memory>
+#include <string>
+
 #include "DaoTestEnvironment.h"
 #include "dao/recordset/RowReader.h"
 
 namespace {
 
-class ReadWindowTest : public DaoTest {};
+class ReadWindowTest : public DaoTest {
+protected:
+  // A new database whose Lines table holds (`orderOf`, i) for i in 1 .. rows, opened straight on
+  // SQLite, the way the engine's row reader sees it.
+  std::unique_ptr<dao::store::Connection> LinesDatabase(const std::string& file, int rows, const std::string& orderOf) {
+    Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+    Variant db = Call(ws, "CreateDatabase", {Path(file), ";LANGID=0x0409"});
+    Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
+    Call(db, "Close");
+    auto c = std::make_unique<dao::store::Connection>(Path(file), dao::store::Connection::Mode::ReadWrite);
+    c->Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(rows) + ") SELECT " + orderOf + ", i FROM n");
+    return c;
+  }
+  // The record source that reads the Quantity of Lines.
+  static dao::recordset::RecordSource QuantityOfLines() {
+    dao::recordset::RecordSource source;
+    source.table = "Lines";
+    dao::store::FieldDef quantity;
+    quantity.name = "Quantity";
+    quantity.type = dao::store::type::Long;
+    source.columns = {{quantity, "Quantity", "Lines"}};
+    return source;
+  }
+};
 
 // A recordset reads rows ahead; a commit by another connection must still show once the refresh
 // interval has passed, even for rows it has already read.
@@ -31,19 +58,9 @@ TEST_F(ReadWindowTest, AnotherConnectionsCommitShowsAfterTheRefreshInterval) {
 // A keyset of a few rows far apart, such as a detail's lines, reads those rows and not every row
 // between them: SQLite's progress handler counts the virtual-machine steps the reads take.
 TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
-  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
-  Variant db = Call(ws, "CreateDatabase", {Path("scattered.mdb"), ";LANGID=0x0409"});
-  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
-  Call(db, "Close");
-  dao::store::Connection c(Path("scattered.mdb"), dao::store::Connection::Mode::ReadWrite);
-  c.Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
-         "SELECT i % 1000, i FROM n");
-  dao::recordset::RecordSource source;
-  source.table = "Lines";
-  dao::store::FieldDef quantity;
-  quantity.name = "Quantity";
-  quantity.type = dao::store::type::Long;
-  source.columns = {{quantity, "Quantity", "Lines"}};
+  auto database = LinesDatabase("scattered.mdb", 100000, "i % 1000");
+  dao::store::Connection& c = *database;
+  const dao::recordset::RecordSource source = QuantityOfLines();  // the reader keeps a reference
   dao::recordset::RowReader reader(c, source);
 
   int progressCalls = 0;
@@ -61,19 +78,9 @@ TEST_F(ReadWindowTest, ScatteredKeysReadOnlyTheirOwnRows) {
 // Reading from the first record on takes one range scan for a detail's few lines; a jump reads
 // only its own row, then widens as the reads go on. SQLite's trace counts the row reads.
 TEST_F(ReadWindowTest, AWalkFromTheStartReadsAWindowAtOnce) {
-  Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
-  Variant db = Call(ws, "CreateDatabase", {Path("start.mdb"), ";LANGID=0x0409"});
-  Call(db, "Execute", {"CREATE TABLE Lines (OrderID LONG, Quantity LONG)"});
-  Call(db, "Close");
-  dao::store::Connection c(Path("start.mdb"), dao::store::Connection::Mode::ReadWrite);
-  c.Exec("INSERT INTO Lines WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) "
-         "SELECT i / 4, i FROM n");
-  dao::recordset::RecordSource source;
-  source.table = "Lines";
-  dao::store::FieldDef quantity;
-  quantity.name = "Quantity";
-  quantity.type = dao::store::type::Long;
-  source.columns = {{quantity, "Quantity", "Lines"}};
+  auto database = LinesDatabase("start.mdb", 100, "i / 4");
+  dao::store::Connection& c = *database;
+  const dao::recordset::RecordSource source = QuantityOfLines();
 
   int rowReads = 0;
   sqlite3_trace_v2(c.Handle(), SQLITE_TRACE_STMT,
