@@ -116,7 +116,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
 // Keys go into the slots of their index fields; slots before the last key that no key names hold
 // 1. "=" only when every index field has a key. A record found with ">=" counts as a match only
 // when it holds the keys.
-void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values) {
+void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values, bool inPlace) {
   const std::vector<std::string>& indexFields = currentIndexFields();
   int32_t indexFieldCount = static_cast<int32_t>(indexFields.size());
   std::vector<Variant> slots(kSeekSlots, Variant(1));
@@ -132,9 +132,13 @@ void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TS
   int32_t used = std::clamp(lastUsed > 0 ? lastUsed : indexFieldCount, 1, kSeekSlots);
   std::vector<Variant> arguments{Variant(fields.Count() == indexFieldCount ? "=" : ">=")};
   arguments.insert(arguments.end(), slots.begin(), slots.begin() + used);
-  // Setting the index orders the whole keyset again: only when the clone does not have it yet.
-  if (!SameText(Get(clone, "Index").AsString(), indexName_)) Put(clone, "Index", indexName_);
-  Call(clone, "MoveFirst");
+  // Setting the index orders the whole keyset again: only when the clone does not have it yet. The
+  // table's own recordset has it already (seeksInPlace), and Seek does not start from the current
+  // record, so it is not moved first.
+  if (!inPlace) {
+    if (!SameText(Get(clone, "Index").AsString(), indexName_)) Put(clone, "Index", indexName_);
+    Call(clone, "MoveFirst");
+  }
   kSeekCallers[static_cast<size_t>(used - 1)](clone, arguments);
   if (Get(clone, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
   Variant cloneFields = Get(clone, "Fields");
@@ -176,7 +180,7 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
         bool sought = false;
         if (tableType_ == 1) {
           if (indexName_.empty()) throw EDatabaseError(tablemsg::kIndexPropertyEmpty);
-          seekOnIndex(clone, fields, values);
+          seekOnIndex(clone, fields, values, false);
           sought = !Get(clone, "EOF").AsBoolean();
         } else {
           std::string condition = BuildLookupKeySQL(fields, values, options);
@@ -207,7 +211,7 @@ bool TZedaTable::seeksInPlace() {
 bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark) {
   bool found = false;
   try {
-    seekOnIndex(recordset_, fields, values);
+    seekOnIndex(recordset_, fields, values, true);
     found = !Get(recordset_, "EOF").AsBoolean() && !Get(recordset_, "NoMatch").AsBoolean();
   } catch (...) {
     GotoBookmarkValue(startBookmark);

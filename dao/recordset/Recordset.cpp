@@ -543,7 +543,28 @@ void RecordsetObject::seek(const com::Args& args) {
   RequireOpen();
   if (type_ != kTable) Raise(err::NotSupported);
   if (index_.empty()) Raise(err::NoCurrentIndex);
-  const store::IndexDef* index = &currentIndex();
+  // A kept index definition is checked after the search, by the file version its statement saw:
+  // checking before would cost a statement of its own. After a commit (another connection may have
+  // redefined the index) it is read again and the search runs again.
+  auto& kept = shared_->seekIndex;
+  if (!kept || !store::SameName(kept->second.name, index_)) {
+    seekOn(currentIndex(), args);
+    return;
+  }
+  const int64_t keptVersion = kept->first;
+  const auto stale = [&] { return shared_->db->Store().Sql().SeenVersion() != keptVersion; };
+  try {
+    seekOn(kept->second, args);
+  } catch (const Exception&) {
+    if (!stale()) throw;
+  }
+  if (!stale()) return;
+  kept.reset();
+  seekOn(currentIndex(), args);
+}
+
+void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& args) {
+  const store::IndexDef* index = &indexDef;
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -601,13 +622,11 @@ void RecordsetObject::seek(const com::Args& args) {
 
 const store::IndexDef& RecordsetObject::currentIndex() {
   auto& kept = shared_->seekIndex;
-  const int64_t generation = shared_->db->Store().Definitions().Generation();
-  if (kept && kept->first == generation && store::SameName(kept->second.name, index_)) return kept->second;
   store::TableDef table = baseTable();
   auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
                             [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
   if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
-  kept.emplace(generation, *index);
+  kept.emplace(shared_->db->Store().Sql().SeenVersion(), *index);
   return kept->second;
 }
 
@@ -621,8 +640,10 @@ std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index,
   for (const store::IndexField& f : index.fields)
     order += store::QuoteIdentifier(f.name) + (f.descending == forward ? " DESC, " : ", ");
   order += forward ? "rowid" : "rowid DESC";
-  store::CachedStatement lease = shared_->db->Store().Sql().Cached("SELECT rowid FROM " + tableSql(shared_->source) +
-                                                              " WHERE " + predicate + " ORDER BY " + order + " LIMIT 1");
+  // The row comes with its id, so positioning on it reads nothing more.
+  store::CachedStatement lease =
+      shared_->db->Store().Sql().Cached("SELECT rowid" + reader_->Columns() + " FROM " + tableSql(shared_->source) +
+                                        " WHERE " + predicate + " ORDER BY " + order + " LIMIT 1");
   store::Statement& probe = *lease;
   for (size_t i = 0; i < values.size(); ++i)
     jetsql::BindValue(probe.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
@@ -630,6 +651,7 @@ std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index,
   int64_t rowid = probe.Int(0);
   auto slot = shared_->positions.SlotOf(shared_->keys, rowid);
   if (!slot || shared_->keys[static_cast<size_t>(*slot)] != rowid) return std::nullopt;
+  reader_->Keep(*slot, probe, 1);
   return slot;
 }
 

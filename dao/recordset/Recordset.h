@@ -32,8 +32,8 @@ struct SharedRecords {
   KeyPositions positions;
   // False once this family has changed or added a row: the keys may then have left the source's order.
   bool inSourceOrder = true;
-  // The index definition Seek used last, and the generation of the table definitions it was read
-  // in (store::TableCache::Generation): a search per keystroke reads it once.
+  // The index definition Seek used last, and the file's version (store::Connection::SeenVersion)
+  // when it was read: a search per keystroke reads it once, and again after any commit.
   std::optional<std::pair<int64_t, store::IndexDef>> seekIndex;
   ~SharedRecords();
 };
@@ -111,7 +111,8 @@ private:
   void seek(const com::Args& args);
   // The definition of the current index; read again only when the connection's table definitions
   // may have changed (3078 for a dropped table, 3800 for a missing index).
-  const store::IndexDef& currentIndex();
+  const store::IndexDef& currentIndex();  // reads the definition of Index and keeps it
+  void seekOn(const store::IndexDef& index, const com::Args& args);
   // The slot of the first record in index order (the last for "<" and "<=") that the predicate
   // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
   // answer that way.

@@ -36,8 +36,8 @@ std::string tableName(const RecordSource& source) {
 }  // namespace
 
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
-    : connection_(connection), source_(source) {
-  const std::string select = "SELECT rowid" + columnList(source) + " FROM " + tableName(source);
+    : connection_(connection), source_(source), columns_(columnList(source)) {
+  const std::string select = "SELECT rowid" + columns_ + " FROM " + tableName(source);
   pointSql_ = select + " WHERE rowid = ?1";
   rangeSql_ = select + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
 }
@@ -105,6 +105,14 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
     if (next == runEnd) break;
     if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = readColumns(range, 1);
   }
+}
+
+void RowReader::Keep(int64_t slot, store::Statement& s, int first) {
+  // Whatever changed before this read is settled now, so the next Read does not drop the row.
+  databaseChanged();
+  windowStart_ = slot;
+  windowSize_ = kFirstWindow;
+  window_.assign(1, readColumns(s, first));
 }
 
 const std::vector<Variant>* RowReader::Read(const std::vector<int64_t>& keys, int64_t slot) {

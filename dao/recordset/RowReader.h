@@ -27,6 +27,10 @@ public:
   const std::vector<Variant>* Read(const std::vector<int64_t>& keys, int64_t slot);
   // Forgets what was read ahead (after this recordset changed a row).
   void Invalidate() { windowStart_ = -1; }
+  // The column list of this reader's statements (", a, b"), for a search that reads the row it
+  // finds in the same step; Keep then takes that row as read, from the statement's column `first`.
+  const std::string& Columns() const { return columns_; }
+  void Keep(int64_t slot, store::Statement& s, int first);
 
 private:
   bool databaseChanged();
@@ -37,6 +41,7 @@ private:
   // the same table (a detail following its master) finds them prepared.
   store::Connection& connection_;
   const RecordSource& source_;
+  std::string columns_;
   std::string pointSql_;
   std::string rangeSql_;
   int64_t dataVersion_ = -1;

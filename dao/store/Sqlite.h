@@ -57,6 +57,14 @@ public:
   // sqlite3_total_changes does not move when changes are undone.
   int64_t Rollbacks() const { return rollbacks_; }
   void NoteRollback() { ++rollbacks_; }
+  // The main file's version as the last statement's read transaction found it: it moves with every
+  // commit, this connection's and others'. Free to ask, unlike PRAGMA data_version, but only as
+  // fresh as the last statement run.
+  int64_t SeenVersion() const {
+    unsigned int version = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+  }
 
 private:
   friend class CachedStatement;

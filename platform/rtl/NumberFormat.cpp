@@ -1,6 +1,7 @@
 #include "platform/rtl/NumberFormat.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,10 +24,13 @@ double BankersRound(double value) {
 std::string FloatToStr(double value, const TFormatSettings& settings) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  // Fifteen significant digits as printf's %.15G writes them; to_chars does not go through the
+  // locale and the stream machinery, and every field value read is turned into text here.
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15G", value);
-  std::string text(buffer);
-  size_t e = text.find('E');
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  std::string text(buffer, written.ptr);
+  size_t e = text.find('e');
+  if (e != std::string::npos) text[e] = 'E';
   if (e != std::string::npos) {  // "1E+20" -> "1E20", "2.5E-05" -> "2.5E-5"
     std::string mantissa = text.substr(0, e);
     int exponent = std::atoi(text.c_str() + e + 1);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
 #include "platform/rtl/Exceptions.h"
 
 namespace {
@@ -18,6 +23,28 @@ TEST(NumberFormat, FloatTextsUseTheDecimalSeparator) {
   EXPECT_EQ(CurrToStr({-10000}), "-1");
   EXPECT_DOUBLE_EQ(*TryStrToFloat(" 2,5 ", comma), 2.5);
   EXPECT_DOUBLE_EQ(*TryStrToFloat("-1.5e3"), -1500);
+}
+
+// The text of a double is printf's %.15G with the exponent written without its sign and zeros:
+// checked against printf itself over values of every magnitude, subnormals and round numbers.
+TEST(NumberFormat, FloatTextsAreFifteenSignificantDigits) {
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 200000; ++i) {
+    double value;
+    if (i % 4 == 0) {
+      value = static_cast<double>(static_cast<int64_t>(random() >> (i % 60))) / 1000.0;
+    } else {
+      uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    }
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.15G", value);
+    std::string expected(printed);
+    if (size_t e = expected.find('E'); e != std::string::npos)
+      expected = expected.substr(0, e) + "E" + std::to_string(std::atoi(printed + e + 1));
+    ASSERT_EQ(FloatToStr(value), expected) << printed;
+  }
 }
 
 TEST(NumberFormat, MalformedNumbersAreRefused) {
