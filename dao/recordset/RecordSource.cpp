@@ -1,5 +1,7 @@
 #include "dao/recordset/RecordSource.h"
 
+#include "dao/recordset/RowReader.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -360,18 +362,51 @@ RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSn
   return source;
 }
 
-std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source) {
-  std::string sql = "SELECT rowid FROM " + aliasedTable(source);
-  if (!source.where.empty()) sql += " WHERE " + source.where;
-  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
-  store::Connection& connection = db.Store().Sql();
+namespace {
+
+// Runs `sql` with the source's bound values (and `extra` after them), prepared once when the
+// source's statements recur; `row` sees each row.
+template <typename Row>
+void runKeysetQuery(store::Connection& connection, const RecordSource& source, const std::string& sql,
+                    std::optional<int64_t> extra, Row&& row) {
   std::optional<store::CachedStatement> kept;
   std::optional<store::Statement> own;
   store::Statement& s = source.recurs ? *kept.emplace(connection.Cached(sql)) : own.emplace(connection.Prepare(sql));
   for (size_t i = 0; i < source.whereValues.size(); ++i)
     jetsql::BindValue(s.Handle(), static_cast<int>(i + 1), source.whereValues[i], source.whereTypes[i]);
+  if (extra) s.Bind(static_cast<int>(source.whereValues.size() + 1), *extra);
+  while (s.Step()) row(s);
+}
+
+}  // namespace
+
+std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
+                                std::vector<std::vector<Variant>>* firstRows) {
+  store::Connection& connection = db.Store().Sql();
+  const std::string from = " FROM " + aliasedTable(source);
   std::vector<int64_t> keys;
-  while (s.Step()) keys.push_back(s.Int(0));
+  if (firstRows && source.orderBy.empty()) {
+    // The first records with their values; only when there are more, the rest of the ids, from
+    // where the first statement stopped.
+    firstRows->clear();
+    std::string first = "SELECT rowid" + RowReader::ColumnList(source) + from;
+    if (!source.where.empty()) first += " WHERE " + source.where;
+    first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
+    runKeysetQuery(connection, source, first, std::nullopt, [&](store::Statement& s) {
+      keys.push_back(s.Int(0));
+      if (keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
+    });
+    if (keys.size() <= kFirstRowsRead) return keys;
+    const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
+    std::string rest = "SELECT rowid" + from + " WHERE " +
+                       (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
+    runKeysetQuery(connection, source, rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+    return keys;
+  }
+  std::string sql = "SELECT rowid" + from;
+  if (!source.where.empty()) sql += " WHERE " + source.where;
+  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  runKeysetQuery(connection, source, sql, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
   return keys;
 }
 

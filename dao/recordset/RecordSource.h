@@ -58,8 +58,12 @@ struct RecordSource {
 // 3078 for an unknown table or query, the SQL syntax errors, 3061 for missing parameters.
 RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot);
 
-// The row ids of the source in record order.
-std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source);
+// The row ids of the source in record order. With `firstRows`, a source in row id order also
+// hands over the values of its first records (at most kFirstRowsRead, as RowReader reads them),
+// read with their ids: a small keyset - a detail's lines - then needs no further read.
+constexpr size_t kFirstRowsRead = 16;
+std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
+                                std::vector<std::vector<Variant>>* firstRows = nullptr);
 
 // False only when another connection dropped the user table that the source reads.
 bool BaseTableExists(DatabaseContext& db, const RecordSource& source);

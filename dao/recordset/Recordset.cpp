@@ -56,7 +56,7 @@ std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const S
   auto shared = std::make_shared<SharedRecords>();
   shared->db = db;
   shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
-  shared->keys = ReadKeyset(*db, shared->source);
+  shared->keys = ReadKeyset(*db, shared->source, &shared->firstRows);
   if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
     shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   return shared;
@@ -111,6 +111,8 @@ RecordsetObject::RecordsetObject(std::shared_ptr<ErrorLog> errors, std::shared_p
       options_(options),
       index_(spec_.index),
       reader_(std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source)) {
+  reader_->KeepFirst(std::move(shared_->firstRows));
+  shared_->firstRows.clear();
   changed_.assign(shared_->source.columns.size(), false);
   holdTable();
 }
@@ -681,6 +683,8 @@ void RecordsetObject::reload(const SourceSpec& spec, std::optional<int64_t> key)
   reader_.reset();
   shared_ = fresh;
   reader_ = std::make_unique<RowReader>(shared_->db->Store().Sql(), shared_->source);
+  reader_->KeepFirst(std::move(shared_->firstRows));
+  shared_->firstRows.clear();
   holdTable();
   spec_ = spec;
   auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();

@@ -28,6 +28,7 @@ struct SharedRecords {
   DatabaseContextPtr db;
   RecordSource source;
   std::vector<int64_t> keys;  // kDeletedKey marks a row this recordset family deleted
+  std::vector<std::vector<Variant>> firstRows;  // read with the keys, until the first reader takes them
   size_t deleted = 0;
   KeyPositions positions;
   // False once this family has changed or added a row: the keys may then have left the source's order.

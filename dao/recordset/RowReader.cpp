@@ -1,7 +1,5 @@
 #include "dao/recordset/RowReader.h"
 
-#include <time.h>
-
 #include "dao/recordset/Recordset.h"
 #include "dao/sql/Storage.h"
 
@@ -15,7 +13,7 @@ constexpr int64_t kFirstWindow = 1;
 // The first read of the first record starts a walk from the start (a grid filling its rows, a
 // detail's lines read after each master move): it reads a window at once, so a detail whose few
 // lines lie close together costs one scan instead of a lookup and then growing windows.
-constexpr int64_t kStartWindow = 16;
+constexpr int64_t kStartWindow = static_cast<int64_t>(kFirstRowsRead);
 constexpr int64_t kWindow = 256;
 // The widest gap between neighbouring row ids that one range scan reads across: the rows in a gap
 // are read and thrown away, so beyond a few of them a lookup per row is cheaper. Without the limit
@@ -23,20 +21,28 @@ constexpr int64_t kWindow = 256;
 // between its first and its last.
 constexpr int64_t kMaxGap = 16;
 
-std::string columnList(const RecordSource& source) {
-  std::string list;
-  for (const ColumnMeta& c : source.columns) list += ", " + store::QuoteIdentifier(c.column);
-  return list;
-}
-
 std::string tableName(const RecordSource& source) {
   return (source.temporary ? "temp." : "") + store::QuoteIdentifier(source.table);
 }
 
 }  // namespace
 
+std::string RowReader::ColumnList(const RecordSource& source) {
+  std::string list;
+  for (const ColumnMeta& c : source.columns) list += ", " + store::QuoteIdentifier(c.column);
+  return list;
+}
+
+std::vector<Variant> RowReader::ReadRow(store::Statement& s, int first, const RecordSource& source) {
+  std::vector<Variant> row;
+  row.reserve(source.columns.size());
+  for (size_t i = 0; i < source.columns.size(); ++i)
+    row.push_back(jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source.columns[i].def.type));
+  return row;
+}
+
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
-    : connection_(connection), source_(source), columns_(columnList(source)) {
+    : connection_(connection), source_(source), columns_(ColumnList(source)) {
   const std::string select = "SELECT rowid" + columns_ + " FROM " + tableName(source);
   pointSql_ = select + " WHERE rowid = ?1";
   rangeSql_ = select + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
@@ -49,27 +55,12 @@ bool RowReader::databaseChanged() {
     ownChanges_ = changes;
     changed = true;
   }
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-  if (lastCheckMs_ >= 0 && nowMs - lastCheckMs_ < kRefreshIntervalMs) return changed;
-  lastCheckMs_ = nowMs;
-  // data_version moves when another connection commits.
-  store::CachedStatement read = connection_.Cached("PRAGMA data_version");
-  int64_t version = read->Step() ? read->Int(0) : 0;
+  int64_t version = connection_.RecentForeignVersion();
   if (version != dataVersion_) {
     dataVersion_ = version;
     changed = true;
   }
   return changed;
-}
-
-std::vector<Variant> RowReader::readColumns(store::Statement& s, int first) {
-  std::vector<Variant> row;
-  row.reserve(source_.columns.size());
-  for (size_t i = 0; i < source_.columns.size(); ++i)
-    row.push_back(jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source_.columns[i].def.type));
-  return row;
 }
 
 void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
@@ -92,7 +83,7 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
   if (runEnd - slot == 1) {
     store::CachedStatement point = connection_.Cached(pointSql_);
     point->Bind(1, keys[slot]);
-    if (point->Step()) window_[0] = readColumns(*point, 1);
+    if (point->Step()) window_[0] = ReadRow(*point, 1, source_);
     return;
   }
   store::CachedStatement lease = connection_.Cached(rangeSql_);
@@ -103,7 +94,7 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
     int64_t rowid = range.Int(0);
     while (next < runEnd && (keys[next] == kDeletedKey || keys[next] < rowid)) ++next;
     if (next == runEnd) break;
-    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = readColumns(range, 1);
+    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = ReadRow(range, 1, source_);
   }
 }
 
@@ -112,7 +103,16 @@ void RowReader::Keep(int64_t slot, store::Statement& s, int first) {
   databaseChanged();
   windowStart_ = slot;
   windowSize_ = kFirstWindow;
-  window_.assign(1, readColumns(s, first));
+  window_.assign(1, ReadRow(s, first, source_));
+}
+
+void RowReader::KeepFirst(std::vector<std::vector<Variant>> rows) {
+  if (rows.empty()) return;
+  databaseChanged();
+  windowStart_ = 0;
+  windowSize_ = kStartWindow;
+  window_.clear();
+  for (auto& row : rows) window_.emplace_back(std::move(row));
 }
 
 const std::vector<Variant>* RowReader::Read(const std::vector<int64_t>& keys, int64_t slot) {

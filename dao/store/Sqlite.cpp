@@ -1,5 +1,7 @@
 #include "dao/store/Sqlite.h"
 
+#include <time.h>
+
 #include <algorithm>
 
 #include "dao/sql/JetSql.h"
@@ -54,6 +56,17 @@ void Connection::Exec(const std::string& sql) {
 Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql); }
 
 CachedStatement Connection::Cached(const std::string& sql) { return CachedStatement(*this, sql); }
+
+int64_t Connection::RecentForeignVersion() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const int64_t nowMs = static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (foreignCheckedMs_ >= 0 && nowMs - foreignCheckedMs_ < kForeignCommitCheckMs) return foreignVersion_;
+  foreignCheckedMs_ = nowMs;
+  CachedStatement read = Cached("PRAGMA data_version");
+  foreignVersion_ = read->Step() ? read->Int(0) : 0;
+  return foreignVersion_;
+}
 
 CachedStatement::CachedStatement(Connection& connection, const std::string& sql) {
   auto& cache = connection.cache_;

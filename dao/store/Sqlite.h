@@ -65,6 +65,11 @@ public:
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &version);
     return version;
   }
+  // PRAGMA data_version (it moves when another connection commits), asked at most once per
+  // interval for all the readers of this connection: rows read ahead are kept as a read cache with
+  // a short page timeout would keep them.
+  static constexpr int kForeignCommitCheckMs = 10;
+  int64_t RecentForeignVersion();
 
 private:
   friend class CachedStatement;
@@ -72,6 +77,8 @@ private:
   std::string path_;
   sqlite3* db_ = nullptr;
   int64_t rollbacks_ = 0;
+  int64_t foreignVersion_ = 0;
+  int64_t foreignCheckedMs_ = -1;
   std::unordered_map<std::string, std::shared_ptr<CacheEntry>> cache_;
 };
 

@@ -16,12 +16,12 @@ std::string key(const std::string& name) {
 }  // namespace
 
 TableCache::Stamp TableCache::stamp() {
-  const auto pragma = [&](const char* sql) {
-    CachedStatement read = connection_.Cached(sql);
-    return read->Step() ? read->Int(0) : 0;
-  };
-  return {sqlite3_total_changes64(connection_.Handle()), connection_.Rollbacks(), pragma("PRAGMA data_version"),
-          pragma("PRAGMA schema_version")};
+  // Another connection's commit moves data_version; this connection's changes of definitions
+  // write the system tables (total changes) and its commits move the file's version, which the
+  // statement just run has made current: no second statement for the schema version.
+  CachedStatement read = connection_.Cached("PRAGMA data_version");
+  const int64_t foreign = read->Step() ? read->Int(0) : 0;
+  return {sqlite3_total_changes64(connection_.Handle()), connection_.Rollbacks(), foreign, connection_.SeenVersion()};
 }
 
 void TableCache::refresh() {

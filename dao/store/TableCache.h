@@ -2,8 +2,7 @@
 // The table definitions this connection has read, kept while nothing can have changed them:
 // opening a recordset asks for its table's definition each time, and reading it costs a dozen
 // statements. Every definition is forgotten when this connection changes any row (the system
-// tables hold the definitions) or rolls changes back, when the SQLite schema changes, and when
-// another connection commits.
+// tables hold the definitions), commits or rolls changes back, and when another connection commits.
 
 #include <any>
 #include <array>
