@@ -218,7 +218,7 @@ bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
     std::string text;
     if (read) {
       auto daoField = [&] {
-        return ownFields ? daoFields_[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+        return ownFields ? daoFields()[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
       };
       Variant value = Variant::Null();
       if (recordValues && i < recordValues->items.size()) {

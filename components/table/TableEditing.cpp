@@ -129,7 +129,7 @@ void TZedaTable::writeChangedValues(TRecordBuffer buffer) {
     Variant value = daoValueOf(static_cast<int>(i), values[i]);
     // A date text that does not convert leaves the DAO field as it was.
     if (value.IsNull() && !values[i].text.empty()) continue;
-    Put(daoFields_[i], "Value", value);
+    Put(daoFields()[i], "Value", value);
   }
 }
 

@@ -230,7 +230,16 @@ std::string TZedaTable::defaultTextOf(const Variant& field, int32_t type) {
   }
 }
 
+// The field objects are fetched when something first needs them (a post, a field read, the field
+// definitions): a detail opens a new recordset on every master move and is mostly only read.
 void TZedaTable::cacheFieldObjects() {
+  daoFields_.clear();
+  fieldObjectsPending_ = true;
+  readsWholeRecords_ = hasMember(recordset_, "RecordValues");
+}
+
+const std::vector<Variant>& TZedaTable::daoFields() {
+  if (!fieldObjectsPending_) return daoFields_;
   const Variant fields = Get(recordset_, "Fields");
   const int32_t count = Count(fields);
   Variant objects = Variant::CreateArray(0, count, VarType::Empty);
@@ -240,7 +249,8 @@ void TZedaTable::cacheFieldObjects() {
     objects.SetArrayItem(i, daoFields_.back());
   }
   fieldObjects_ = objects;
-  readsWholeRecords_ = hasMember(recordset_, "RecordValues");
+  fieldObjectsPending_ = false;
+  return daoFields_;
 }
 
 void TZedaTable::closeDaoRecordset() {
@@ -250,6 +260,7 @@ void TZedaTable::closeDaoRecordset() {
     }
   }
   daoFields_.clear();
+  fieldObjectsPending_ = false;
   try {
     Call(recordset_, "Close");
   } catch (const Exception&) {
@@ -340,6 +351,7 @@ void TZedaTable::BuildFieldDefs() {
     OpenDaoRecordset();
     cacheFieldObjects();
   }
+  daoFields();
   const int32_t count = fieldObjects_.ArrayHighBound() + 1;
   for (int32_t i = 0; i < count; ++i) {
     Variant field = fieldObjects_.ArrayItem(i);

@@ -79,7 +79,7 @@ std::string TZedaBlobStream::readFromDao(TZedaRecordHeader::Value& value) {
   std::string data;
   if (moves) table_.GotoBookmarkValue(header.bookmark);
   try {
-    Variant daoField = table_.daoFields_[static_cast<size_t>(index)];
+    Variant daoField = table_.daoFields()[static_cast<size_t>(index)];
     Variant clone;  // outlives the field read from it
     if (other && editing) {
       clone = daoapi::Call(table_.recordset_, "Clone");

@@ -322,6 +322,7 @@ private:
   void readFieldProperties();
   std::string defaultTextOf(const Variant& field, int32_t type);
   void cacheFieldObjects();
+  const std::vector<Variant>& daoFields();  // the recordset's field objects, fetched on first use
   void closeDaoRecordset();
   void describeFields();
   void prepareFieldComponents();
@@ -472,6 +473,7 @@ private:
   bool encrypterReady_ = false;
   Variant fieldObjects_;
   std::vector<Variant> daoFields_;       // the same field objects, for the per-record reads
+  bool fieldObjectsPending_ = false;     // the recordset's field objects are still to be fetched
   bool readsWholeRecords_ = false;       // the recordset hands over a record's values in one call
   std::vector<TField*> fieldOfDef_;      // the field component of each field definition, or null
   int32_t daoOpenOptions_ = 0;

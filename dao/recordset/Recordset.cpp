@@ -553,14 +553,16 @@ void RecordsetObject::seek(const com::Args& args) {
     seekOn(currentIndex(), args);
     return;
   }
+  // A search the kept definition refuses may run no statement that would tell: it is tried again
+  // on the definition read anew, which refuses it again if it still holds.
   const int64_t keptVersion = kept->first;
-  const auto stale = [&] { return shared_->db->Store().Sql().SeenVersion() != keptVersion; };
+  bool refused = false;
   try {
     seekOn(kept->second, args);
   } catch (const Exception&) {
-    if (!stale()) throw;
+    refused = true;
   }
-  if (!stale()) return;
+  if (!refused && shared_->db->Store().Sql().SeenVersion() == keptVersion) return;
   kept.reset();
   seekOn(currentIndex(), args);
 }

@@ -107,6 +107,32 @@ TEST_F(ReadWindowTest, AWalkFromTheStartReadsAWindowAtOnce) {
   sqlite3_trace_v2(c.Handle(), 0, nullptr, nullptr);
 }
 
+// A recordset in row id order reads its first records with their ids and the ids of the rest after
+// them: every record once and in order, at and around the number read first, with and without a
+// restriction and with bound values before the continuation's own.
+TEST_F(ReadWindowTest, KeysetReadWithItsFirstRecordsHoldsEveryRecordOnce) {
+  for (int rows : {32, 33, 34, 80}) {
+    const std::string file = "first" + std::to_string(rows) + ".mdb";
+    LinesDatabase(file, rows, "i % 2");
+    Variant db = Call(Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2}), "OpenDatabase", {Variant(Path(file))});
+    struct Case {
+      const char* source;
+      int first, step;  // the quantities expected: first, first + step, ... up to rows
+    };
+    for (const Case& c : {Case{"Lines", 1, 1}, Case{"SELECT * FROM Lines WHERE OrderID = 1", 1, 2},
+                          Case{"SELECT * FROM Lines WHERE OrderID = 1 AND Quantity > 2", 3, 2}}) {
+      std::vector<int> expected, read;
+      for (int q = c.first; q <= rows; q += c.step) expected.push_back(q);
+      Variant rs = Call(db, "OpenRecordset", {Variant(c.source), 2});
+      for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext"))
+        read.push_back(Get(Get(rs, "Fields", {Variant("Quantity")}), "Value").AsInteger());
+      EXPECT_EQ(read, expected) << c.source << ", " << rows << " rows";
+      EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), static_cast<int>(expected.size())) << c.source;
+    }
+    Call(db, "Close");
+  }
+}
+
 // A detail's recordset: a Select restricted on an indexed field. Opened again and requeried on the
 // same connection (its statements and the table's definition kept), it still sees the rows
 // another connection added and changed meanwhile.

@@ -415,6 +415,11 @@ TEST_F(RecordsetTest, SeekFollowsAnIndexRedefinedByAnotherConnection) {
   Call(other, "Execute", {"CREATE INDEX ByCityName ON People (Score)"});
   Call(rs, "Seek", {">=", 8});
   EXPECT_EQ(Field(rs, "Name").AsString(), "Eva");
+  // Two keys, more than the index had the last time: not refused on the old definition.
+  Call(other, "Execute", {"DROP INDEX ByCityName ON People"});
+  Call(other, "Execute", {"CREATE INDEX ByCityName ON People (Score, City)"});
+  Call(rs, "Seek", {"=", 9, "Oslo"});
+  EXPECT_EQ(Field(rs, "Name").AsString(), "Cid");
 }
 
 // Seek asks the index for its record while the keyset keeps the index order: duplicates of a key
