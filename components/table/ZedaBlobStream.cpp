@@ -17,7 +17,7 @@ std::unique_ptr<TStream> TZedaTable::OpenBlobStream(TField* field, TBlobStreamMo
 }
 
 TZedaBlobStream::TZedaBlobStream(TBlobField& field, TBlobStreamMode mode)
-    : field_(field), table_(static_cast<TZedaTable&>(*field.DataSet())), mode_(mode) {
+    : field_(field), table_(static_cast<TZedaTable&>(*field.DataSet())) {
   if (mode == TBlobStreamMode::bmWrite && table_.readOnly_) throw EDatabaseError(tablemsg::kWriteReadOnly);
   buffer_ = table_.StateBuffer();
   if (!buffer_) return;

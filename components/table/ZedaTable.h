@@ -508,7 +508,6 @@ private:
   TBlobField& field_;
   TZedaTable& table_;
   TRecordBuffer buffer_ = nullptr;
-  TBlobStreamMode mode_;
   bool open_ = true;
   bool modified_ = false;
   int64_t position_ = 0;
