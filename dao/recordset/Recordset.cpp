@@ -51,12 +51,27 @@ std::unordered_set<int64_t> matchingKeys(store::Connection& c, const std::string
 
 bool isTextType(int type) { return type == store::type::Text || type == store::type::Memo || type == store::type::Char; }
 
-// The source read afresh: its base table and keyset, cut to the spec's MaxRecords.
-std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const SourceSpec& spec, int type) {
+std::shared_ptr<SharedRecords> readRecords(const DatabaseContextPtr& db, const SourceSpec& spec, int type) {
   auto shared = std::make_shared<SharedRecords>();
   shared->db = db;
   shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
   shared->keys = ReadKeyset(*db, shared->source, &shared->firstRows);
+  return shared;
+}
+
+// The source read afresh: its base table and keyset, cut to the spec's MaxRecords. The kept
+// definitions it opens with are checked by the keyset's own statement; when another connection
+// committed meanwhile (or the open failed on them), it is opened again on definitions checked first.
+std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const SourceSpec& spec, int type) {
+  std::shared_ptr<SharedRecords> shared;
+  try {
+    store::TableCache::DeferredCheck check(db->Store().Definitions());
+    shared = readRecords(db, spec, type);
+    if (!check.Confirmed()) shared.reset();
+  } catch (const Exception&) {
+    shared.reset();
+  }
+  if (!shared) shared = readRecords(db, spec, type);
   if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
     shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   return shared;

@@ -42,8 +42,17 @@ std::vector<Variant> RowReader::ReadRow(store::Statement& s, int first, const Re
 }
 
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
-    : connection_(connection), source_(source), columns_(ColumnList(source)) {
-  const std::string select = "SELECT rowid" + columns_ + " FROM " + tableName(source);
+    : connection_(connection), source_(source) {}
+
+// Written when first needed: a recordset whose records all came with its keyset (a detail's few
+// lines) never reads a row by id.
+const std::string& RowReader::Columns() {
+  if (columns_.empty()) columns_ = ColumnList(source_);
+  return columns_;
+}
+
+void RowReader::writeStatements() {
+  const std::string select = "SELECT rowid" + Columns() + " FROM " + tableName(source_);
   pointSql_ = select + " WHERE rowid = ?1";
   rangeSql_ = select + " WHERE rowid BETWEEN ?1 AND ?2 ORDER BY rowid";
 }
@@ -80,6 +89,7 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
   }
   windowStart_ = slot;
   window_.assign(static_cast<size_t>(runEnd - slot), std::nullopt);
+  if (pointSql_.empty()) writeStatements();
   if (runEnd - slot == 1) {
     store::CachedStatement point = connection_.Cached(pointSql_);
     point->Bind(1, keys[slot]);

@@ -36,11 +36,12 @@ public:
   void Invalidate() { windowStart_ = -1; }
   // The column list of this reader's statements (", a, b"), for a search that reads the row it
   // finds in the same step; Keep then takes that row as read, from the statement's column `first`.
-  const std::string& Columns() const { return columns_; }
+  const std::string& Columns();
   void Keep(int64_t slot, store::Statement& s, int first);
 
 private:
   bool databaseChanged();
+  void writeStatements();
   void fillWindow(const std::vector<int64_t>& keys, int64_t slot);
 
   // The statements come from the connection's cache for each use, so that the next recordset on

@@ -36,8 +36,26 @@ public:
     return std::any_cast<T&>(derived_);
   }
 
+  // While one lives, a check finds what is kept current without asking SQLite when this
+  // connection has changed nothing since the last check; Confirmed() then tells, after the
+  // holder's own statement has run, whether anything was committed since that check (the file's
+  // version that statement found). A recordset's open reads its keyset right after its
+  // definitions, and the statement a check costs is a fifth of a small detail's open.
+  class DeferredCheck {
+  public:
+    explicit DeferredCheck(TableCache& cache) : cache_(cache) { ++cache_.deferring_; }
+    ~DeferredCheck() { --cache_.deferring_; }
+    DeferredCheck(const DeferredCheck&) = delete;
+    DeferredCheck& operator=(const DeferredCheck&) = delete;
+    bool Confirmed() const { return cache_.connection_.SeenVersion() == cache_.stamp_[kSeenVersion]; }
+
+  private:
+    TableCache& cache_;
+  };
+
 private:
   using Stamp = std::array<int64_t, 4>;
+  static constexpr size_t kSeenVersion = 3;
   Stamp stamp();
   void refresh();  // forgets everything kept when the stamp moved
 
@@ -46,6 +64,7 @@ private:
   std::unordered_map<std::string, TableDef> tables_;
   std::any derived_;
   int64_t generation_ = 0;
+  int deferring_ = 0;
 };
 
 }  // namespace dao::store

@@ -174,6 +174,9 @@ TEST_F(SchemaTest, RecordsetSeesDefinitionChangedByAnotherConnection) {
 
   Call(second, "Execute", {"ALTER TABLE Items ADD COLUMN Extra TEXT(10)"});
   EXPECT_EQ(fieldCount(), 3);
+  // The kept definition names a column that is gone: the open does not fail on it.
+  Call(second, "Execute", {"ALTER TABLE Items DROP COLUMN Extra"});
+  EXPECT_EQ(fieldCount(), 2);
 
   Variant name = Get(Get(Get(Get(second, "TableDefs"), "Item", {"Items"}), "Fields"), "Item", {"Name"});
   Put(name, "Required", Variant(true));
