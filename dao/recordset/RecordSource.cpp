@@ -1,13 +1,12 @@
 #include "dao/recordset/RecordSource.h"
 
-#include "dao/recordset/RowReader.h"
-
 #include <algorithm>
 #include <atomic>
 
 #include <sqlite3.h>
 
 #include "dao/DaoErrors.h"
+#include "dao/recordset/RowReader.h"
 #include "dao/recordset/SourceShapes.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
