@@ -19,13 +19,6 @@ enum EditMode { kEditNone = 0, kEditInProgress = 1, kEditAdd = 2 };
 // Keyset rows read by one statement as the recordset walks.
 constexpr int64_t kWindowRows = 100;
 
-Variant bookmarkOfSlot(int64_t slot) {
-  auto number = static_cast<uint32_t>(slot + 1);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
-  return Variant::FromBytes(bytes);
-}
-
 // The one table a SELECT reads from, when it reads plain rows of a single table.
 std::string singleTable(const jetsql::Statement& statement) {
   if (statement.kind != jetsql::StatementKind::Select || statement.select->cores.size() != 1) return {};
@@ -230,7 +223,7 @@ std::unique_ptr<Statement> OdbcRecordset::readByKey(const std::vector<Variant>& 
 
 // --- positions ------------------------------------------------------------------------------
 
-void OdbcRecordset::requireOpen() const {
+void OdbcRecordset::RequireOpen() const {
   if (closed_) Raise(err::ObjectInvalid);
   session_->Live();
 }
@@ -410,7 +403,7 @@ void OdbcRecordset::readWindow() {
 // --- values ---------------------------------------------------------------------------------
 
 Variant OdbcRecordset::Value(int index) {
-  requireOpen();
+  RequireOpen();
   if (index < 0 || index >= static_cast<int>(columns_.size())) Raise(err::ItemNotFound);
   if (editMode_ != kEditNone) return edit_[static_cast<size_t>(index)];
   return currentRow()[static_cast<size_t>(index)];
@@ -424,7 +417,7 @@ int64_t OdbcRecordset::ValueSize(int index) {
 }
 
 void OdbcRecordset::SetValue(int index, const Variant& value) {
-  requireOpen();
+  RequireOpen();
   if (index < 0 || index >= static_cast<int>(columns_.size())) Raise(err::ItemNotFound);
   if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
   const OdbcColumn& column = columns_[static_cast<size_t>(index)];
@@ -570,7 +563,7 @@ std::vector<Variant> OdbcRecordset::insertRow() {
 }
 
 void OdbcRecordset::update() {
-  requireOpen();
+  RequireOpen();
   if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
   if (editMode_ == kEditInProgress) {
     requireCurrent();
@@ -619,7 +612,7 @@ void OdbcRecordset::forgetRows() {
 // --- finding and derived recordsets ---------------------------------------------------------
 
 void OdbcRecordset::find(const std::string& condition, bool fromStart, bool forward) {
-  requireOpen();
+  RequireOpen();
   if (type_ == kForwardOnly || !keyed()) Raise(err::NotSupported);
   ServerStatement query;
   std::string keys;
@@ -644,7 +637,7 @@ void OdbcRecordset::find(const std::string& condition, bool fromStart, bool forw
 }
 
 Variant OdbcRecordset::openRecordset(const com::Args& args) {
-  requireOpen();
+  RequireOpen();
   RecordsetSpec spec = spec_;
   if (!filter_.empty()) spec.filter = spec.filter.empty() ? filter_ : "(" + spec.filter + ") AND (" + filter_ + ")";
   if (!sort_.empty()) spec.sort = sort_;
@@ -652,7 +645,7 @@ Variant OdbcRecordset::openRecordset(const com::Args& args) {
 }
 
 void OdbcRecordset::requery() {
-  requireOpen();
+  RequireOpen();
   if (editMode_ != kEditNone) cancelUpdate();
   session_->ForgetTables();
   load();
@@ -671,129 +664,89 @@ Variant OdbcRecordset::fields() {
 
 const com::MemberTable& OdbcRecordset::Table() const {
   using R = OdbcRecordset;
-  auto action = [](void (R::*member)()) {
-    return [member](R& r, const com::Args&) {
-      r.requireOpen();
-      (r.*member)();
-      return Variant();
-    };
-  };
   auto notSupported = [](R& r, const com::Args&) -> Variant { r.Raise(err::NotSupported); };
-  static const com::MemberTable table =
-      com::MemberTableBuilder<R>("Recordset")
-          .Property("Fields", [](R& r, const com::Args&) { r.requireOpen(); return r.fields(); })
-          .Method("MoveFirst", action(&R::moveFirst))
-          .Method("MoveLast", action(&R::moveLast), 0, 1)
-          .Method("MoveNext", action(&R::moveNext))
-          .Method("MovePrevious", action(&R::movePrevious))
-          .Method("Move", [](R& r, const com::Args& a) {
-                    r.requireOpen();
-                    r.move(a.Integer(0), a[1]);
-                    return Variant();
-                  }, 1, 2)
-          .Property("BOF", [](R& r, const com::Args&) { r.requireOpen(); return DaoBool(r.bof_); })
-          .Property("EOF", [](R& r, const com::Args&) { r.requireOpen(); return DaoBool(r.eof_); })
-          .Property("Bookmark", [](R& r, const com::Args&) {
-                      r.requireOpen();
-                      r.checkBackwards();
-                      r.requireCurrent();
-                      return bookmarkOfSlot(r.pos_);
-                    },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      r.requireOpen();
-                      r.checkBackwards();
-                      int64_t slot = r.slotOfBookmark(v);
-                      if (!r.live(slot)) r.Raise(err::RecordDeleted);
-                      r.setPosition(slot);
-                    })
-          .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
-          .Property("LastModified", [](R& r, const com::Args&) -> Variant {
-                      if (!r.lastModified_) r.Raise(err::InvalidBookmark);
-                      return bookmarkOfSlot(*r.lastModified_);
-                    })
-          .Property("AbsolutePosition", [](R& r, const com::Args&) {
-                      r.requireOpen();
-                      r.checkBackwards();
-                      return Variant(static_cast<int32_t>(r.absolutePosition()));
-                    },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      r.requireOpen();
-                      r.checkBackwards();
-                      r.setAbsolutePosition(v.AsInt64());
-                    })
-          .Property("PercentPosition", [](R& r, const com::Args&) {
-                      r.requireOpen();
-                      int64_t n = r.recordCount();
-                      return Variant(static_cast<float>(n == 0 || !r.hasCurrent() ? 0.0 : 100.0 * (r.absolutePosition() + 1) / n));
-                    },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      r.requireOpen();
-                      r.checkBackwards();
-                      double percent = v.AsDouble();
-                      if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
-                      int64_t n = r.recordCount();
-                      if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
-                    })
-          .Property("RecordCount", [](R& r, const com::Args&) { r.requireOpen(); return Variant(static_cast<int32_t>(r.recordCount())); })
-          .Method("AddNew", action(&R::addNew))
-          .Method("Edit", action(&R::edit))
-          .Method("Update", [](R& r, const com::Args&) { r.update(); return Variant(); }, 0, 2)
-          .Method("CancelUpdate", [](R& r, const com::Args&) { r.requireOpen(); r.cancelUpdate(); return Variant(); }, 0, 1)
-          .Method("Delete", action(&R::remove))
-          .Property("EditMode", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.editMode_)); })
-          .Property("Updatable", [](R& r, const com::Args&) { r.requireOpen(); return DaoBool(r.updatable_); })
-          // Edits of ODBC sources are always optimistic: the server holds no lock between Edit and Update.
-          .Property("LockEdits", [](R&, const com::Args&) { return DaoBool(false); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      if (v.AsBoolean()) r.Raise(err::NotSupported);
-                    })
-          .Property("Sort", [](R& r, const com::Args&) { return Variant(r.sort_); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                      r.sort_ = v.AsString();
-                    })
-          .Property("Filter", [](R& r, const com::Args&) { return Variant(r.filter_); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                      r.filter_ = v.AsString();
-                    })
-          .Property("Index", [](R&, const com::Args&) { return Variant(""); }, [](R& r, const com::Args&, const Variant&) {
-                      r.Raise(err::NotSupported);
-                    })
-          .Method("Seek", notSupported, 2, 14)
-          .Method("FindFirst", [](R& r, const com::Args& a) { r.find(a.String(0), true, true); return Variant(); }, 1, 1)
-          .Method("FindLast", [](R& r, const com::Args& a) { r.find(a.String(0), true, false); return Variant(); }, 1, 1)
-          .Method("FindNext", [](R& r, const com::Args& a) { r.find(a.String(0), false, true); return Variant(); }, 1, 1)
-          .Method("FindPrevious", [](R& r, const com::Args& a) { r.find(a.String(0), false, false); return Variant(); }, 1, 1)
-          .Property("NoMatch", [](R& r, const com::Args&) { return DaoBool(r.noMatch_); })
-          .Method("OpenRecordset", [](R& r, const com::Args& a) { return r.openRecordset(a); }, 0, 3)
-          .Method("Clone", [](R& r, const com::Args&) {
-                    r.requireOpen();
+  static const com::MemberTable table = [&] {
+    com::MemberTableBuilder<R> members("Recordset");
+    members.Property("Fields", [](R& r, const com::Args&) { r.RequireOpen(); return r.fields(); });
+    RecordsetMembers<R>::Add(members);
+    members
+        .Property("Bookmark", [](R& r, const com::Args&) {
+                    r.RequireOpen();
                     r.checkBackwards();
-                    auto clone = std::make_shared<R>(r.session_, r.spec_, r.type_, r.options_);
-                    clone->source_ = r.source_;
-                    clone->table_ = r.table_;
-                    clone->columns_ = r.columns_;
-                    clone->keyColumns_ = r.keyColumns_;
-                    clone->updatable_ = r.updatable_;
-                    clone->shared_ = r.shared_;
-                    clone->pos_ = -1;
-                    clone->bof_ = clone->eof_ = r.recordCount() == 0;
-                    return Variant(DispatchRef(clone));
+                    r.requireCurrent();
+                    return BookmarkOfSlot(r.pos_);
+                  },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    r.RequireOpen();
+                    r.checkBackwards();
+                    int64_t slot = r.slotOfBookmark(v);
+                    if (!r.live(slot)) r.Raise(err::RecordDeleted);
+                    r.setPosition(slot);
                   })
-          .Method("Requery", [](R& r, const com::Args&) { r.requery(); return Variant(); }, 0, 1)
-          .Method("Close", [](R& r, const com::Args&) {
-                    if (r.editMode_ != kEditNone) r.cancelUpdate();
-                    r.forward_.reset();
-                    r.closed_ = true;
-                    return Variant();
+        .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
+        .Property("AbsolutePosition", [](R& r, const com::Args&) {
+                    r.RequireOpen();
+                    r.checkBackwards();
+                    return Variant(static_cast<int32_t>(r.absolutePosition()));
+                  },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    r.RequireOpen();
+                    r.checkBackwards();
+                    r.setAbsolutePosition(v.AsInt64());
                   })
-          .Property("Type", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.type_)); })
-          .Property("Name", [](R& r, const com::Args&) { return Variant(r.spec_.text.substr(0, 256)); })
-          .Property("DateCreated", notSupported)
-          .Property("LastUpdated", notSupported)
-          .Property("Restartable", [](R&, const com::Args&) { return DaoBool(true); })
-          .Build();
+        .Property("PercentPosition", &RecordsetMembers<R>::PercentPosition,
+                  [](R& r, const com::Args&, const Variant& v) {
+                    r.RequireOpen();
+                    r.checkBackwards();
+                    double percent = v.AsDouble();
+                    if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
+                    int64_t n = r.recordCount();
+                    if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
+                  })
+        .Property("Updatable", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.updatable_); })
+        // Edits of ODBC sources are always optimistic: the server holds no lock between Edit and Update.
+        .Property("LockEdits", [](R&, const com::Args&) { return DaoBool(false); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    if (v.AsBoolean()) r.Raise(err::NotSupported);
+                  })
+        .Property("Sort", [](R& r, const com::Args&) { return Variant(r.sort_); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                    r.sort_ = v.AsString();
+                  })
+        .Property("Filter", [](R& r, const com::Args&) { return Variant(r.filter_); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                    r.filter_ = v.AsString();
+                  })
+        .Property("Index", [](R&, const com::Args&) { return Variant(""); },
+                  [](R& r, const com::Args&, const Variant&) { r.Raise(err::NotSupported); })
+        .Method("Seek", notSupported, 2, 14)
+        .Method("Clone", [](R& r, const com::Args&) {
+                  r.RequireOpen();
+                  r.checkBackwards();
+                  auto clone = std::make_shared<R>(r.session_, r.spec_, r.type_, r.options_);
+                  clone->source_ = r.source_;
+                  clone->table_ = r.table_;
+                  clone->columns_ = r.columns_;
+                  clone->keyColumns_ = r.keyColumns_;
+                  clone->updatable_ = r.updatable_;
+                  clone->shared_ = r.shared_;
+                  clone->pos_ = -1;
+                  clone->bof_ = clone->eof_ = r.recordCount() == 0;
+                  return Variant(DispatchRef(clone));
+                })
+        .Method("Close", [](R& r, const com::Args&) {
+                  if (r.editMode_ != kEditNone) r.cancelUpdate();
+                  r.forward_.reset();
+                  r.closed_ = true;
+                  return Variant();
+                })
+        .Property("DateCreated", notSupported)
+        .Property("LastUpdated", notSupported)
+        .Property("Restartable", [](R&, const com::Args&) { return DaoBool(true); });
+    return members.Build();
+  }();
   return table;
 }
 

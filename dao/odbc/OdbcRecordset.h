@@ -19,6 +19,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "dao/RecordsetMembers.h"
 #include "dao/odbc/OdbcSchema.h"
 #include "dao/odbc/OdbcSession.h"
 
@@ -66,6 +67,7 @@ protected:
   const com::MemberTable& Table() const override;
 
 private:
+  friend struct RecordsetMembers<OdbcRecordset>;
   void load();
   void prepareSource();
   void describe(const Statement& statement);
@@ -77,7 +79,7 @@ private:
   std::vector<Variant> rowOf(const Statement& statement) const;
 
   // positions
-  void requireOpen() const;
+  void RequireOpen() const;
   int64_t count() const { return static_cast<int64_t>(shared_->records.size()); }
   bool live(int64_t slot) const { return !shared_->records[static_cast<size_t>(slot)].deleted; }
   bool hasCurrent() const { return pos_ >= 0 && pos_ < count() && !bof_ && !eof_; }

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "dao/RecordsetMembers.h"
 #include "dao/recordset/RecordsetField.h"
 #include "dao/recordset/RowReader.h"
 #include "dao/sql/DateText.h"
@@ -75,14 +76,6 @@ std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const S
   if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
     shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   return shared;
-}
-
-// Four bytes, low byte first: the record's slot plus one.
-Variant bookmarkOfSlot(int64_t slot) {
-  uint32_t value = static_cast<uint32_t>(slot + 1);
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-  return Variant::FromBytes(bytes);
 }
 
 // A text becomes a date as everywhere in the engine, with Jet's two-digit years.
@@ -252,7 +245,7 @@ int64_t RecordsetObject::recordCount() const { return count() - static_cast<int6
 Variant RecordsetObject::bookmark() const {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   requireCurrent();
-  return bookmarkOfSlot(pos_);
+  return BookmarkOfSlot(pos_);
 }
 
 int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
@@ -724,121 +717,82 @@ Variant RecordsetObject::fields() {
 
 const com::MemberTable& RecordsetObject::Table() const {
   using R = RecordsetObject;
-  auto action = [](void (R::*member)()) {
-    return [member](R& r, const com::Args&) {
-      r.RequireOpen();
-      (r.*member)();
-      return Variant();
-    };
-  };
-  static const com::MemberTable table =
-      com::MemberTableBuilder<R>("Recordset")
-          .Property("Fields", [](R& r, const com::Args&) { r.RequireOpen(); return r.fields(); })
-          .Property("RecordValues", [](R& r, const com::Args&) { return r.RecordValues(); })
-          .Method("MoveFirst", action(&R::moveFirst))
-          .Method("MoveLast", action(&R::moveLast), 0, 1)
-          .Method("MoveNext", action(&R::moveNext))
-          .Method("MovePrevious", action(&R::movePrevious))
-          .Method("Move", [](R& r, const com::Args& a) {
-                    r.RequireOpen();
-                    r.move(a.Integer(0), a[1]);
-                    return Variant();
-                  }, 1, 2)
-          .Property("BOF", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.bof_); })
-          .Property("EOF", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.eof_); })
-          .Property("Bookmark", [](R& r, const com::Args&) { r.RequireOpen(); return r.bookmark(); },
-                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setBookmark(v); })
-          .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
-          .Property("LastModified", [](R& r, const com::Args&) -> Variant {
-                      if (!r.lastModified_) r.Raise(err::InvalidBookmark);
-                      return bookmarkOfSlot(*r.lastModified_);
-                    })
-          .Property("AbsolutePosition", [](R& r, const com::Args&) {
-                      r.RequireOpen();
-                      if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                      return Variant(static_cast<int32_t>(r.absolutePosition()));
-                    },
-                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setAbsolutePosition(v.AsInt64()); })
-          .Property("PercentPosition", [](R& r, const com::Args&) {
-                      r.RequireOpen();
-                      int64_t n = r.recordCount();
-                      return Variant(static_cast<float>(n == 0 || !r.hasCurrent() ? 0.0 : 100.0 * (r.absolutePosition() + 1) / n));
-                    },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      r.RequireOpen();
-                      double percent = v.AsDouble();
-                      if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
-                      int64_t n = r.recordCount();
-                      if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
-                    })
-          .Property("RecordCount", [](R& r, const com::Args&) { r.RequireOpen(); return Variant(static_cast<int32_t>(r.recordCount())); })
-          .Method("AddNew", action(&R::addNew))
-          .Method("Edit", action(&R::edit))
-          .Method("Update", [](R& r, const com::Args&) { r.update(); return Variant(); }, 0, 2)
-          .Method("CancelUpdate", [](R& r, const com::Args&) { r.RequireOpen(); r.cancelUpdate(); return Variant(); }, 0, 1)
-          .Method("Delete", action(&R::remove))
-          .Property("EditMode", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.editMode_)); })
-          .Property("Updatable", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.shared_->source.updatable); })
-          .Property("LockEdits", [](R& r, const com::Args&) { return DaoBool(r.lockEdits_); },
-                    [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.lockEdits_ = v.AsBoolean(); })
-          .Property("Sort", [](R& r, const com::Args&) { return Variant(r.sort_); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                      r.sort_ = v.AsString();
-                    })
-          .Property("Filter", [](R& r, const com::Args&) { return Variant(r.filter_); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                      r.filter_ = v.AsString();
-                    })
-          .Property("Index", [](R& r, const com::Args&) { return Variant(r.index_); },
-                    [](R& r, const com::Args&, const Variant& v) {
-                      r.RequireOpen();
-                      if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      std::optional<int64_t> key;
-                      if (r.hasCurrent() && r.live(r.pos_)) key = r.shared_->keys[r.pos_];
-                      SourceSpec spec = r.spec_;
-                      spec.index = v.AsString();
-                      r.reload(spec, key);
-                      r.index_ = spec.index;
-                    })
-          .Method("Seek", [](R& r, const com::Args& a) { r.seek(a); return Variant(); }, 2, 14)
-          .Method("FindFirst", [](R& r, const com::Args& a) { r.find(a.String(0), true, true); return Variant(); }, 1, 1)
-          .Method("FindLast", [](R& r, const com::Args& a) { r.find(a.String(0), true, false); return Variant(); }, 1, 1)
-          .Method("FindNext", [](R& r, const com::Args& a) { r.find(a.String(0), false, true); return Variant(); }, 1, 1)
-          .Method("FindPrevious", [](R& r, const com::Args& a) { r.find(a.String(0), false, false); return Variant(); }, 1, 1)
-          .Property("NoMatch", [](R& r, const com::Args&) { return DaoBool(r.noMatch_); })
-          .Method("OpenRecordset", [](R& r, const com::Args& a) { return r.openRecordset(a); }, 0, 3)
-          .Method("Clone", [](R& r, const com::Args&) {
+  static const com::MemberTable table = [] {
+    com::MemberTableBuilder<R> members("Recordset");
+    members.Property("Fields", [](R& r, const com::Args&) { r.RequireOpen(); return r.fields(); })
+        .Property("RecordValues", [](R& r, const com::Args&) { return r.RecordValues(); });
+    RecordsetMembers<R>::Add(members);
+    members
+        .Property("Bookmark", [](R& r, const com::Args&) { r.RequireOpen(); return r.bookmark(); },
+                  [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setBookmark(v); })
+        .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })
+        .Property("AbsolutePosition", [](R& r, const com::Args&) {
                     r.RequireOpen();
                     if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
-                    auto clone = std::make_shared<R>(r.ErrorLogPtr(), r.shared_, r.spec_, r.type_, r.options_);
-                    clone->lockEdits_ = r.lockEdits_;
-                    clone->pos_ = -1;
-                    clone->bof_ = clone->eof_ = r.recordCount() == 0;
-                    return Variant(DispatchRef(clone));
+                    return Variant(static_cast<int32_t>(r.absolutePosition()));
+                  },
+                  [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.setAbsolutePosition(v.AsInt64()); })
+        .Property("PercentPosition", &RecordsetMembers<R>::PercentPosition,
+                  [](R& r, const com::Args&, const Variant& v) {
+                    r.RequireOpen();
+                    double percent = v.AsDouble();
+                    if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
+                    int64_t n = r.recordCount();
+                    if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
                   })
-          .Method("Requery", [](R& r, const com::Args&) { r.requery(); return Variant(); }, 0, 1)
-          .Method("Close", [](R& r, const com::Args&) {
-                    if (r.editMode_ != kEditNone) r.cancelUpdate();
-                    r.closed_ = true;
-                    r.tableUse_.reset();
-                    return Variant();
+        .Property("Updatable", [](R& r, const com::Args&) { r.RequireOpen(); return DaoBool(r.shared_->source.updatable); })
+        .Property("LockEdits", [](R& r, const com::Args&) { return DaoBool(r.lockEdits_); },
+                  [](R& r, const com::Args&, const Variant& v) { r.RequireOpen(); r.lockEdits_ = v.AsBoolean(); })
+        .Property("Sort", [](R& r, const com::Args&) { return Variant(r.sort_); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                    r.sort_ = v.AsString();
                   })
-          .Property("Type", [](R& r, const com::Args&) { return Variant(static_cast<int16_t>(r.type_)); })
-          .Property("Name", [](R& r, const com::Args&) { return Variant(r.spec_.text.substr(0, 256)); })
-          .Property("DateCreated", [](R& r, const com::Args&) {
-                      r.RequireOpen();
-                      if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.baseTable().dateCreated);
-                    })
-          .Property("LastUpdated", [](R& r, const com::Args&) {
-                      r.RequireOpen();
-                      if (r.type_ != kTable) r.Raise(err::NotSupported);
-                      return Variant::FromDate(r.baseTable().lastUpdated);
-                    })
-          .Property("Restartable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kTable); })
-          .Build();
+        .Property("Filter", [](R& r, const com::Args&) { return Variant(r.filter_); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    if (r.type_ == kTable || r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                    r.filter_ = v.AsString();
+                  })
+        .Property("Index", [](R& r, const com::Args&) { return Variant(r.index_); },
+                  [](R& r, const com::Args&, const Variant& v) {
+                    r.RequireOpen();
+                    if (r.type_ != kTable) r.Raise(err::NotSupported);
+                    std::optional<int64_t> key;
+                    if (r.hasCurrent() && r.live(r.pos_)) key = r.shared_->keys[r.pos_];
+                    SourceSpec spec = r.spec_;
+                    spec.index = v.AsString();
+                    r.reload(spec, key);
+                    r.index_ = spec.index;
+                  })
+        .Method("Seek", [](R& r, const com::Args& a) { r.seek(a); return Variant(); }, 2, 14)
+        .Method("Clone", [](R& r, const com::Args&) {
+                  r.RequireOpen();
+                  if (r.type_ == kForwardOnly) r.Raise(err::NotSupported);
+                  auto clone = std::make_shared<R>(r.ErrorLogPtr(), r.shared_, r.spec_, r.type_, r.options_);
+                  clone->lockEdits_ = r.lockEdits_;
+                  clone->pos_ = -1;
+                  clone->bof_ = clone->eof_ = r.recordCount() == 0;
+                  return Variant(DispatchRef(clone));
+                })
+        .Method("Close", [](R& r, const com::Args&) {
+                  if (r.editMode_ != kEditNone) r.cancelUpdate();
+                  r.closed_ = true;
+                  r.tableUse_.reset();
+                  return Variant();
+                })
+        .Property("DateCreated", [](R& r, const com::Args&) {
+                    r.RequireOpen();
+                    if (r.type_ != kTable) r.Raise(err::NotSupported);
+                    return Variant::FromDate(r.baseTable().dateCreated);
+                  })
+        .Property("LastUpdated", [](R& r, const com::Args&) {
+                    r.RequireOpen();
+                    if (r.type_ != kTable) r.Raise(err::NotSupported);
+                    return Variant::FromDate(r.baseTable().lastUpdated);
+                  })
+        .Property("Restartable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kTable); });
+    return members.Build();
+  }();
   return table;
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "dao/Collection.h"
+#include "dao/RecordsetMembers.h"
 #include "dao/recordset/KeyPositions.h"
 #include "dao/recordset/RecordSource.h"
 
@@ -68,6 +69,7 @@ protected:
   const com::MemberTable& Table() const override;
 
 private:
+  friend struct RecordsetMembers<RecordsetObject>;
   // positions
   int64_t count() const { return static_cast<int64_t>(shared_->keys.size()); }
   bool live(int64_t slot) const { return shared_->keys[slot] != kDeletedKey; }
@@ -110,9 +112,9 @@ private:
   // finding
   void find(const std::string& condition, bool fromStart, bool forward);
   void seek(const com::Args& args);
-  // The definition of the current index; read again only when the connection's table definitions
-  // may have changed (3078 for a dropped table, 3800 for a missing index).
-  const store::IndexDef& currentIndex();  // reads the definition of Index and keeps it
+  // Reads the definition of the current index and keeps it (3078 for a dropped table, 3800 for a
+  // missing index); Seek reads it again after a commit.
+  const store::IndexDef& currentIndex();
   void seekOn(const store::IndexDef& index, const com::Args& args);
   // The slot of the first record in index order (the last for "<" and "<=") that the predicate
   // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
