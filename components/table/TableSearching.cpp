@@ -113,10 +113,11 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
   AfterScrollEvent();
 }
 
-// Keys go into the slots of their index fields; slots before the last key that no key names hold
-// 1. "=" only when every index field has a key. A record found with ">=" counts as a match only
-// when it holds the keys.
-void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values, bool inPlace) {
+// Seeks on `searched`, the search clone or, in place, the table's own recordset. Keys go into the
+// slots of their index fields; slots before the last key that no key names hold 1. "=" only when
+// every index field has a key. A record found with ">=" counts as a match only when it holds the
+// keys.
+void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace) {
   const std::vector<std::string>& indexFields = currentIndexFields();
   int32_t indexFieldCount = static_cast<int32_t>(indexFields.size());
   std::vector<Variant> slots(kSeekSlots, Variant(1));
@@ -136,16 +137,16 @@ void TZedaTable::seekOnIndex(Variant& clone, const TStringList& fields, const TS
   // table's own recordset has it already (seeksInPlace), and Seek does not start from the current
   // record, so it is not moved first.
   if (!inPlace) {
-    if (!SameText(Get(clone, "Index").AsString(), indexName_)) Put(clone, "Index", indexName_);
-    Call(clone, "MoveFirst");
+    if (!SameText(Get(searched, "Index").AsString(), indexName_)) Put(searched, "Index", indexName_);
+    Call(searched, "MoveFirst");
   }
-  kSeekCallers[static_cast<size_t>(used - 1)](clone, arguments);
-  if (Get(clone, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
-  Variant cloneFields = Get(clone, "Fields");
+  kSeekCallers[static_cast<size_t>(used - 1)](searched, arguments);
+  if (Get(searched, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
+  Variant searchedFields = Get(searched, "Fields");
   for (int k = 0; k < fields.Count(); ++k) {
-    if (!holdsKey(Get(Item(cloneFields, fields.Strings(k)), "Value"), values.Strings(k))) {
-      Call(clone, "MoveLast");
-      Call(clone, "MoveNext");
+    if (!holdsKey(Get(Item(searchedFields, fields.Strings(k)), "Value"), values.Strings(k))) {
+      Call(searched, "MoveLast");
+      Call(searched, "MoveNext");
       return;
     }
   }

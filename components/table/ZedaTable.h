@@ -383,7 +383,7 @@ private:
                        FindDirection direction);
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
-  void seekOnIndex(Variant& clone, const TStringList& fields, const TStringList& values, bool inPlace);
+  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace);
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);

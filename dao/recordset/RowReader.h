@@ -24,19 +24,17 @@ public:
 
   // The values of the row in `slot` of `keys`; nullptr when the row no longer exists.
   const std::vector<Variant>* Read(const std::vector<int64_t>& keys, int64_t slot);
-  // The column list of the reader's statements (", a, b") and one row read from a statement that
-  // selects them from its column `first` on: other reads that fetch rows (a keyset read, a search)
-  // hand them over with Keep and KeepFirst.
-  static std::string ColumnList(const RecordSource& source);
-  static std::vector<Variant> ReadRow(store::Statement& s, int first, const RecordSource& source);
-  // Takes the values of the first records, read with the keyset, as the first window.
-  void KeepFirst(std::vector<std::vector<Variant>> rows);
-
   // Forgets what was read ahead (after this recordset changed a row).
   void Invalidate() { windowStart_ = -1; }
-  // The column list of this reader's statements (", a, b"), for a search that reads the row it
-  // finds in the same step; Keep then takes that row as read, from the statement's column `first`.
-  const std::string& Columns();
+
+  // Other reads that fetch whole rows (a keyset read, a search) select the reader's column list
+  // (", a, b") after the row id, read each row from column `first` on as the reader would, and
+  // hand the rows over: the values of the first records read with the keyset (KeepFirst), or the
+  // one record a search found (Keep).
+  static std::string ColumnList(const RecordSource& source);
+  static std::vector<Variant> ReadRow(store::Statement& s, int first, const RecordSource& source);
+  const std::string& Columns();  // ColumnList of this reader's source, written once
+  void KeepFirst(std::vector<std::vector<Variant>> rows);
   void Keep(int64_t slot, store::Statement& s, int first);
 
 private:

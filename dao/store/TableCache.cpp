@@ -25,8 +25,8 @@ TableCache::Stamp TableCache::stamp() {
 }
 
 void TableCache::refresh() {
-  if (deferring_ > 0 && stamp_[0] == sqlite3_total_changes64(connection_.Handle()) &&
-      stamp_[1] == connection_.Rollbacks() && stamp_[kSeenVersion] == connection_.SeenVersion()) {
+  if (deferring_ > 0 && stamp_[kOwnChanges] == sqlite3_total_changes64(connection_.Handle()) &&
+      stamp_[kRollbacks] == connection_.Rollbacks() && stamp_[kSeenVersion] == connection_.SeenVersion()) {
     return;
   }
   Stamp now = stamp();

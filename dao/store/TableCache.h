@@ -55,7 +55,8 @@ public:
 
 private:
   using Stamp = std::array<int64_t, 4>;
-  static constexpr size_t kSeenVersion = 3;
+  // What a stamp holds, in this order.
+  static constexpr size_t kOwnChanges = 0, kRollbacks = 1, kForeignVersion = 2, kSeenVersion = 3;
   Stamp stamp();
   void refresh();  // forgets everything kept when the stamp moved
 

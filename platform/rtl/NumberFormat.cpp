@@ -29,12 +29,8 @@ std::string FloatToStr(double value, const TFormatSettings& settings) {
   char buffer[64];
   auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   std::string text(buffer, written.ptr);
-  size_t e = text.find('e');
-  if (e != std::string::npos) text[e] = 'E';
-  if (e != std::string::npos) {  // "1E+20" -> "1E20", "2.5E-05" -> "2.5E-5"
-    std::string mantissa = text.substr(0, e);
-    int exponent = std::atoi(text.c_str() + e + 1);
-    text = mantissa + "E" + std::to_string(exponent);
+  if (size_t e = text.find('e'); e != std::string::npos) {  // "1e+20" -> "1E20", "2.5e-05" -> "2.5E-5"
+    text = text.substr(0, e) + "E" + std::to_string(std::atoi(text.c_str() + e + 1));
   }
   for (char& c : text)
     if (c == '.') c = settings.DecimalSeparator;

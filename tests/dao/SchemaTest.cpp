@@ -184,6 +184,10 @@ TEST_F(SchemaTest, RecordsetSeesDefinitionChangedByAnotherConnection) {
   Call(rs, "AddNew");
   Put(Get(rs, "Fields", {Variant("ID")}), "Value", Variant(1));
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3314);
+  // The kept definition names a table that is gone: DAO's error for a missing table, not SQLite's.
+  rs = Variant();
+  Call(second, "Execute", {"DROP TABLE Items"});
+  EXPECT_EQ(DaoErrorOf([&] { Call(first, "OpenRecordset", {"Items", 2}); }), 3078);
 }
 
 }  // namespace
