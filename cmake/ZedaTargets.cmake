@@ -9,12 +9,17 @@ if(ZEDA_BUILD_FUZZ)
   list(APPEND ZEDA_SANITIZER_FLAGS -fsanitize=fuzzer-no-link)
 endif()
 
-# Applies warnings and, in a ZEDA_SANITIZE build, the sanitizers.
+# Applies warnings and, in a ZEDA_SANITIZE build, the sanitizers; a program of that build also
+# gets the sanitizer run time's default options (cmake/SanitizerOptions.cpp).
 function(zeda_target_defaults target)
   target_compile_options(${target} PRIVATE ${ZEDA_WARNINGS})
   if(ZEDA_SANITIZE)
     target_compile_options(${target} PRIVATE ${ZEDA_SANITIZER_FLAGS})
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp)
+    endif()
   endif()
 endfunction()
 

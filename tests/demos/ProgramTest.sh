@@ -6,7 +6,7 @@
 #     (on the offscreen platform the report goes to stderr) before any window exists;
 #   - with `zeda SAMPLE` beside it, its window comes up titled TITLE with a WxH client area,
 #     centred on the screen; the screen is kept as ARTEFACT_DIR/<program>.png.
-# Runs under xvfb-run with QT_QPA_PLATFORM=xcb.
+# Runs under a private Xvfb (tests/xvfb/run-in-xvfb.sh) with QT_QPA_PLATFORM=xcb.
 set -euo pipefail
 program="$1" zeda="$2" sample="$3" title="$4" size="$5" artefacts="$6"
 name="$(basename "$program")"
@@ -33,19 +33,28 @@ echo "without a database: $(grep -A1 '^Error:' "$folder/stderr" | tail -1)"
 "$zeda" sample "$sample" "$folder" >/dev/null
 "./$name" 2>"$folder/stderr" &
 pid=$!
-for _ in $(seq 1 120); do
-  xwininfo -root -tree | grep -q "\"$title\"" && break
-  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$folder/stderr")"
-  sleep 0.25
-done
-sleep 1
-info="$(xwininfo -name "$title")" || fail "no window titled '$title'"
-width="$(sed -n 's/^ *Width: //p' <<<"$info")" height="$(sed -n 's/^ *Height: //p' <<<"$info")"
-left="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" top="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
-[ "${width}x${height}" = "$size" ] || fail "client area ${width}x${height}, not $size"
+# The window counts as shown once it is viewable at its size; a slow start (the sanitizer build
+# on a loaded machine) only makes this take longer, up to the deadline.
 screen="$(xwininfo -root | sed -n 's/^ *-geometry \([0-9]*x[0-9]*\).*/\1/p')"
-[ "$left" -eq $(( (${screen%x*} - width) / 2 )) ] && [ "$top" -eq $(( (${screen#*x} - height) / 2 )) ] ||
+shown="" info="" width="" height="" left="" top=""
+for _ in $(seq 1 1200); do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$folder/stderr")"
+  if info="$(xwininfo -name "$title" 2>/dev/null)" && grep -q "Map State: IsViewable" <<<"$info"; then
+    width="$(sed -n 's/^ *Width: //p' <<<"$info")" height="$(sed -n 's/^ *Height: //p' <<<"$info")"
+    left="$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")" top="$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")"
+    if [ "${width}x${height}" = "$size" ] && [ "$left" -eq $(( (${screen%x*} - width) / 2 )) ] &&
+      [ "$top" -eq $(( (${screen#*x} - height) / 2 )) ]; then
+      shown=yes
+      break
+    fi
+  fi
+  sleep 0.1
+done
+[ -n "$width" ] || fail "no window titled '$title' shown within 120 s"
+[ -n "$shown" ] || {
+  [ "${width}x${height}" = "$size" ] || fail "client area ${width}x${height}, not $size"
   fail "window at $left,$top is not centred on the ${screen} screen"
+}
 import -window root "$artefacts/$name.png"
 kill -0 "$pid" 2>/dev/null || fail "the program ended while shown: $(cat "$folder/stderr")"
 echo "window '$title' ${width}x${height} at $left,$top; screenshot $artefacts/$name.png"

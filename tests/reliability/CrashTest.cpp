@@ -39,9 +39,11 @@ protected:
   }
 
   // Runs one worker from `first` and kills it once it has reported `posts` posts plus a random
-  // fraction of another one.
+  // fraction of another one. Its range ends far beyond what it can post before the kill, so the
+  // kill always finds it at work: a worker that had reached its last record could end first.
   Progress postAndKill(int32_t first, int posts) {
-    WorkerProcess worker({"post", Path("crash.mdb"), std::to_string(first), std::to_string(size_.crashRecords)});
+    const int32_t unreachedLast = first + 1'000'000;
+    WorkerProcess worker({"post", Path("crash.mdb"), std::to_string(first), std::to_string(unreachedLast)});
     int posted = 0;
     while (posted < posts && worker.Pump(100)) {
       posted = static_cast<int>(std::count_if(worker.Lines().begin(), worker.Lines().end(),
@@ -86,7 +88,7 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
   for (int kill = 0; kill < size_.crashKills && !HasFailure(); ++kill) {
     const int32_t next = stored.empty() ? 1 : *stored.rbegin() + 1;
     const int remaining = size_.crashRecords - static_cast<int>(next) + 1;
-    const int posts = std::min(static_cast<int>(random_() % static_cast<uint32_t>(2 * postsPerKill)), remaining - 1);
+    const int posts = std::min(static_cast<int>(random_() % static_cast<uint32_t>(2 * postsPerKill)), std::max(remaining - 1, 0));
     Progress progress = postAndKill(next, posts);
     std::set<int32_t> required = stored;
     required.insert(progress.posted.begin(), progress.posted.end());
@@ -100,6 +102,8 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
     for (int32_t tag : unfinished) interruptedStored += static_cast<int>(stored.count(tag));
   }
   if (HasFailure()) return;
+  // The kills may have left the file a few records beyond the run's size; the last worker then
+  // has nothing to add.
   const int32_t next = stored.empty() ? 1 : *stored.rbegin() + 1;
   WorkerProcess last({"post", Path("crash.mdb"), std::to_string(next), std::to_string(size_.crashRecords)});
   while (last.Pump(1000)) {
@@ -108,8 +112,10 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
   const Progress progress = progressOf(last);
   stored.insert(progress.posted.begin(), progress.posted.end());
   stored = verify(stored, {});
-  EXPECT_EQ(stored.size(), static_cast<size_t>(size_.crashRecords));
-  std::cout << "crash: " << size_.crashRecords << " records, " << size_.crashKills << " kills, " << midPost
+  const int32_t highest = stored.empty() ? 0 : *stored.rbegin();
+  EXPECT_GE(highest, size_.crashRecords);
+  EXPECT_EQ(stored.size(), static_cast<size_t>(highest)) << "the stored tags are not exactly 1 .. " << highest;
+  std::cout << "crash: " << highest << " records, " << size_.crashKills << " kills, " << midPost
             << " of them during a post, whose record was stored " << interruptedStored << " times\n";
 }
 

@@ -31,13 +31,14 @@ void createClipsDatabase(const std::string& path) {
 }
 
 // One HOME for the whole run, so the engine's system database is made once; GStreamer's plugin
-// registry lives beside the runs, so each test process (ctest starts one a test) finds it made.
+// registry lives in the build folder, so each test process (ctest starts one a test) finds it
+// made, and no other run or user on the machine shares it. GStreamer replaces the file by a
+// rename, so test processes that write it at once do not tear it.
 std::string makeProcessHome() {
   std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_media_home_XXXXXX";
   std::string folder = ::mkdtemp(pattern.data());
   ::setenv("HOME", folder.c_str(), 1);
-  std::string registry = std::filesystem::temp_directory_path().string() + "/zeda_media_gst_registry.bin";
-  ::setenv("GST_REGISTRY", registry.c_str(), 0);
+  ::setenv("GST_REGISTRY", ZEDA_MEDIA_GST_REGISTRY, 0);
   std::filesystem::create_directory(folder + "/runtime");
   std::filesystem::permissions(folder + "/runtime", std::filesystem::perms::owner_all);
   ::setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 0);

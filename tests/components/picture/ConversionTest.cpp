@@ -3,6 +3,7 @@
 // converted and fitted (the sanitizer build watches every read).
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -108,9 +109,8 @@ std::vector<std::string> fixtureFiles() {
 // unreadable picture raises EInvalidGraphic and nothing else; and nothing is left in the
 // temporary folder.
 TEST(PictureConversion, EveryFixtureConvertsOrIsRefusedCleanly) {
-  const std::string folder = std::filesystem::temp_directory_path().string() + "/zeda_picture_conversion_" +
-                             std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_picture_conversion_XXXXXX";
+  const std::string folder = ::mkdtemp(pattern.data());
   ::setenv("TMPDIR", folder.c_str(), 1);
   int bitmaps = 0;
   for (const std::string& name : fixtureFiles()) {

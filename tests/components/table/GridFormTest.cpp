@@ -118,8 +118,8 @@ void settle(int milliseconds) {
 }
 
 TEST(GridForm, ShowsBrowsesAndEditsTheDatabase) {
-  std::string folder = std::filesystem::temp_directory_path().string() + "/zeda_grid_form_" + std::to_string(::getpid());
-  std::filesystem::create_directories(folder);
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_grid_form_XXXXXX";
+  const std::string folder = ::mkdtemp(pattern.data());
   ::setenv("HOME", folder.c_str(), 1);
   ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
   ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);

@@ -145,8 +145,8 @@ void settle(int milliseconds) {
 class JetFileWindow : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    folder_ = std::filesystem::temp_directory_path().string() + "/zeda_jet_window_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder_);
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jet_window_XXXXXX";
+    folder_ = ::mkdtemp(pattern.data());
     ::setenv("HOME", folder_.c_str(), 1);
     ::setenv("ZEDA_REGISTRY_MACHINE", (folder_ + "/machine.reg").c_str(), 1);
     ::setenv("ZEDA_REGISTRY_USER", (folder_ + "/user.reg").c_str(), 1);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <filesystem>
 #include <QPainter>
 
 #include "GraphicsTestSupport.h"
@@ -88,8 +87,7 @@ TEST(Metafile, FixturesRender) {
     picture.LoadFromFile(FixturePath(std::string("icons-metafiles/") + name));
     TBitmap bitmap;
     bitmap.Assign(*picture.Graphic());
-    bitmap.Image().save(QString::fromStdString(std::filesystem::temp_directory_path().string()) +
-                        QString("/zeda-rendered-%1.png").arg(name));
+    bitmap.Image().save(QString("zeda-rendered-%1.png").arg(name));  // beside the test, in the build folder
     int ink = 0;
     for (int y = 0; y < bitmap.Height(); ++y)
       for (int x = 0; x < bitmap.Width(); ++x) ink += bitmap.Image().pixel(x, y) != qRgb(255, 255, 255);

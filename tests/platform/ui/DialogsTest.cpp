@@ -2,6 +2,7 @@
 // the test script.
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <QString>
 #include <filesystem>
@@ -37,8 +38,8 @@ class Dialogs : public ::testing::Test {
 protected:
   void SetUp() override {
     RegisterAll();
-    folder = fs::temp_directory_path() / ("zeda-ui-dialogs-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    std::string pattern = (fs::temp_directory_path() / "zeda-ui-dialogs-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data());
     std::ofstream(folder / "existing.bmp") << "BM";
   }
   void TearDown() override { fs::remove_all(folder); }
