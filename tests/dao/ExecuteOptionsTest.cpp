@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 
 #include "DaoTestEnvironment.h"
 
@@ -46,15 +47,18 @@ TEST_F(ExecuteOptionsTest, OptionsAreCheckedAndAFailingRowUndoesTheStatement) {
 }
 
 // A child process that opens the file, takes its write lock with a pessimistic Edit, says so on a
-// pipe, and lets go `holdMs` later.
+// pipe, and lets go when the test says so (or when the holder is destroyed): the lock's lifetime
+// depends on no timing, so a slow machine changes nothing the test checks.
 class LockHolder {
 public:
-  LockHolder(const std::string& file, int holdMs) {
-    int fds[2];
-    EXPECT_EQ(::pipe(fds), 0);
+  explicit LockHolder(const std::string& file) {
+    int locked[2], release[2];
+    EXPECT_EQ(::pipe(locked), 0);
+    EXPECT_EQ(::pipe(release), 0);
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::close(fds[0]);
+      ::close(locked[0]);
+      ::close(release[1]);
       int status = 1;
       try {
         com::CoInitialize();
@@ -62,27 +66,37 @@ public:
         Variant rs = com::Call(com::Call(ws, "OpenDatabase", {Variant(file)}), "OpenRecordset", {"Accounts", 2});
         com::Put(rs, "LockEdits", Variant(true));
         com::Call(rs, "Edit");
-        status = ::write(fds[1], "L", 1) == 1 ? 0 : 1;
-        ::usleep(static_cast<useconds_t>(holdMs) * 1000);
+        status = ::write(locked[1], "L", 1) == 1 ? 0 : 1;
+        char go = 0;
+        if (::read(release[0], &go, 1) < 0) status = 1;  // a closed pipe lets go too
         com::Call(rs, "CancelUpdate");
       } catch (...) {
         status = 2;
       }
       ::_exit(status);
     }
-    ::close(fds[1]);
+    ::close(locked[1]);
+    ::close(release[0]);
+    release_ = release[1];
     char signal = 0;
-    locked_ = ::read(fds[0], &signal, 1) == 1;
-    ::close(fds[0]);
+    locked_ = ::read(locked[0], &signal, 1) == 1;
+    ::close(locked[0]);
   }
   ~LockHolder() {
+    Release();
     int status = 0;
     ::waitpid(pid_, &status, 0);
   }
   bool Locked() const { return locked_; }
+  void Release() {
+    if (release_ < 0) return;
+    ::close(release_);
+    release_ = -1;
+  }
 
 private:
   pid_t pid_ = -1;
+  int release_ = -1;
   bool locked_ = false;
 };
 
@@ -95,21 +109,30 @@ double SecondsOf(const std::function<void()>& call) {
 TEST_F(ExecuteOptionsTest, QueryTimeoutBoundsTheWaitForAnotherProcessLock) {
   const char* raise = "UPDATE Accounts SET Balance = Balance + 1";
   {
-    LockHolder holder(Path("bank.mdb"), 4000);
+    LockHolder holder(Path("bank.mdb"));  // holds on until the statement has given up
     ASSERT_TRUE(holder.Locked());
     Put(db_, "QueryTimeout", Variant(1));
     int error = 0;
     double waited = SecondsOf([&] { error = DaoErrorOf([&] { Execute(raise); }); });
     EXPECT_EQ(error, 3260);
     EXPECT_GT(waited, 0.8);
-    EXPECT_LT(waited, 3.0);
+    EXPECT_LT(waited, 10.0);  // bounded by the timeout, not by the holder, which never lets go
   }
   {
-    LockHolder holder(Path("bank.mdb"), 500);
+    LockHolder holder(Path("bank.mdb"));
     ASSERT_TRUE(holder.Locked());
     Put(db_, "QueryTimeout", Variant(10));
-    double waited = SecondsOf([&] { Execute(raise); });  // waits until the other process lets go
-    EXPECT_GT(waited, 0.3);
+    // The holder lets go half a second after the clock starts, so the statement has waited at
+    // least that long when it returns, however slowly the machine runs.
+    double waited = SecondsOf([&] {
+      std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holder.Release();
+      });
+      Execute(raise);  // waits until the other process lets go
+      releaser.join();
+    });
+    EXPECT_GE(waited, 0.5);
   }
   EXPECT_EQ(Total(), 603);
   EXPECT_EQ(Get(db_, "QueryTimeout").AsInteger(), 10);

@@ -7,7 +7,8 @@
 
 function(zeda_demo_window_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/demos/DemoTestSupport.cpp ${ARG_SOURCES})
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/demos/DemoTestSupport.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/platform/ui/XvfbWait.cpp ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   zeda_target_defaults(${name})

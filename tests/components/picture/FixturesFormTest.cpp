@@ -18,6 +18,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/FormResources.h"
 #include "platform/ui/DBGrid.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 namespace picturetest {
 namespace {
@@ -199,7 +200,7 @@ TEST_F(PictureTest, EveryFixtureShowsInARealWindowAndHostileFilesShowNothing) {
   ASSERT_TRUE(form->ZedaTable1->Active());
   ASSERT_EQ(form->ZedaTable1->RecordCount(), static_cast<int>(list.size()));
   form->ShowForm();
-  settle(500);
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   TZedaDBImage& image = *form->ZedaDBImage1;
   const std::string artefacts = ZEDA_PICTURE_ARTEFACT_DIR;
   ContactSheet good, hostile;

@@ -29,6 +29,7 @@
 #include "platform/ui/QtPlatform.h"
 #include "platform/ui/Register.h"
 #include "platform/ui/UserInput.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 using daoapi::Call;
 
@@ -139,7 +140,7 @@ TEST(GridForm, ShowsBrowsesAndEditsTheDatabase) {
     ASSERT_TRUE(form->ZedaTable1->Active());
     EXPECT_EQ(form->ZedaTable1->RecordCount(), 5000);
     form->ShowForm();
-    settle(800);
+    ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
     form->DBGrid1->SetFocus();
 
     const std::string file = std::string(ZEDA_TABLE_ARTEFACT_DIR) + "/table_grid_screenshot.png";

@@ -30,6 +30,7 @@
 #include "platform/ui/QtPlatform.h"
 #include "platform/ui/Register.h"
 #include "platform/ui/UserInput.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 using daoapi::Call;
 
@@ -164,7 +165,7 @@ TEST(OrdersForm, MovingInTheOrdersGridShowsThatOrdersLines) {
     EXPECT_EQ(form->Orders->RecordCount(), 3000);
     EXPECT_EQ(form->Lines->RecordCount(), 3);
     form->ShowForm();
-    settle(800);
+    ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
     form->OrdersGrid->SetFocus();
     screenshot("orders_lines_first.png");
     EXPECT_EQ(form->LinesGrid->CellText(2, 1), "Item 1-1");

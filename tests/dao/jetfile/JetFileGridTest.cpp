@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QScreen>
 #include <cstdlib>
@@ -27,6 +26,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/QtPlatform.h"
 #include "platform/ui/Register.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 namespace {
 
@@ -134,13 +134,6 @@ end
 )";
 }
 
-void settle(int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < milliseconds) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  QApplication::sync();
-}
-
 // One application, engine and class registry for the whole run.
 class JetFileWindow : public ::testing::Test {
 protected:
@@ -183,7 +176,7 @@ TEST_F(JetFileWindow, AGridShowsTheRecordsOfARealFile) {
   EXPECT_EQ(form->ZedaDatabase1->Version(), "3.6");
   EXPECT_FALSE(form->ZedaTable1->CanModify());
   form->ShowForm();
-  settle(800);
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   EXPECT_FALSE(QImage(QString::fromStdString(Screenshot("jetfile_grid_screenshot.png"))).isNull());
   EXPECT_EQ(form->DBGrid1->CellText(1, 1), "1");
   EXPECT_EQ(form->DBGrid1->CellText(2, 1), "only ascii chars");
@@ -200,7 +193,7 @@ TEST_F(JetFileWindow, AGridShowsATableWithComplexColumns) {
   std::unique_ptr<TJetGridForm> form(CreateForm<TJetGridForm>(nullptr));
   ASSERT_TRUE(form->ZedaTable1->Active());
   form->ShowForm();
-  settle(800);
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   EXPECT_FALSE(QImage(QString::fromStdString(Screenshot("jetfile_complex_grid_screenshot.png"))).isNull());
   const char* const headings[] = {"id", "memo-data", "append-memo-data", ""};
   for (int column = 1; column <= 4; ++column) EXPECT_EQ(form->DBGrid1->CellText(column, 0), headings[column - 1]) << column;
@@ -221,7 +214,7 @@ TEST_F(JetFileWindow, ThePictureControlShowsAnOlePictureOfARealFile) {
   ASSERT_TRUE(form->ZedaTable1->Active());
   EXPECT_EQ(form->ZedaDatabase1->Version(), "3.6");
   form->ShowForm();
-  settle(800);
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   Screenshot("jetfile_picture_screenshot.png");
   TZedaDBImage& image = *form->ZedaDBImage1;
   EXPECT_EQ(image.PictureKind(), TPictureKind::pkBitmap);

@@ -12,6 +12,7 @@
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
 #include "tests/demos/DemoTestSupport.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ TEST_F(ImageDemoTest, GridAndPictureFollowTheRecordsAndARightClickOpensTheMenu) 
   EXPECT_EQ(form->ZedaTable1->RecordCount(), kSampleRecords);
 
   form->ShowForm();
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   form->DBGrid1->SetFocus();
   Settle(500);
   SaveScreenshot("demo_image_window.png");
@@ -119,6 +121,7 @@ TEST_F(ImageDemoTest, WithoutTable1TheErrorIsShownAndTheWindowOpensWithoutRecord
   EXPECT_FALSE(form->ZedaTable1->Active());
 
   form->ShowForm();
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   Settle(300);
   SaveScreenshot("demo_image_without_table.png");
   EXPECT_TRUE(form->Visible());

@@ -14,6 +14,7 @@
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
 #include "tests/demos/DemoTestSupport.h"
+#include "tests/platform/ui/XvfbWait.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
   EXPECT_TRUE(panel.ShowCheckBox->Checked());
 
   form->ShowForm();
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   form->DBGrid1->SetFocus();
   ASSERT_TRUE(SettleUntil([&] { return player.DeviceID() != 0; }, 5000)) << "the first record's clip is open";
   Settle(200);
@@ -117,6 +119,7 @@ TEST_F(MediaDemoTest, WithoutTable1TheErrorIsShownAndThePanelKeepsItsStoredClip)
   EXPECT_FALSE(form->ZedaTable1->Active());
 
   form->ShowForm();
+  ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   Settle(300);
   SaveScreenshot("demo_media_without_table.png");
   EXPECT_TRUE(form->Visible());

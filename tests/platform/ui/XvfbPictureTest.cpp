@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +14,7 @@
 
 #include "PictureForm.h"
 #include "UiTestSupport.h"
+#include "XvfbWait.h"
 #include "platform/classes/FormReader.h"
 #include "platform/ui/QtPlatform.h"
 
@@ -29,13 +29,7 @@ TEST(ScreenPictures, StoredPicturesAppearPlainAndStretched) {
   std::unique_ptr<TComponent> root = CreateComponentFromText(kPictureFormText);
   auto& form = dynamic_cast<TCustomForm&>(*root);
   form.ShowForm();
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 1500) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (form.Widget()->windowHandle() && form.Widget()->windowHandle()->isExposed() && clock.elapsed() > 500) break;
-  }
-  QApplication::sync();
+  ASSERT_TRUE(WaitUntilShown(form.Widget())) << "the window was never exposed";
 
   const std::string file = std::string(ZEDA_UI_ARTEFACT_DIR) + "/ui_xvfb_pictures.png";
   ASSERT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0) << "ImageMagick's import failed";

@@ -9,11 +9,11 @@
 #include <QImage>
 #include <QWidget>
 #include <QWindow>
-#include <QElapsedTimer>
 #include <cstdlib>
 #include <string>
 
 #include "UiTestSupport.h"
+#include "XvfbWait.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/db/DataSource.h"
 #include "platform/ui/DBGrid.h"
@@ -154,13 +154,7 @@ TEST_F(Screen, ControlsAppearWhereTheDescriptionPutsThem) {
   DefinePeople(*form->People, 30);
   form->People->Open();
   form->ShowForm();
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 1500) {
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (form->Widget()->windowHandle() && form->Widget()->windowHandle()->isExposed() && clock.elapsed() > 500) break;
-  }
-  QApplication::sync();
+  ASSERT_TRUE(WaitUntilShown(form->Widget())) << "the window was never exposed";
 
   const std::string file = std::string(ZEDA_UI_ARTEFACT_DIR) + "/ui_xvfb_screenshot.png";
   ASSERT_EQ(std::system(("import -window root '" + file + "'").c_str()), 0) << "ImageMagick's import failed";
