@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dao/sql/DaoTypes.h"
+#include "dao/sql/FunctionTable.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/SyntaxTree.h"
 
@@ -92,7 +93,10 @@ class Translator {
   Typed SubqueryTest(const Expr& e, const Scope& scope);
   Typed Call(const Expr& e, const Scope& scope);
   std::optional<Typed> SpecialCall(const Expr& e, const Scope& scope);
-  static Typed Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values);
+  // A function of FunctionTable called on its translated arguments, each written once.
+  static Typed TableCall(const FunctionSpec& spec, const std::vector<Typed>& args);
+  static Typed Choice(const std::string& subject, const std::vector<std::string>& tests,
+                      const std::vector<Typed>& values);
   Typed Aggregate(const Expr& e, const Scope& scope, std::string_view jetName);
 
   // --- queries (QueryTranslator.cpp)
