@@ -111,6 +111,8 @@ class Translator {
   std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
                           const Scope& scope, const std::string& tail,
                           const std::function<std::string(size_t)>& outputName);
+  static std::string TopPercent(const std::string& select, size_t columns, int64_t percent,
+                                const std::function<std::string(size_t)>& outputName);
   std::string From(const TableRef& ref, Scope& scope);
   std::string NamedSource(const TableRef& ref, Scope& scope);
   SelectResult StoredQuery(const QueryInfo& query);

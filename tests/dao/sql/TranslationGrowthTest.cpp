@@ -70,7 +70,10 @@ std::vector<Form> AllForms() {
                            "(1 Between % And 2)", "(1 Between 0 And %)", "(% Not Between 1 And 2)", "(% In (1, 2))",
                            "(1 In (%, 2))", "(1 In (2, %))", "(% Not In (1, 2))", "(SELECT % AS v)",
                            "(% In (SELECT 1 AS v))", "(1 In (SELECT % AS v))", "(Exists (SELECT % AS v))",
-                           "(% > Any (SELECT 1 AS v))", "(1 = All (SELECT % AS v))"}) {
+                           "(% > Any (SELECT 1 AS v))", "(1 = All (SELECT % AS v))",
+                           "(SELECT TOP 50 PERCENT % AS v)", "(SELECT DISTINCT TOP 50 PERCENT % AS v)",
+                           "(SELECT TOP 1 1 AS v ORDER BY %)", "(SELECT TOP 50 PERCENT 1 AS v ORDER BY %)",
+                           "(SELECT Count(*) AS v HAVING %)"}) {
     forms.push_back({form});
   }
   return forms;
@@ -113,8 +116,10 @@ struct Climbed {
 Climbed Climb(const Form& form, const char* between, const Catalog& catalog) {
   std::string expression = "1";
   Climbed deepest;
+  // Every level up to ten, where a doubling shows; beyond, every third and the last.
   for (int depth = 1; depth <= kDepth; ++depth) {
     expression = Substitute(form.text, depth > 1 ? Substitute(between, expression) : expression);
+    if (depth > 10 && depth % 3 != 1 && depth != kDepth) continue;
     const std::string jet = "SELECT " + expression + " AS X";
     if (TooDeepToParse(jet)) break;
     const auto start = std::chrono::steady_clock::now();
