@@ -415,6 +415,9 @@ Translation Translator::Transform(const TransformStatement& t) {
     }
     cell.args[0] = PivotArgument(t.pivot, pivotValue, std::move(argument));
     Typed value = ValueOf(cell, scope);
+    // Every column writes the pivot expression again: counted as each is written, so that a long
+    // pivot over a long IN list ends in "too complex" before the columns fill the memory.
+    Grow(value.sql.size());
     result.columns.push_back({name, value.daoType});
     values.push_back(std::move(value));
   }

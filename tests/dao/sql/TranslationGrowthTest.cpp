@@ -216,5 +216,19 @@ TEST(JetTranslationGrowth, SelectItemsBuiltOnEachOtherEndAsTooComplex) {
   EXPECT_EXIT(std::_Exit(TranslateWithCappedMemory(db, ItemsBuiltOnEachOther(40))), ::testing::ExitedWithCode(0), "");
 }
 
+TEST(JetTranslationGrowth, CrosstabColumnsOfALongPivotEndAsTooComplex) {
+  JetDatabase db;
+  db.Run("CREATE TABLE T (A TEXT(10), B LONG)");
+  db.Run("INSERT INTO T VALUES ('x', 1)");
+  EXPECT_EQ(db.Run("TRANSFORM Count(B) SELECT A FROM T GROUP BY A PIVOT B & '' IN (1, 2)"), (Rows{{"x", "1", "0"}}));
+  // Each of the 5,000 columns holds the 60 KB pivot: 300 MB of SQL from 90 KB of Jet.
+  std::string jet = "TRANSFORM Count(B) SELECT A FROM T GROUP BY A PIVOT B";
+  for (int i = 0; i < 10000; ++i) jet += " & 'y'";
+  jet += " IN (0";
+  for (int i = 1; i < 5000; ++i) jet += ", " + std::to_string(i);
+  jet += ")";
+  EXPECT_EXIT(std::_Exit(TranslateWithCappedMemory(db, jet)), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace jetsql::testing
