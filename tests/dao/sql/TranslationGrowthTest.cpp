@@ -2,7 +2,7 @@
 // operator the translator knows. A rule that writes an operand's translation twice doubles the
 // statement with each level of nesting (a few hundred bytes of Jet become gigabytes), and one that
 // translates an operand twice doubles the time: both show within a few levels here, so each case
-// climbs one level at a time and stops at its first fault.
+// climbs level by level and stops at its first fault, long before the memory or the time run out.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -177,8 +177,8 @@ TEST(JetTranslationGrowth, EveryFunctionAndOperatorNestedFortyDeep) {
 std::string ItemsBuiltOnEachOther(int count) {
   std::string jet = "SELECT 1 AS a0";
   for (int i = 1; i <= count; ++i) {
-    const std::string before = "a" + std::to_string(i - 1);
-    jet.append(", ").append(before).append(" + ").append(before).append(" AS a").append(std::to_string(i));
+    const std::string before = std::string("a").append(std::to_string(i - 1));
+    jet += ", " + before + " + " + before + " AS a" + std::to_string(i);
   }
   return jet;
 }
