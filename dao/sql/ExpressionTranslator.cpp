@@ -58,8 +58,9 @@ std::string TextSql(const Typed& t) {
   return NumberSql(t);
 }
 
+// A negative amount in parentheses: after a minus, "--" would begin an SQL comment.
 std::string ScaledLiteral(const std::string& literal) {
-  if (auto scaled = ParseCurrency(literal)) return std::to_string(*scaled);
+  if (auto scaled = ParseCurrency(literal)) return *scaled < 0 ? "(" + std::to_string(*scaled) + ")" : std::to_string(*scaled);
   return "jet_ccur(" + literal + ")";
 }
 
@@ -248,7 +249,12 @@ Typed Translator::Name(const Expr& e, const Scope& scope) {
     }
     if (parts.size() == 1) {
       for (const auto& [alias, value] : s->aliases) {
-        if (NamesEqual(alias, parts[0])) return value;
+        if (!NamesEqual(alias, parts[0])) continue;
+        // Each use writes the item's whole translation again. It counts as it is written, so
+        // that items built on items built on items end in "too complex" before they fill the
+        // memory, where the size of the whole statement would be known too late.
+        Grow(value.sql.size());
+        return value;
       }
     }
   }
@@ -292,7 +298,9 @@ Typed Translator::Unary(const Expr& e, const Scope& scope) {
     return x;
   }
   Typed negated = Numeric("(-" + NumberSql(x) + ")", x.kind == Kind::Integer ? Kind::Integer : Kind::Real);
-  if (!x.numericLiteral.empty()) negated.numericLiteral = "-" + x.numericLiteral;
+  // A literal negated twice is the literal: "--1" would be no number (and a comment in SQL).
+  if (!x.numericLiteral.empty())
+    negated.numericLiteral = x.numericLiteral.front() == '-' ? x.numericLiteral.substr(1) : "-" + x.numericLiteral;
   if (x.kind == Kind::Boolean) negated.kind = Kind::Integer, negated.daoType = kInteger;
   return negated;
 }
@@ -429,8 +437,11 @@ Typed Translator::SubqueryTest(const Expr& e, const Scope& scope) {
 std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) {
   const std::string& name = e.text;
   const size_t count = e.args.size();
+  if (const WrittenFunction* written = FindWrittenFunction(name)) {
+    if (count < static_cast<size_t>(written->minArgs) || count > static_cast<size_t>(written->maxArgs))
+      WrongArgumentCount(e);
+  }
   if (NamesEqual(name, "IIf")) {
-    if (count != 3) WrongArgumentCount(e);
     const std::string test = ConditionSql(e.args[0], scope);
     Typed a = ValueOf(e.args[1], scope), b = ValueOf(e.args[2], scope);
     const bool same = a.kind == b.kind || a.kind == Kind::Null || b.kind == Kind::Null;
@@ -440,7 +451,6 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
                 same ? typed.daoType : kUnknownType);
   }
   if (NamesEqual(name, "Nz")) {
-    if (count < 1 || count > 2) WrongArgumentCount(e);
     Typed x = ValueOf(e.args[0], scope);
     if (count == 1) {
       const bool numeric = IsNumeric(x.kind) || x.kind == Kind::Currency;
@@ -451,32 +461,30 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
     return Make("IFNULL(" + ConvertTo(x, Kind::Text) + ", " + ConvertTo(d, Kind::Text) + ")", Kind::Unknown, kUnknownType);
   }
   if (NamesEqual(name, "Switch")) {
-    if (count == 0 || count % 2 != 0) WrongArgumentCount(e);
+    if (count % 2 != 0) WrongArgumentCount(e);
     std::vector<Typed> values;
     std::vector<std::string> tests;
     for (size_t i = 0; i < count; i += 2) {
       tests.push_back(ConditionSql(e.args[i], scope));
       values.push_back(ValueOf(e.args[i + 1], scope));
     }
-    return Choice(tests, values);
+    return Choice({}, tests, values);
   }
   if (NamesEqual(name, "Choose")) {
-    if (count < 2) WrongArgumentCount(e);
+    // CASE index WHEN 1 ...: the index is written (and computed) once for all the choices.
     const std::string index = "jet_choiceindex(" + NumberSql(ValueOf(e.args[0], scope)) + ")";
     std::vector<Typed> values;
     std::vector<std::string> tests;
     for (size_t i = 1; i < count; ++i) {
-      tests.push_back("(" + index + " = " + std::to_string(i) + ")");
+      tests.push_back(std::to_string(i));
       values.push_back(ValueOf(e.args[i], scope));
     }
-    return Choice(tests, values);
+    return Choice(index, tests, values);
   }
   if (NamesEqual(name, "CVar")) {
-    if (count != 1) WrongArgumentCount(e);
     return ValueOf(e.args[0], scope);
   }
   if (NamesEqual(name, "IsNull")) {
-    if (count != 1) WrongArgumentCount(e);
     return Truthy("(" + Expression(e.args[0], scope).sql + " IS NULL)");
   }
   if (NamesEqual(name, "CCur") && count == 1) {
@@ -486,16 +494,18 @@ std::optional<Typed> Translator::SpecialCall(const Expr& e, const Scope& scope) 
   }
   if (NamesEqual(name, "CStr") && count == 1) {
     const Typed x = ValueOf(e.args[0], scope);
-    if (x.kind != Kind::Boolean) return std::nullopt;
-    return Make("(CASE WHEN " + x.sql + " IS NULL THEN NULL WHEN " + x.sql + " <> 0 THEN 'True' ELSE 'False' END)",
-                Kind::Text, kText);
+    // A Null stays Null: it matches neither WHEN.
+    if (x.kind == Kind::Boolean)
+      return Make("(CASE (" + x.sql + " <> 0) WHEN 1 THEN 'True' WHEN 0 THEN 'False' END)", Kind::Text, kText);
+    return TableCall(*FindFunction(name), {x});
   }
   return std::nullopt;
 }
 
-// The first value whose test holds, else Null; of the values' kind when they share one, else
-// as texts (Switch, Choose).
-Typed Translator::Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values) {
+// The first value whose test holds (or, with a `subject`, whose test equals it), else Null; of
+// the values' kind when they share one, else as texts (Switch, Choose).
+Typed Translator::Choice(const std::string& subject, const std::vector<std::string>& tests,
+                         const std::vector<Typed>& values) {
   const Typed* typed = nullptr;
   bool same = true;
   for (const auto& v : values) {
@@ -503,7 +513,7 @@ Typed Translator::Choice(const std::vector<std::string>& tests, const std::vecto
     if (typed != nullptr && typed->kind != v.kind) same = false;
     if (typed == nullptr) typed = &v;
   }
-  std::string sql = "(CASE";
+  std::string sql = subject.empty() ? "(CASE" : "(CASE " + subject;
   for (size_t i = 0; i < tests.size(); ++i)
     sql += " WHEN " + tests[i] + " THEN " + (same ? values[i].sql : TextSql(values[i]));
   sql += " END)";
@@ -549,18 +559,23 @@ Typed Translator::Call(const Expr& e, const Scope& scope) {
   if (spec->aggregate) return Aggregate(e, scope, spec->jetName);
   const int count = static_cast<int>(e.args.size());
   if (count < spec->minArgs || count > spec->maxArgs) WrongArgumentCount(e);
-  std::string sql = std::string(spec->sqlName) + "(";
-  Typed first;
-  for (int i = 0; i < count; ++i) {
-    const Typed arg = ValueOf(e.args[i], scope);
-    if (i == 0) first = arg;
+  std::vector<Typed> args;
+  for (const auto& arg : e.args) args.push_back(ValueOf(arg, scope));
+  return TableCall(*spec, args);
+}
+
+Typed Translator::TableCall(const FunctionSpec& spec, const std::vector<Typed>& args) {
+  std::string sql = std::string(spec.sqlName) + "(";
+  for (size_t i = 0; i < args.size(); ++i) {
+    const Typed& arg = args[i];
     // Dates stay storage texts for functions that read them; currency is unscaled for all.
     const std::string value = arg.kind == Kind::Currency ? Unscaled(arg) : arg.sql;
-    sql += (i > 0 ? ", " : "") + (spec->form == ArgumentForm::Text ? TextSql(arg) : value);
+    sql += (i > 0 ? ", " : "") + (spec.form == ArgumentForm::Text ? TextSql(arg) : value);
   }
   sql += ")";
-  if (spec->rule == ResultRule::NumberOfFirst && first.kind == Kind::Integer) return Make(sql, Kind::Integer, first.daoType);
-  return Make(sql, KindOf(spec->resultType), spec->resultType);
+  if (spec.rule == ResultRule::NumberOfFirst && !args.empty() && args[0].kind == Kind::Integer)
+    return Make(sql, Kind::Integer, args[0].daoType);
+  return Make(sql, KindOf(spec.resultType), spec.resultType);
 }
 
 }  // namespace jetsql

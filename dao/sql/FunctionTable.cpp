@@ -103,6 +103,10 @@ constexpr std::array kFunctions{
     FunctionSpec{"VarP", "jet_varp", 1, 1, kDouble, F, V, true},
 };
 
+constexpr WrittenFunction kWrittenFunctions[] = {
+    {"IIf", 3, 3}, {"Nz", 1, 2}, {"Switch", 2, INT_MAX}, {"Choose", 2, INT_MAX}, {"CVar", 1, 1}, {"IsNull", 1, 1},
+};
+
 // The functions with a $ form, which returns a String and refuses Null.
 constexpr std::string_view kTextForms[] = {"Chr",  "ChrW",  "Format", "Hex",   "LCase", "Left",   "LTrim", "Mid",
                                            "Oct",  "Right", "RTrim",  "Space", "Str",   "String", "Trim",  "UCase"};
@@ -118,11 +122,24 @@ std::optional<std::string_view> TextFormBase(std::string_view name) {
   return std::nullopt;
 }
 
+std::span<const std::string_view> TextForms() { return kTextForms; }
+
 const FunctionSpec* FindFunction(std::string_view name) {
   for (const auto& spec : kFunctions) {
     if (NamesEqual(name, spec.jetName)) return &spec;
   }
   return nullptr;
 }
+
+std::span<const FunctionSpec> Functions() { return kFunctions; }
+
+const WrittenFunction* FindWrittenFunction(std::string_view name) {
+  for (const auto& function : kWrittenFunctions) {
+    if (NamesEqual(name, function.jetName)) return &function;
+  }
+  return nullptr;
+}
+
+std::span<const WrittenFunction> WrittenFunctions() { return kWrittenFunctions; }
 
 }  // namespace jetsql

@@ -1,9 +1,11 @@
 #pragma once
 // The Jet functions the translator knows: how each is called in SQLite, how many arguments it
-// takes and what type it gives. IIf, Nz and IsNull are written out in SQL by the translator
-// itself and are not in this table, nor are Switch, Choose and CVar.
+// takes and what type it gives. IIf, Nz, IsNull, Switch, Choose and CVar are written out in SQL
+// by the translator itself: their own table gives their names and argument counts.
 
+#include <climits>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace jetsql {
@@ -32,8 +34,21 @@ struct FunctionSpec {
 
 // The function named `name` (any case), or nullptr.
 const FunctionSpec* FindFunction(std::string_view name);
+std::span<const FunctionSpec> Functions();
+
+// A function the translator writes out as SQL of its own (a CASE, IFNULL, IS NULL).
+struct WrittenFunction {
+  std::string_view jetName;
+  int minArgs;
+  int maxArgs;  // INT_MAX: any number
+};
+
+const WrittenFunction* FindWrittenFunction(std::string_view name);
+std::span<const WrittenFunction> WrittenFunctions();
 
 // For the $ form of a function that has one ("Left$", any case), the plain function's name.
 std::optional<std::string_view> TextFormBase(std::string_view name);
+// The plain names of the functions that have a $ form.
+std::span<const std::string_view> TextForms();
 
 }  // namespace jetsql

@@ -167,15 +167,16 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   if (core.top && ordered && core.quantifier != Quantifier::Distinct) {
     sql = TopWithTies(core, values, *orderBy, scope, tail, outputName);
   } else {
+    const bool percent = core.top && core.topPercent;
+    const auto name = [&](size_t i) { return percent ? QuoteName(PositionalName(i)) : outputName(i); };
     sql = core.quantifier == Quantifier::Distinct ? "SELECT DISTINCT " : "SELECT ";
-    for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + outputName(i);
+    for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + name(i);
     sql += tail;
-    const std::string unordered = sql;
     if (ordered) sql += " ORDER BY " + OrderBy(*orderBy, scope);
-    if (core.top) {
-      const std::string n = std::to_string(*core.top);
-      sql += core.topPercent ? " LIMIT (SELECT (count(*) * " + n + " + 99) / 100 FROM (" + unordered + "))"
-                             : " LIMIT " + n;
+    if (percent) {
+      sql = TopPercent(sql, values.size(), *core.top, outputName);
+    } else if (core.top) {
+      sql += " LIMIT " + std::to_string(*core.top);
     }
   }
   Grow(sql.size());
@@ -184,13 +185,14 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
 }
 
 // TOP n over a sort returns the rows tied with the n-th as well, as Jet does: the rows are
-// ranked by the sort keys and those ranked up to n (or n percent of the rows) are kept.
+// ranked by the sort keys and those ranked up to n (or n percent of the rows) are kept. The keys
+// are columns of the statement inside, each written once, and ranked around it.
 std::string Translator::TopWithTies(const SelectCore& core, const std::vector<Typed>& values,
                                     const std::vector<OrderItem>& orderBy, const Scope& scope,
                                     const std::string& tail, const std::function<std::string(size_t)>& outputName) {
-  std::string inner = "SELECT ", outer = "SELECT ", rankOrder, outerOrder;
+  std::string inner = "SELECT ", outer = "SELECT ", keyOrder;
   for (size_t i = 0; i < values.size(); ++i) {
-    inner += values[i].sql + " AS " + QuoteName(PositionalName(i)) + ", ";
+    inner += (i > 0 ? ", " : "") + values[i].sql + " AS " + QuoteName(PositionalName(i));
     outer += (i > 0 ? ", " : "") + QuoteName(PositionalName(i)) + " AS " + outputName(i);
   }
   for (size_t k = 0; k < orderBy.size(); ++k) {
@@ -198,14 +200,25 @@ std::string Translator::TopWithTies(const SelectCore& core, const std::vector<Ty
     const std::string name = QuoteName("__k" + std::to_string(k + 1));
     const std::string direction = std::string(key.kind == Kind::Text || key.kind == Kind::Unknown ? " COLLATE NOCASE" : "") +
                                   (orderBy[k].descending ? " DESC" : "");
-    inner += key.sql + " AS " + name + ", ";
-    rankOrder += (k > 0 ? ", " : "") + key.sql + direction;
-    outerOrder += (k > 0 ? ", " : "") + name + direction;
+    inner += ", " + key.sql + " AS " + name;
+    keyOrder += (k > 0 ? ", " : "") + name + direction;
   }
   const std::string n = std::to_string(*core.top);
   const std::string bound = core.topPercent ? "(\"__count\" * " + n + " + 99) / 100" : n;
-  inner += "RANK() OVER (ORDER BY " + rankOrder + ") AS \"__rank\", COUNT(*) OVER () AS \"__count\"" + tail;
-  return outer + " FROM (" + inner + ") WHERE \"__rank\" <= " + bound + " ORDER BY " + outerOrder;
+  const std::string ranked = "SELECT *, RANK() OVER (ORDER BY " + keyOrder + ") AS \"__rank\", COUNT(*) OVER () AS \"__count\" FROM (" +
+                             inner + tail + ")";
+  return outer + " FROM (" + ranked + ") WHERE \"__rank\" <= " + bound + " ORDER BY " + keyOrder;
+}
+
+// TOP n PERCENT without the tie rule: the rows of `select` (its columns named "__c1", ...) are
+// numbered in its order and counted around it, so that it is written once. The statement in
+// between has no ORDER BY of its own, so SQLite keeps the order of the one inside.
+std::string Translator::TopPercent(const std::string& select, size_t columns, int64_t percent,
+                                   const std::function<std::string(size_t)>& outputName) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < columns; ++i) sql += (i > 0 ? ", " : "") + QuoteName(PositionalName(i)) + " AS " + outputName(i);
+  return sql + " FROM (SELECT *, ROW_NUMBER() OVER () AS \"__row\", COUNT(*) OVER () AS \"__count\" FROM (" + select +
+         ")) WHERE \"__row\" <= (\"__count\" * " + std::to_string(percent) + " + 99) / 100 ORDER BY \"__row\"";
 }
 
 std::string Translator::OrderBy(const std::vector<OrderItem>& items, const Scope& scope) {
@@ -402,6 +415,9 @@ Translation Translator::Transform(const TransformStatement& t) {
     }
     cell.args[0] = PivotArgument(t.pivot, pivotValue, std::move(argument));
     Typed value = ValueOf(cell, scope);
+    // Every column writes the pivot expression again: counted as each is written, so that a long
+    // pivot over a long IN list ends in "too complex" before the columns fill the memory.
+    Grow(value.sql.size());
     result.columns.push_back({name, value.daoType});
     values.push_back(std::move(value));
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dao/sql/DaoTypes.h"
+#include "dao/sql/FunctionTable.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/SyntaxTree.h"
 
@@ -92,7 +93,10 @@ class Translator {
   Typed SubqueryTest(const Expr& e, const Scope& scope);
   Typed Call(const Expr& e, const Scope& scope);
   std::optional<Typed> SpecialCall(const Expr& e, const Scope& scope);
-  static Typed Choice(const std::vector<std::string>& tests, const std::vector<Typed>& values);
+  // A function of FunctionTable called on its translated arguments, each written once.
+  static Typed TableCall(const FunctionSpec& spec, const std::vector<Typed>& args);
+  static Typed Choice(const std::string& subject, const std::vector<std::string>& tests,
+                      const std::vector<Typed>& values);
   Typed Aggregate(const Expr& e, const Scope& scope, std::string_view jetName);
 
   // --- queries (QueryTranslator.cpp)
@@ -107,6 +111,8 @@ class Translator {
   std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
                           const Scope& scope, const std::string& tail,
                           const std::function<std::string(size_t)>& outputName);
+  static std::string TopPercent(const std::string& select, size_t columns, int64_t percent,
+                                const std::function<std::string(size_t)>& outputName);
   std::string From(const TableRef& ref, Scope& scope);
   std::string NamedSource(const TableRef& ref, Scope& scope);
   SelectResult StoredQuery(const QueryInfo& query);

@@ -203,7 +203,7 @@ TEST(JetExpressions, CurrencyStaysExact) {
             (Rows{{"922337203685477.5807"}, {"-922337203685477.5808"}}));
   EXPECT_EQ(db.Raw("SELECT Amount FROM Money WHERE Amount > 0"), (Rows{{"9223372036854775807"}}));
   ExpectValues(db, {{"CCur(0.1) + CCur(0.2)", "0.3"}, {"CCur(1.00005)", "1"}, {"CCur(1.00015)", "1.0002"},
-                    {"CCur(2.5) * 3", "7.5"}});
+                    {"CCur(2.5) * 3", "7.5"}, {"-CCur(-1)", "1"}, {"CCur(2) + - -1", "3"}, {"- -1", "1"}});
 }
 
 TEST(JetExpressions, StorageFormsAreReadableInSqlite) {

@@ -41,6 +41,14 @@ TEST_F(Statements, SelectShapes) {
   EXPECT_EQ(db.Run("SELECT DISTINCT City FROM Customers WHERE City Is Not Null").size(), 2u);
   EXPECT_EQ(db.Run("SELECT TOP 2 Name FROM Customers ORDER BY Name DESC"), (Rows{{"Dee"}, {"Cid"}}));
   EXPECT_EQ(db.Run("SELECT TOP 50 PERCENT Name FROM Customers ORDER BY Name"), (Rows{{"Ann"}, {"Bob"}}));
+  // Without the tie rule: no order, DISTINCT, and as a subquery.
+  EXPECT_EQ(db.Run("SELECT TOP 50 PERCENT Name, City FROM Customers"), (Rows{{"Ann", "Oslo"}, {"Bob", "Rome"}}));
+  EXPECT_EQ(db.Run("SELECT TOP 60 PERCENT Name FROM Customers WHERE ID > 1"), (Rows{{"Bob"}, {"Cid"}}));
+  EXPECT_EQ(db.Run("SELECT DISTINCT TOP 50 PERCENT Item FROM Orders ORDER BY Item DESC"), (Rows{{"Pen"}, {"Pad"}}));
+  EXPECT_EQ(db.Run("SELECT DISTINCT TOP 34 PERCENT Item, 1 AS One FROM Orders"), (Rows{{"Pen", "1"}, {"Ink", "1"}}));
+  EXPECT_EQ(db.Run("SELECT Name FROM Customers WHERE ID IN (SELECT TOP 50 PERCENT CustomerID FROM Orders)"),
+            (Rows{{"Ann"}}));
+  EXPECT_EQ(db.Run("SELECT TOP 10 PERCENT Name FROM Customers WHERE ID > 9"), (Rows{}));
   // TOP keeps the rows tied with the last one, as Jet does: two orders share the lowest price.
   EXPECT_EQ(db.Run("SELECT TOP 1 OrderID, Price FROM Orders ORDER BY Price, OrderID DESC"), (Rows{{"12", "1.5"}}));
   EXPECT_EQ(db.Run("SELECT TOP 1 OrderID FROM Orders ORDER BY Price"), (Rows{{"10"}, {"12"}}));
