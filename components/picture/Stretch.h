@@ -1,16 +1,18 @@
 #pragma once
 // The state of one TIFF conversion and the steps that turn stored rows into bitmap rows: the
 // scale factor and the keep tables, the row converters, column selection, the bitmap file header,
-// temporary bitmap names and the converter's messages.
+// temporary bitmap files and the converter's messages.
 //
 // Scaling is nearest-neighbour by whole rows and columns: a source row or column is either kept
 // or dropped, pixels are never blended, and the result is never enlarged.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class TFileStream;
 class TStream;
 
 namespace tiffconv {
@@ -118,10 +120,12 @@ void SelectColumns(const Conversion& conversion, const uint8_t* pixels, uint8_t*
 // The 54 bytes of file header and information header of a bottom-up 24-bit bitmap.
 std::array<uint8_t, 54> BitmapFileHeader(uint16_t width, uint16_t height);
 
-// A fresh name for a bitmap in the temporary folder: a unique temporary file name with the prefix
-// "~pre" (the file the name came with is deleted again) plus ".bmp". Empty when the folder cannot
-// take a file or the name would not fit `maxLength` characters.
-std::string MakeTempBitmapName(size_t maxLength);
+// A new file for a bitmap or an intermediate file in the temporary folder, open for reading and
+// writing: a temporary file name with the prefix "~pre" plus ".bmp" ("~pr", up to four hex digits,
+// ".tmp.bmp"), made new by the os layer, so a name at which anything stands, a planted link
+// included, is passed over and never opened. Null when the folder cannot take a file or the name
+// could exceed `maxLength` characters.
+std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength);
 
 // Reads `count` bytes at `offset`; false when fewer were there.
 bool ReadAt(TStream& stream, uint64_t offset, void* buffer, size_t count);

@@ -122,13 +122,12 @@ private:
 
 }  // namespace
 
-bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::string& outputPath) {
-  outputPath = MakeTempBitmapName(kTiffPathBufferSize - 1);
-  if (outputPath.empty()) return false;
+bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate) {
+  intermediate = CreateTempBitmapFile(kTiffPathBufferSize - 1);
+  if (!intermediate) return false;
   try {
-    TFileStream out(outputPath, TFileMode::fmCreate);
-    return PackBitsStep(conversion, tiff, out).Run();
-  } catch (const std::exception&) {  // the file cannot be made, or no memory for the buffers
+    return PackBitsStep(conversion, tiff, *intermediate).Run();
+  } catch (const std::exception&) {  // no memory for the buffers
     return false;
   }
 }

@@ -126,13 +126,12 @@ public:
     if (c_.keptColumns > kMaxBitmapSide || c_.keptRows > kMaxBitmapSide) return false;
     if (c_.tags.compression != kNoCompression && !Decompress()) return false;
 
-    std::string path = MakeTempBitmapName(kTiffPathBufferSize - 1);
-    if (path.empty()) return false;
-    bitmap_.Set(path);
-    TFileStream out(path, TFileMode::fmCreate);
-    if (!WriteBitmap(out)) return false;
+    std::unique_ptr<TFileStream> out = CreateTempBitmapFile(kTiffPathBufferSize - 1);
+    if (!out) return false;
+    bitmap_.Set(out->FileName());
+    if (!WriteBitmap(*out)) return false;
     bitmap_.Release();
-    bitmapPath = path;
+    bitmapPath = out->FileName();
     return true;
   }
 
@@ -400,20 +399,21 @@ private:
   // Replaces the input by an intermediate file of the kept rows, read from then on as one
   // uncompressed strip in which every row is kept.
   bool Decompress() {
-    std::string path;
+    std::unique_ptr<TFileStream> rows;
     bool done;
     if (c_.tags.compression == kLzw) {
       uint32_t bytesPerPixel = c_.bitsPerPixel >= 8 ? c_.bitsPerPixel / 8 : 1;
-      done = DecompressLzw(c_, *input_, c_.width, c_.height, c_.tags.predictor, bytesPerPixel, path);
+      done = DecompressLzw(c_, *input_, c_.width, c_.height, c_.tags.predictor, bytesPerPixel, rows);
     } else {
-      done = DecompressPackBits(c_, *input_, path);
+      done = DecompressPackBits(c_, *input_, rows);
     }
-    intermediate_.Set(path);
+    if (rows) intermediate_.Set(rows->FileName());
     if (!done) return false;
     std::fill(c_.rowKeep.begin(), c_.rowKeep.end(), 1);
     c_.height = c_.keptRows;
     c_.stripOffsets.assign(1, 0);
-    input_ = std::make_unique<TFileStream>(path, TFileMode::fmOpenRead);  // closes the TIFF file
+    // Read back through the descriptor that made the file, never by its name again.
+    input_ = std::move(rows);  // closes the TIFF file
     inputSize_ = static_cast<uint64_t>(input_->Size());
     return true;
   }
