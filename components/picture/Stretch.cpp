@@ -192,6 +192,16 @@ std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength) {
   }
 }
 
+void ReverseBits(uint8_t* bytes, size_t count) {
+  static const std::array<uint8_t, 256> reversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value)
+      for (int bit = 0; bit < 8; ++bit) table[value] |= ((value >> bit) & 1) << (7 - bit);
+    return table;
+  }();
+  for (size_t i = 0; i < count; ++i) bytes[i] = reversed[bytes[i]];
+}
+
 bool ReadAt(TStream& stream, uint64_t offset, void* buffer, size_t count) {
   if (offset > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
   stream.Seek(static_cast<int64_t>(offset), TSeekOrigin::soBeginning);

@@ -54,6 +54,7 @@ struct DirectoryValues {
   uint32_t byteCountCount = 1;
   uint16_t byteCountsType = 4;
   uint32_t planarConfiguration = 1;
+  uint32_t fillOrder = 1;  // FillOrder (266): 2 stores the bits of every byte in reverse order
   uint16_t predictor = 0;
   uint32_t colorMapOffset = 0;
   uint16_t colorMapCount = 0;
@@ -96,6 +97,9 @@ struct Conversion {
   uint32_t keptRows = 0;
   std::vector<uint32_t> stripOffsets;
   std::vector<uint32_t> stripByteCounts;
+  // The bytes read from the input come with their bits reversed (FillOrder 2) and are turned back
+  // as they are read: rows, or compressed strips before they are decoded.
+  bool reversedBits = false;
 };
 
 // Bytes of one 24-bit bitmap row of `width` pixels: 3 per pixel, padded to a multiple of 4.
@@ -126,6 +130,9 @@ std::array<uint8_t, 54> BitmapFileHeader(uint16_t width, uint16_t height);
 // included, is passed over and never opened. Null when the folder cannot take a file or the name
 // could exceed `maxLength` characters.
 std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength);
+
+// Reverses the order of the bits in each of the bytes.
+void ReverseBits(uint8_t* bytes, size_t count);
 
 // Reads `count` bytes at `offset`; false when fewer were there.
 bool ReadAt(TStream& stream, uint64_t offset, void* buffer, size_t count);

@@ -85,6 +85,7 @@ private:
       size_t count = c_.stripByteCounts[next];
       if (loaded + count >= kPackBitsBufferSize) break;
       if (!ReadAt(tiff_, c_.stripOffsets[next], input_.data() + loaded, count)) return false;
+      if (c_.reversedBits) ReverseBits(input_.data() + loaded, count);
       loaded += count;
     }
     return true;

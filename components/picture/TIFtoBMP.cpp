@@ -192,6 +192,7 @@ private:
       case 277: v.samplesPerPixel = e.value; break;
       case 278: v.rowsPerStrip = e.value; break;
       case 279: v.byteCountsValue = e.value, v.byteCountCount = e.count, v.byteCountsType = e.type; break;
+      case 266: v.fillOrder = e.value; break;
       case 284: v.planarConfiguration = e.value; break;
       case 317: v.predictor = static_cast<uint16_t>(e.value); break;
       case 320: v.colorMapOffset = e.value, v.colorMapCount = static_cast<uint16_t>(e.count); break;
@@ -202,10 +203,11 @@ private:
   bool CheckDirectory() {
     const DirectoryValues& v = c_.tags;
     if (!v.hasWidth || !v.hasHeight || !v.hasStripOffsets || v.width == 0 || v.height == 0) return false;
-    if (v.newSubfileType > 1 || v.planarConfiguration > 1) return false;
+    if (v.newSubfileType > 1 || v.planarConfiguration > 1 || (v.fillOrder != 1 && v.fillOrder != 2)) return false;
     if (v.compression != kNoCompression && v.compression != kLzw && v.compression != kPackBits) return false;
     c_.width = v.width;
     c_.height = v.height;
+    c_.reversedBits = v.fillOrder == 2;
     return !(v.compression == kLzw && v.stripCount == 0);
   }
 
@@ -412,6 +414,7 @@ private:
     std::fill(c_.rowKeep.begin(), c_.rowKeep.end(), 1);
     c_.height = c_.keptRows;
     c_.stripOffsets.assign(1, 0);
+    c_.reversedBits = false;  // the step wrote the rows in the order they are read
     // Read back through the descriptor that made the file, never by its name again.
     input_ = std::move(rows);  // closes the TIFF file
     inputSize_ = static_cast<uint64_t>(input_->Size());
@@ -434,6 +437,7 @@ private:
     for (uint32_t m = c_.height; m-- > 0;) {
       if (!c_.rowKeep[m]) continue;
       if (!Read(RowOffset(m), row.data(), row.size())) return false;
+      if (c_.reversedBits) ReverseBits(row.data(), row.size());
       ConvertRow(c_, row.data(), pixels.data());
       SelectColumns(c_, pixels.data(), output.data());
       if (!WriteAll(out, output.data(), output.size())) return false;
