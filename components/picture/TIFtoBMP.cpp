@@ -185,6 +185,7 @@ private:
       case 258: v.bitsPerSample = e.value, v.sampleCount = static_cast<uint16_t>(e.count); break;
       case 259: v.compression = e.value; break;
       case 262: v.photometric = e.value; break;
+      case 266: v.fillOrder = e.value; break;
       case 273:
         v.stripOffsetsValue = e.value, v.stripCount = e.count, v.stripOffsetsType = e.type;
         v.hasStripOffsets = true;
@@ -192,7 +193,6 @@ private:
       case 277: v.samplesPerPixel = e.value; break;
       case 278: v.rowsPerStrip = e.value; break;
       case 279: v.byteCountsValue = e.value, v.byteCountCount = e.count, v.byteCountsType = e.type; break;
-      case 266: v.fillOrder = e.value; break;
       case 284: v.planarConfiguration = e.value; break;
       case 317: v.predictor = static_cast<uint16_t>(e.value); break;
       case 320: v.colorMapOffset = e.value, v.colorMapCount = static_cast<uint16_t>(e.count); break;

@@ -30,6 +30,18 @@ namespace {
 // How many names a file tries (the stored one, then -2, -3, ...) before the folder counts as full.
 constexpr uint32_t kOutputNameAttempts = 10000;
 
+// Runs `each` on one record: "" when it wrote its file, else why the record is skipped.
+std::string skipReason(const std::function<bool(int64_t record, const Variant& value)>& each, int64_t record,
+                       const Variant& value, const char* skipped) {
+  try {
+    return each(record, value) ? std::string() : std::string(skipped);
+  } catch (const ToolError& error) {
+    return error.Subject() + ": " + error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+}
+
 }  // namespace
 
 void WriteNewOutputFile(const std::filesystem::path& folder, const std::string& stem, const std::string& extension,
@@ -51,32 +63,16 @@ void WriteNewOutputFile(const std::filesystem::path& folder, const std::string& 
   std::printf("%s\n", path.c_str());
 }
 
-namespace {
-
-// Runs `each` on one record: "" when it wrote its file, else why the record is skipped.
-std::string written(const std::function<bool(int64_t record, const Variant& value)>& each, int64_t record,
-                    const Variant& value, const char* skipped) {
-  try {
-    return each(record, value) ? std::string() : std::string(skipped);
-  } catch (const ToolError& error) {
-    return error.Subject() + ": " + error.what();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-}
-
-}  // namespace
-
 FieldFilesTally ForEachFieldValue(const Variant& recordset, const Variant& field, const char* skipped,
                                   const std::function<bool(int64_t record, const Variant& value)>& each) {
   static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
   FieldFilesTally tally;
   for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
-    const std::string failure = written(each, record, value.Get(field), skipped);
-    if (failure.empty()) {
+    const std::string reason = skipReason(each, record, value.Get(field), skipped);
+    if (reason.empty()) {
       ++tally.written;
     } else {
-      std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), failure.c_str());
+      std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), reason.c_str());
       ++tally.skipped;
     }
   }
