@@ -1,6 +1,7 @@
 #include "components/media/MediaBlob.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "components/media/MediaMessages.h"
 #include "platform/db/BinaryFields.h"
@@ -46,8 +47,9 @@ std::string WriteMediaClip(const TBlobField& field, const std::string& folder) {
   if (!clip) return {};
   std::string name = SafeMediaFileName(clip->fileName);
   if (name.empty()) DatabaseError(messages::kNoFileName);
-  std::string path = os::IncludeTrailingPathDelimiter(os::NativePath(folder)) + name;
-  TMemoryStream(std::move(clip->bytes)).SaveToFile(path);
+  const std::string path = os::IncludeTrailingPathDelimiter(os::NativePath(folder)) + name;
+  std::unique_ptr<TFileStream> file = os::CreateNewFile([&](uint32_t) { return path; }, 1, 0666);
+  file->WriteString(clip->bytes);
   return path;
 }
 

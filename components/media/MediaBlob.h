@@ -31,10 +31,11 @@ std::string BuildMediaBlob(const std::string& fileName, const std::string& bytes
 // The stored name as a plain file name (see above); empty when nothing usable is left.
 std::string SafeMediaFileName(const std::string& storedName);
 
-// Writes the clip held in `field` (a media BLOB field of the current record) into `folder` under
-// its stored name, made safe, and returns the path written; "" when the field holds no media.
-// Raises EDatabaseError when the stored name leaves no usable file name, and the stream errors
-// when the file cannot be written.
+// Writes the clip held in `field` (a media BLOB field of the current record) into a new file in
+// `folder` under its stored name, made safe, and returns the path written; "" when the field holds
+// no media. Raises EDatabaseError when the stored name leaves no usable file name, and the stream
+// errors when the file cannot be written: EFCreateError also when anything already stands at that
+// name (a file, a folder, a link), which is left as it is.
 std::string WriteMediaClip(const TBlobField& field, const std::string& folder);
 
 }  // namespace media

@@ -102,12 +102,22 @@ void TZedaDBMediaPlayer::showClip() {
   std::string folder = os::GetTempPathA(900);
   if (folder.empty()) return;
   DiscardMediaFile();
-  std::string path = folder + std::to_string(os::GetTickCount()) + "_" + media::SafeMediaFileName(clip->fileName);
-  playBuffer_.SaveToFile(path);
+  const std::string path = writeClipFile(folder, media::SafeMediaFileName(clip->fileName));
   SetMediaFile("");
   SetMediaFile(path);
   Open();
   playBuffer_.Clear();
+}
+
+// The tick count makes the name, so that the device picks its type by the stored extension; the
+// file is made new, and a name that is taken (perhaps by a link someone planted there) is passed
+// over for another number.
+std::string TZedaDBMediaPlayer::writeClipFile(const std::string& folder, const std::string& name) {
+  std::unique_ptr<TFileStream> file =
+      os::CreateTempFile([&](uint32_t number) { return folder + std::to_string(number) + "_" + name; },
+                         os::GetTickCount());
+  playBuffer_.SaveToStream(*file);
+  return file->FileName();
 }
 
 std::string TZedaDBMediaPlayer::readBlobBytes(TField& field) {

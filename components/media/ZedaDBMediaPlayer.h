@@ -4,7 +4,9 @@
 //
 // Whenever the current record changes, the player writes the clip of its field (see MediaBlob.h
 // for the layout) to a temporary file named <temporary folder><tick count>_<stored name> and
-// opens the device on it; the previous file is closed and deleted. A field without media, an
+// opens the device on it; the previous file is closed and deleted. The file is always made new:
+// when the name is taken (by anything, a link included), another number from the system's random
+// source takes the tick count's place. A field without media, an
 // unplayable clip or any other failure shows nothing (Src empty) and raises nothing. Each
 // temporary file lives until the next clip is shown, AutoDisplay goes off, any component
 // notification reaches the player, or the player is freed.
@@ -75,6 +77,8 @@ private:
 
   bool bound() const;
   void showClip();
+  // Writes PlayBuffer to a new temporary file for `name` and returns its path.
+  std::string writeClipFile(const std::string& folder, const std::string& name);
   static std::string readBlobBytes(TField& field);
   void writeBlobBytes(TField& field, const std::string& bytes);
 

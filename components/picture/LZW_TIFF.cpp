@@ -2,7 +2,7 @@
 
 namespace tiffconv {
 
-bool DecompressLzw(const Conversion&, TStream&, uint32_t, uint32_t, uint16_t, uint32_t, std::string&) {
+bool DecompressLzw(const Conversion&, TStream&, uint32_t, uint32_t, uint16_t, uint32_t, std::unique_ptr<TFileStream>&) {
   return false;
 }
 

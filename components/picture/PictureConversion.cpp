@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 
 #include "components/picture/TIFtoBMP.h"
@@ -13,6 +14,7 @@
 #include "platform/graphics/JPEGImage.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/os/Files.h"
+#include "platform/rtl/Exceptions.h"
 
 namespace {
 
@@ -107,9 +109,16 @@ void convertMetafile(TMemoryStream& buffer, const TConversionBounds&) {
 void convertTiff(TMemoryStream& buffer, const TConversionBounds& bounds) {
   const std::string folder = os::GetTempPathA(kTempPathBufferSize);
   if (folder.empty()) return;
-  const TemporaryFile tiff(os::GetTempFileNameA(folder, "tif"));
-  if (tiff.Path().empty() || tiff.Path().size() >= kTiffPathBufferSize) return;
-  buffer.SaveToFile(tiff.Path());
+  std::unique_ptr<TFileStream> file;
+  try {
+    file = os::CreatePrefixedTempFile(folder, "tif");
+  } catch (const EFCreateError&) {
+    return;
+  }
+  const TemporaryFile tiff(file->FileName());
+  if (tiff.Path().size() >= kTiffPathBufferSize) return;
+  buffer.SaveToStream(*file);
+  file.reset();
   char path[kTiffPathBufferSize] = {};
   std::memcpy(path, tiff.Path().c_str(), tiff.Path().size());
   if (!ConvertTiffFile(path, bounds.MaxWidth, bounds.MaxHeight)) return;

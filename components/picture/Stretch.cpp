@@ -7,6 +7,7 @@
 #include "components/picture/TIFtoBMP.h"
 #include "platform/os/Files.h"
 #include "platform/os/MessageBox.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Streams.h"
 
 namespace tiffconv {
@@ -180,20 +181,25 @@ std::array<uint8_t, 54> BitmapFileHeader(uint16_t width, uint16_t height) {
   return h;
 }
 
-std::string MakeTempBitmapName(size_t maxLength) {
-  std::string folder = os::GetTempPathA(999);
-  if (folder.empty()) return {};
-  // A name whose .bmp is already there (an intermediate file of this conversion, a leftover) is
-  // passed over, so an existing file is never overwritten.
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string name = os::GetTempFileNameA(folder, "~pre");
-    if (name.empty()) return {};
-    os::DeleteFile(name);
-    std::string bitmap = name + ".bmp";
-    if (bitmap.size() > maxLength) return {};
-    if (!os::FileExists(bitmap)) return bitmap;
+std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength) {
+  const std::string folder = os::GetTempPathA(999);
+  // "~pr", four hex digits at most, ".tmp.bmp".
+  if (folder.empty() || folder.size() + 15 > maxLength) return nullptr;
+  try {
+    return os::CreatePrefixedTempFile(folder, "~pre", ".bmp");
+  } catch (const EFCreateError&) {
+    return nullptr;
   }
-  return {};
+}
+
+void ReverseBits(uint8_t* bytes, size_t count) {
+  static const std::array<uint8_t, 256> reversed = [] {
+    std::array<uint8_t, 256> table{};
+    for (int value = 0; value < 256; ++value)
+      for (int bit = 0; bit < 8; ++bit) table[value] |= ((value >> bit) & 1) << (7 - bit);
+    return table;
+  }();
+  for (size_t i = 0; i < count; ++i) bytes[i] = reversed[bytes[i]];
 }
 
 bool ReadAt(TStream& stream, uint64_t offset, void* buffer, size_t count) {

@@ -1,16 +1,18 @@
 #pragma once
 // The state of one TIFF conversion and the steps that turn stored rows into bitmap rows: the
 // scale factor and the keep tables, the row converters, column selection, the bitmap file header,
-// temporary bitmap names and the converter's messages.
+// temporary bitmap files and the converter's messages.
 //
 // Scaling is nearest-neighbour by whole rows and columns: a source row or column is either kept
 // or dropped, pixels are never blended, and the result is never enlarged.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class TFileStream;
 class TStream;
 
 namespace tiffconv {
@@ -52,6 +54,7 @@ struct DirectoryValues {
   uint32_t byteCountCount = 1;
   uint16_t byteCountsType = 4;
   uint32_t planarConfiguration = 1;
+  uint32_t fillOrder = 1;  // FillOrder (266): 2 stores the bits of every byte in reverse order
   uint16_t predictor = 0;
   uint32_t colorMapOffset = 0;
   uint16_t colorMapCount = 0;
@@ -94,6 +97,9 @@ struct Conversion {
   uint32_t keptRows = 0;
   std::vector<uint32_t> stripOffsets;
   std::vector<uint32_t> stripByteCounts;
+  // The bytes read from the input come with their bits reversed (FillOrder 2) and are turned back
+  // as they are read: rows, or compressed strips before they are decoded.
+  bool reversedBits = false;
 };
 
 // Bytes of one 24-bit bitmap row of `width` pixels: 3 per pixel, padded to a multiple of 4.
@@ -118,10 +124,15 @@ void SelectColumns(const Conversion& conversion, const uint8_t* pixels, uint8_t*
 // The 54 bytes of file header and information header of a bottom-up 24-bit bitmap.
 std::array<uint8_t, 54> BitmapFileHeader(uint16_t width, uint16_t height);
 
-// A fresh name for a bitmap in the temporary folder: a unique temporary file name with the prefix
-// "~pre" (the file the name came with is deleted again) plus ".bmp". Empty when the folder cannot
-// take a file or the name would not fit `maxLength` characters.
-std::string MakeTempBitmapName(size_t maxLength);
+// A new file for a bitmap or an intermediate file in the temporary folder, open for reading and
+// writing: a temporary file name with the prefix "~pre" plus ".bmp" ("~pr", up to four hex digits,
+// ".tmp.bmp"), made new by the os layer, so a name at which anything stands, a planted link
+// included, is passed over and never opened. Null when the folder cannot take a file or the name
+// could exceed `maxLength` characters.
+std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength);
+
+// Reverses the order of the bits in each of the bytes.
+void ReverseBits(uint8_t* bytes, size_t count);
 
 // Reads `count` bytes at `offset`; false when fewer were there.
 bool ReadAt(TStream& stream, uint64_t offset, void* buffer, size_t count);

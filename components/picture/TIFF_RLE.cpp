@@ -85,6 +85,7 @@ private:
       size_t count = c_.stripByteCounts[next];
       if (loaded + count >= kPackBitsBufferSize) break;
       if (!ReadAt(tiff_, c_.stripOffsets[next], input_.data() + loaded, count)) return false;
+      if (c_.reversedBits) ReverseBits(input_.data() + loaded, count);
       loaded += count;
     }
     return true;
@@ -122,13 +123,12 @@ private:
 
 }  // namespace
 
-bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::string& outputPath) {
-  outputPath = MakeTempBitmapName(kTiffPathBufferSize - 1);
-  if (outputPath.empty()) return false;
+bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate) {
+  intermediate = CreateTempBitmapFile(kTiffPathBufferSize - 1);
+  if (!intermediate) return false;
   try {
-    TFileStream out(outputPath, TFileMode::fmCreate);
-    return PackBitsStep(conversion, tiff, out).Run();
-  } catch (const std::exception&) {  // the file cannot be made, or no memory for the buffers
+    return PackBitsStep(conversion, tiff, *intermediate).Run();
+  } catch (const std::exception&) {  // no memory for the buffers
     return false;
   }
 }

@@ -3,10 +3,11 @@
 // rows that the row keep table selects, decompressed but otherwise unchanged (rowBytes each, top
 // row first, no header), into an intermediate file in the temporary folder.
 
-#include <string>
+#include <memory>
 
 #include "components/picture/Stretch.h"
 
+class TFileStream;
 class TStream;
 
 namespace tiffconv {
@@ -17,14 +18,14 @@ inline constexpr size_t kPackBitsBufferSize = 200001;
 
 // Reads the strips of `conversion` (strip tables, rowBytes, height, row keep table) from `tiff`.
 // Strips are loaded in batches of whole strips and decoded one by one, each on its own: a strip's
-// packets must end exactly at its end. `outputPath` gets the intermediate file's name ("~pre"
-// temporary name plus ".bmp") before the file is created, so the caller can delete it whatever
-// the outcome; the file is closed on return.
+// packets must end exactly at its end. `intermediate` receives the intermediate file (made by
+// CreateTempBitmapFile, open for reading and writing) as soon as it exists, so the caller can
+// read it back and delete it whatever the outcome; it stays null when no file could be made.
 //
 // False when a strip does not fit the input buffer, a packet reaches past its strip, a strip
 // decodes to more than the row buffer holds, the strips hold fewer rows than the picture, or a
 // write stores fewer bytes than asked (this one shows "Cannot write to disk! Temp drive may be
 // full?!").
-bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::string& outputPath);
+bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate);
 
 }  // namespace tiffconv

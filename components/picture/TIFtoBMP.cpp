@@ -126,13 +126,12 @@ public:
     if (c_.keptColumns > kMaxBitmapSide || c_.keptRows > kMaxBitmapSide) return false;
     if (c_.tags.compression != kNoCompression && !Decompress()) return false;
 
-    std::string path = MakeTempBitmapName(kTiffPathBufferSize - 1);
-    if (path.empty()) return false;
-    bitmap_.Set(path);
-    TFileStream out(path, TFileMode::fmCreate);
-    if (!WriteBitmap(out)) return false;
+    std::unique_ptr<TFileStream> out = CreateTempBitmapFile(kTiffPathBufferSize - 1);
+    if (!out) return false;
+    bitmap_.Set(out->FileName());
+    if (!WriteBitmap(*out)) return false;
     bitmap_.Release();
-    bitmapPath = path;
+    bitmapPath = out->FileName();
     return true;
   }
 
@@ -186,6 +185,7 @@ private:
       case 258: v.bitsPerSample = e.value, v.sampleCount = static_cast<uint16_t>(e.count); break;
       case 259: v.compression = e.value; break;
       case 262: v.photometric = e.value; break;
+      case 266: v.fillOrder = e.value; break;
       case 273:
         v.stripOffsetsValue = e.value, v.stripCount = e.count, v.stripOffsetsType = e.type;
         v.hasStripOffsets = true;
@@ -203,10 +203,11 @@ private:
   bool CheckDirectory() {
     const DirectoryValues& v = c_.tags;
     if (!v.hasWidth || !v.hasHeight || !v.hasStripOffsets || v.width == 0 || v.height == 0) return false;
-    if (v.newSubfileType > 1 || v.planarConfiguration > 1) return false;
+    if (v.newSubfileType > 1 || v.planarConfiguration > 1 || (v.fillOrder != 1 && v.fillOrder != 2)) return false;
     if (v.compression != kNoCompression && v.compression != kLzw && v.compression != kPackBits) return false;
     c_.width = v.width;
     c_.height = v.height;
+    c_.reversedBits = v.fillOrder == 2;
     return !(v.compression == kLzw && v.stripCount == 0);
   }
 
@@ -400,20 +401,22 @@ private:
   // Replaces the input by an intermediate file of the kept rows, read from then on as one
   // uncompressed strip in which every row is kept.
   bool Decompress() {
-    std::string path;
+    std::unique_ptr<TFileStream> rows;
     bool done;
     if (c_.tags.compression == kLzw) {
       uint32_t bytesPerPixel = c_.bitsPerPixel >= 8 ? c_.bitsPerPixel / 8 : 1;
-      done = DecompressLzw(c_, *input_, c_.width, c_.height, c_.tags.predictor, bytesPerPixel, path);
+      done = DecompressLzw(c_, *input_, c_.width, c_.height, c_.tags.predictor, bytesPerPixel, rows);
     } else {
-      done = DecompressPackBits(c_, *input_, path);
+      done = DecompressPackBits(c_, *input_, rows);
     }
-    intermediate_.Set(path);
+    if (rows) intermediate_.Set(rows->FileName());
     if (!done) return false;
     std::fill(c_.rowKeep.begin(), c_.rowKeep.end(), 1);
     c_.height = c_.keptRows;
     c_.stripOffsets.assign(1, 0);
-    input_ = std::make_unique<TFileStream>(path, TFileMode::fmOpenRead);  // closes the TIFF file
+    c_.reversedBits = false;  // the step wrote the rows in the order they are read
+    // Read back through the descriptor that made the file, never by its name again.
+    input_ = std::move(rows);  // closes the TIFF file
     inputSize_ = static_cast<uint64_t>(input_->Size());
     return true;
   }
@@ -434,6 +437,7 @@ private:
     for (uint32_t m = c_.height; m-- > 0;) {
       if (!c_.rowKeep[m]) continue;
       if (!Read(RowOffset(m), row.data(), row.size())) return false;
+      if (c_.reversedBits) ReverseBits(row.data(), row.size());
       ConvertRow(c_, row.data(), pixels.data());
       SelectColumns(c_, pixels.data(), output.data());
       if (!WriteAll(out, output.data(), output.size())) return false;

@@ -7,9 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/rtl/Exceptions.h"
 
 namespace os {
 
@@ -92,30 +97,58 @@ std::string GetTempPathA(size_t bufferSize) {
   return folder;
 }
 
-std::string GetTempFileNameA(const std::string& folder, const std::string& prefix, uint32_t unique) {
-  std::string base = IncludeTrailingPathDelimiter(folder) + prefix.substr(0, 3);
-  auto nameFor = [&](uint32_t number) {
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%X", number);
-    return base + hex + ".tmp";
-  };
-  if ((unique & 0xFFFF) != 0) return nameFor(unique & 0xFFFF);
-  // Start from a number that differs between processes and calls, then probe for a free one;
-  // O_EXCL makes the claim atomic against other processes.
-  static uint32_t counter = 0;
-  uint32_t start = (GetTickCount() ^ (static_cast<uint32_t>(::getpid()) << 8)) + counter++;
-  for (uint32_t attempt = 0; attempt < 0x10000; ++attempt) {
-    uint32_t number = (start + attempt) & 0xFFFF;
-    if (number == 0) continue;
-    std::string name = nameFor(number);
-    int fd = ::open(NativePath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) return {};
+namespace {
+
+// How many names a temporary file tries before the folder counts as full.
+constexpr uint32_t kTempFileAttempts = 100;
+
+// The platform's temporary file numbers are 16 bits and never 0.
+uint32_t tempFileNumber(uint32_t number) { return number % 0xFFFF + 1; }
+
+std::string tempFileName(const std::string& folder, const std::string& prefix, uint32_t number) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
+  return IncludeTrailingPathDelimiter(folder) + prefix.substr(0, 3) + hex + ".tmp";
+}
+
+}  // namespace
+
+std::unique_ptr<TFileStream> CreateNewFile(const NameOfAttempt& nameOf, uint32_t attempts, unsigned permissions) {
+  std::string name;
+  int reason = EEXIST;
+  for (uint32_t attempt = 0; attempt < attempts && reason == EEXIST; ++attempt) {
+    name = nameOf(attempt);
+    int fd = ::open(NativePath(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+    if (fd >= 0) return std::make_unique<TFileStream>(name, fd);
+    reason = errno;
   }
-  return {};
+  const std::string why = reason == EEXIST ? "Every name tried is taken" : std::strerror(reason);
+  throw EFCreateError("Cannot create file \"" + name + "\". " + why);
+}
+
+std::unique_ptr<TFileStream> CreateTempFile(const std::function<std::string(uint32_t number)>& nameOf,
+                                            uint32_t firstNumber) {
+  return CreateNewFile(
+      [&](uint32_t attempt) { return nameOf(attempt == 0 ? firstNumber : std::random_device{}()); },
+      kTempFileAttempts);
+}
+
+std::unique_ptr<TFileStream> CreatePrefixedTempFile(const std::string& folder, const std::string& prefix,
+                                                    const std::string& suffix) {
+  // The first number differs between processes and calls, as the platform's does.
+  static std::atomic<uint32_t> counter = 0;
+  const uint32_t first = (GetTickCount() ^ (static_cast<uint32_t>(::getpid()) << 8)) + counter++;
+  return CreateTempFile(
+      [&](uint32_t number) { return tempFileName(folder, prefix, tempFileNumber(number)) + suffix; }, first);
+}
+
+std::string GetTempFileNameA(const std::string& folder, const std::string& prefix, uint32_t unique) {
+  if ((unique & 0xFFFF) != 0) return tempFileName(folder, prefix, unique);
+  try {
+    return CreatePrefixedTempFile(folder, prefix)->FileName();
+  } catch (const EFCreateError&) {
+    return {};
+  }
 }
 
 uint32_t GetTickCount() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/rtl/TObject.h"
@@ -66,6 +67,9 @@ public:
   // Paths may use '\' or '/' as separators. EFCreateError / EFOpenError name the file and the
   // reason.
   TFileStream(const std::string& path, TFileMode mode);
+  // Takes over `descriptor`, a file already open under `path` (os::CreateNewFile makes them);
+  // the stream closes it.
+  TFileStream(std::string path, int descriptor) : path_(std::move(path)), fd_(descriptor) {}
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;

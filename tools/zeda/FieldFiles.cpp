@@ -1,10 +1,11 @@
 #include "tools/zeda/FieldFiles.h"
 
 #include <cstdio>
-#include <fstream>
+#include <memory>
 
 #include "dao/sql/DaoErrors.h"
 #include "platform/com/Dispatch.h"
+#include "platform/os/Files.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/Interrupt.h"
 #include "tools/zeda/RecordStream.h"
@@ -24,19 +25,42 @@ Variant OpenSourceForReading(const Variant& database, const std::string& source)
   return com::Call(database, "OpenRecordset", {source, kReadingRecordsetType, kReadOnlyOption});
 }
 
-std::string UnrepeatedName(const std::string& stem, const std::string& extension, std::set<std::string>& taken) {
-  std::string name = stem + extension;
-  for (int n = 2; taken.contains(name); ++n) name = stem + "-" + std::to_string(n) + extension;
-  taken.insert(name);
-  return name;
+namespace {
+
+// How many names a file tries (the stored one, then -2, -3, ...) before the folder counts as full.
+constexpr uint32_t kOutputNameAttempts = 10000;
+
+// Runs `each` on one record: "" when it wrote its file, else why the record is skipped.
+std::string skipReason(const std::function<bool(int64_t record, const Variant& value)>& each, int64_t record,
+                       const Variant& value, const char* skipped) {
+  try {
+    return each(record, value) ? std::string() : std::string(skipped);
+  } catch (const ToolError& error) {
+    return error.Subject() + ": " + error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
 }
 
-void WriteOutputFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) throw ToolError(path.string(), "cannot write");
-  std::printf("%s\n", path.string().c_str());
+}  // namespace
+
+void WriteNewOutputFile(const std::filesystem::path& folder, const std::string& stem, const std::string& extension,
+                        const std::string& bytes) {
+  const auto nameOf = [&](uint32_t attempt) {
+    const std::string name = attempt == 0 ? stem + extension : stem + "-" + std::to_string(attempt + 1) + extension;
+    return (folder / name).string();
+  };
+  // The tool's output is an ordinary file: the umask decides who may read it.
+  std::unique_ptr<TFileStream> file = os::CreateNewFile(nameOf, kOutputNameAttempts, 0666);
+  const std::string path = file->FileName();
+  try {
+    file->WriteString(bytes);
+  } catch (const std::exception& error) {
+    file.reset();
+    std::filesystem::remove(path);
+    throw ToolError(path, "cannot write: " + std::string(error.what()));
+  }
+  std::printf("%s\n", path.c_str());
 }
 
 FieldFilesTally ForEachFieldValue(const Variant& recordset, const Variant& field, const char* skipped,
@@ -44,10 +68,11 @@ FieldFilesTally ForEachFieldValue(const Variant& recordset, const Variant& field
   static const com::Member eof("EOF"), moveNext("MoveNext"), value("Value");
   FieldFilesTally tally;
   for (int64_t record = 1; !eof.Get(recordset).AsBoolean() && !Interrupted(); ++record, moveNext.Call(recordset)) {
-    if (each(record, value.Get(field))) {
+    const std::string reason = skipReason(each, record, value.Get(field), skipped);
+    if (reason.empty()) {
       ++tally.written;
     } else {
-      std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), skipped);
+      std::fprintf(stderr, "zeda: record %lld: %s\n", static_cast<long long>(record), reason.c_str());
       ++tally.skipped;
     }
   }

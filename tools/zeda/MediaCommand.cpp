@@ -14,13 +14,12 @@ namespace fs = std::filesystem;
 
 FieldFilesTally writeClips(const Variant& recordset, const std::string& fieldName, const fs::path& folder) {
   const Variant field = com::Get(com::Get(recordset, "Fields"), "Item", {fieldName});
-  std::set<std::string> taken;
   return ForEachFieldValue(recordset, field, "no media clip", [&](int64_t, const Variant& stored) {
     const auto clip = stored.IsNull() ? std::nullopt : media::ParseMediaBlob(stored.AsBytes());
     const std::string name = clip ? media::SafeMediaFileName(clip->fileName) : std::string();
     if (name.empty()) return false;
     const fs::path plain(name);
-    WriteOutputFile(folder / UnrepeatedName(plain.stem().string(), plain.extension().string(), taken), clip->bytes);
+    WriteNewOutputFile(folder, plain.stem().string(), plain.extension().string(), clip->bytes);
     return true;
   });
 }
@@ -43,8 +42,10 @@ Subcommand MediaCommand() {
           "Writes the clip each record of TABLE holds in FIELD (a media field: \"MP\", the clip's\n"
           "file name and the file's bytes) into DIR under its stored name, and prints each path.\n"
           "Only the last part of a stored name counts (no folders, no \"..\"), so every clip lands in\n"
-          "DIR; a name already written in this run gets -2, -3, ... before its extension. Records\n"
-          "without a clip are reported on stderr and skipped.\n",
+          "DIR. Every file is made new: a name already taken in DIR (by a file of this run or an\n"
+          "earlier one, a folder or a link) gets -2, -3, ... before its extension, so nothing is\n"
+          "replaced and no link is followed. Records without a clip, or whose clip cannot be\n"
+          "written, are reported on stderr and skipped.\n",
           {}, 4, 4, run};
 }
 

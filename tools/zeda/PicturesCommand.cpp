@@ -47,7 +47,6 @@ FieldFilesTally writePictures(const Variant& recordset, const std::string& field
   const Variant fields = com::Get(recordset, "Fields");
   const Variant field = com::Get(fields, "Item", {fieldName});
   const Variant key = keyName.empty() ? Variant() : com::Get(fields, "Item", {keyName});
-  std::set<std::string> taken;
   return ForEachFieldValue(recordset, field, "no picture it recognises", [&](int64_t record, const Variant& stored) {
     std::optional<std::pair<std::string, std::string>> file;
     try {
@@ -59,7 +58,7 @@ FieldFilesTally writePictures(const Variant& recordset, const std::string& field
     const Variant keyValue = keyName.empty() ? Variant() : value.Get(key);
     std::string stem = keyValue.IsEmptyOrNull() ? std::string() : fileNameOfKey(keyValue.AsString());
     if (stem.empty()) stem = std::to_string(record);
-    WriteOutputFile(folder / UnrepeatedName(stem, "." + file->second, taken), file->first);
+    WriteNewOutputFile(folder, stem, "." + file->second, file->first);
     return true;
   });
 }
@@ -85,8 +84,9 @@ Subcommand PicturesCommand() {
           "wrapper or the BDE header removed, in its own format (bmp, jpg, tif, ico, wmf, emf), and\n"
           "prints each path. Files are named by the record's KEY value (letters, digits, '-', '_'\n"
           "and '.' kept, anything else '_'), or by the record's number without --key or a usable\n"
-          "value; a name written before in this run gets -2, -3, ... Records without a picture it\n"
-          "recognises are reported on stderr and skipped.\n"
+          "value. Every file is made new: a name already taken in DIR (by a file of this run or an\n"
+          "earlier one, a folder or a link) gets -2, -3, ..., so nothing is replaced and no link is\n"
+          "followed. Records without a picture it recognises are reported on stderr and skipped.\n"
           "  --bmp        write the bitmap the picture control shows, at full size, instead\n"
           "  --key FIELD  the field whose value names the files\n",
           {{"bmp", false, false}, {"key", true, false}}, 4, 4, run};

@@ -1,10 +1,13 @@
 // The media layout's name rule and writing a record's clip into a folder.
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "MediaTestEnvironment.h"
 #include "components/media/MediaBlob.h"
 #include "platform/db/BinaryFields.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/platform/ui/MediaClips.h"
 
 namespace {
@@ -45,6 +48,40 @@ TEST_F(MediaTest, WriteMediaClipWritesUnderTheSafeStoredName) {
   table_->Next();
   EXPECT_THROW(media::WriteMediaClip(field, Path("out")), EDatabaseError);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("out")), std::filesystem::directory_iterator()), 1);
+}
+
+// A name already taken in the folder is never written through or replaced: a link to a file, a
+// dangling link, a link to a folder and an earlier file all stay as they were.
+TEST_F(MediaTest, WriteMediaClipNeverFollowsOrReplacesWhatStandsAtTheName) {
+  namespace fs = std::filesystem;
+  AddRecord("Tone", BuildMediaBlob("tone.wav", "new clip"));
+  OpenTable();
+  auto& field = static_cast<TBlobField&>(table_->FieldByName("Media"));
+  std::ofstream(Path("precious.txt")) << "precious";
+  fs::create_directory(Path("aside"));
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& name)> plant;
+    std::function<bool(const std::string& name)> untouched;
+  };
+  const Case cases[] = {
+      {"a link to a file", [&](const std::string& name) { fs::create_symlink(Path("precious.txt"), name); },
+       [&](const std::string&) { return mediatest::ReadFileBytes(Path("precious.txt")) == "precious"; }},
+      {"a dangling link", [&](const std::string& name) { fs::create_symlink(Path("absent.wav"), name); },
+       [&](const std::string&) { return !fs::exists(Path("absent.wav")); }},
+      {"a link to a folder", [&](const std::string& name) { fs::create_directory_symlink(Path("aside"), name); },
+       [&](const std::string&) { return fs::is_empty(Path("aside")); }},
+      {"an earlier file", [&](const std::string& name) { std::ofstream(name) << "earlier"; },
+       [&](const std::string& name) { return mediatest::ReadFileBytes(name) == "earlier"; }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string folder = Path("out" + std::to_string(n++));
+    fs::create_directory(folder);
+    c.plant(folder + "/tone.wav");
+    EXPECT_THROW(media::WriteMediaClip(field, folder), EFCreateError) << c.what;
+    EXPECT_TRUE(c.untouched(folder + "/tone.wav")) << c.what;
+  }
 }
 
 }  // namespace

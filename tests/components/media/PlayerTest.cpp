@@ -3,9 +3,13 @@
 // and stored names that try to leave the temporary folder.
 
 #include <QThread>
-#include <regex>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
 
 #include "MediaTestEnvironment.h"
 #include "components/media/MediaBlob.h"
@@ -189,6 +193,53 @@ TEST_F(PlayerTest, LoadingFailsCleanlyWhenUnboundOrTheFileIsMissing) {
   EXPECT_ANY_THROW(player_->LoadMediaFile(Path("missing.avi")));
   EXPECT_EQ(table_->State(), TDataSetState::dsBrowse);
   EXPECT_EQ(player_->PendingMedia().Size(), 0);
+}
+
+// Another user of a shared temporary folder plants links under the names the player is about to
+// use (the coming tick counts with the stored name): the clip still lands in a new file of its
+// own, and nothing appears or changes where the links point.
+TEST_F(PlayerTest, LinksPlantedUnderTheComingNamesAreNeverFollowed) {
+  namespace fs = std::filesystem;
+  // Tick counts covered from the moment the links are planted: far more than the move to the
+  // next record takes.
+  constexpr uint32_t kPlantedTicks = 30000;
+  struct Case {
+    const char* what;
+    std::string target;
+    std::function<bool()> targetUnchanged;
+  };
+  std::ofstream(Path("precious.txt")) << "precious";
+  fs::create_directory(Path("folder"));
+  const Case cases[] = {
+      {"a link to a file", Path("precious.txt"),
+       [&] { return mediatest::ReadFileBytes(Path("precious.txt")) == "precious"; }},
+      {"a dangling link", Path("absent.avi"), [&] { return !fs::exists(Path("absent.avi")); }},
+      {"a link to a folder", Path("folder"), [&] { return fs::is_empty(Path("folder")); }},
+  };
+  AddRecord("First", BuildMediaBlob("first.avi", clip_));
+  for (const Case& c : cases) AddRecord(c.what, BuildMediaBlob("clock.avi", clip_));
+  Bind();
+  for (const Case& c : cases) {
+    const uint32_t now = os::GetTickCount();
+    std::vector<std::string> planted;
+    for (uint32_t tick = now; tick != now + kPlantedTicks; ++tick) {
+      planted.push_back(TempFolder() + std::to_string(tick) + "_clock.avi");
+      fs::create_symlink(c.target, planted.back());
+    }
+    table_->Next();
+    ASSERT_EQ(table_->FieldByName("Name").AsString(), c.what);
+    const std::string shown = player_->Src();
+    struct stat info {};
+    ASSERT_EQ(::lstat(shown.c_str(), &info), 0) << c.what << ": " << shown;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << c.what;
+    EXPECT_TRUE(std::regex_match(os::ExtractFileName(shown), std::regex("[0-9]+_clock\\.avi"))) << shown;
+    EXPECT_EQ(mediatest::ReadFileBytes(shown), clip_) << c.what;
+    EXPECT_NE(player_->DeviceID(), 0) << c.what;
+    EXPECT_TRUE(c.targetUnchanged()) << c.what;
+    EXPECT_EQ(std::count_if(planted.begin(), planted.end(), [](const std::string& link) { return !fs::is_symlink(link); }), 0)
+        << c.what;
+    for (const std::string& link : planted) fs::remove(link);
+  }
 }
 
 // Names from the database never lead outside the temporary folder.

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "TiffTestSupport.h"
 #include "components/picture/TIFtoBMP.h"
+#include "platform/rtl/Streams.h"
 
 namespace tifftest {
 namespace {
@@ -138,6 +142,53 @@ TEST_F(ConverterTest, DamagedFixturesAreRefusedOrGiveTheirFirstPicture) {
     }
   }
   EXPECT_GT(files, 0);
+}
+
+// Another user of a shared temporary folder plants links under every name the converter can
+// give its bitmap and its intermediate file ("~pr", four hex digits at most, ".tmp.bmp"): each
+// name is passed over, never followed, so the conversion is refused and nothing appears or
+// changes where the links point.
+TEST_F(ConverterTest, LinksPlantedUnderEveryTemporaryNameAreNeverFollowed) {
+  namespace fs = std::filesystem;
+  const std::string precious = WriteInput("precious", "precious.txt");
+  const std::string absent = TempFolder() + "../absent.bmp";
+  const std::string aside = TempFolder() + "../aside";
+  fs::create_directory(aside);
+  struct Case {
+    const char* what;
+    std::string target;
+    std::function<bool()> targetUnchanged;
+  };
+  const Case cases[] = {
+      {"a link to a file", precious, [&] { return ReadFileBytes(precious) == "precious"; }},
+      {"a dangling link", absent, [&] { return !fs::exists(absent); }},
+      {"a link to a folder", aside, [&] { return fs::is_empty(aside); }},
+  };
+  const std::pair<const char*, std::string> pictures[] = {
+      {"uncompressed", WriteInput(Grey().Bytes())},
+      {"PackBits, through the intermediate file", WriteInput(PackBits(1, 1, {B({0x00, 0x41})}, 1).Bytes(), "packed.tif")},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> planted;
+    for (uint32_t number = 1; number <= 0xFFFF; ++number) {
+      char name[32];
+      std::snprintf(name, sizeof name, "~pr%X.tmp.bmp", number);
+      planted.push_back(TempFolder() + name);
+      fs::create_symlink(c.target, planted.back());
+    }
+    for (const auto& [picture, path] : pictures) {
+      char buffer[kTiffPathBufferSize] = {};
+      std::strncpy(buffer, path.c_str(), sizeof buffer - 1);
+      EXPECT_FALSE(ConvertTiffFile(buffer, 177, 177)) << c.what << ", " << picture;
+      EXPECT_STREQ(buffer, "") << c.what << ", " << picture;
+      EXPECT_TRUE(c.targetUnchanged()) << c.what << ", " << picture;
+    }
+    EXPECT_EQ(std::count_if(planted.begin(), planted.end(), [](const std::string& link) { return !fs::is_symlink(link); }), 0)
+        << c.what;
+    for (const std::string& link : planted) fs::remove(link);
+    EXPECT_TRUE(TempFolderFiles().empty()) << c.what;
+  }
+  EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 TEST_F(ConverterTest, MissingFileAndOverlongPath) {

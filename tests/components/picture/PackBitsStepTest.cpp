@@ -63,8 +63,10 @@ TEST_F(ConverterTest, PackBitsStepWritesTheKeptRowsInOrder) {
   for (const Case& c : cases) {
     PackedPicture picture(c.rowBytes, c.height, c.rowsPerStrip);
     for (uint32_t r = 0; r < c.height; ++r) picture.conversion.rowKeep[r] = (r + 1) % c.keepEvery == 0;
-    std::string path;
-    ASSERT_TRUE(tiffconv::DecompressPackBits(picture.conversion, picture.file, path)) << c.what;
+    std::unique_ptr<TFileStream> intermediate;
+    ASSERT_TRUE(tiffconv::DecompressPackBits(picture.conversion, picture.file, intermediate)) << c.what;
+    const std::string path = intermediate->FileName();
+    intermediate.reset();
     std::string written = ReadFileBytes(path);
     os::DeleteFile(path);
     EXPECT_EQ(written.size(), c.rowBytes * c.height / c.keepEvery) << c.what;

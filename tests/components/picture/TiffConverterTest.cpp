@@ -301,6 +301,51 @@ TEST_F(ConverterTest, PackBitsPackets) {
   }
 }
 
+// FillOrder 2 stores the bits of each byte the other way round (the first pixel of a bilevel
+// byte in its least significant bit). The converter turns them back before anything reads the
+// data, PackBits control bytes included, so one picture stored either way gives one bitmap;
+// any FillOrder but 1 and 2 is refused.
+TEST_F(ConverterTest, FillOrderTwoIsReadAsTheSamePicture) {
+  const auto reversedBits = [](std::string bytes) {
+    for (char& c : bytes) {
+      uint8_t from = static_cast<uint8_t>(c), to = 0;
+      for (int bit = 0; bit < 8; ++bit) to |= ((from >> bit) & 1) << (7 - bit);
+      c = static_cast<char>(to);
+    }
+    return bytes;
+  };
+  const auto packed = [](const std::string& rows) { return B({static_cast<int>(rows.size()) - 1}) + rows; };
+  struct Case {
+    const char* what;
+    uint32_t width, height;
+    uint16_t photometric;
+    std::vector<uint16_t> bits;
+    std::string rows;
+    bool packBits;
+  };
+  const Case cases[] = {
+      {"bilevel", 12, 2, 0, {1}, B({0xB1, 0xC0, 0x0F, 0x50}), false},
+      {"4-bit grey", 3, 2, 1, {4}, B({0x1E, 0x70, 0xF2, 0x90}), false},
+      {"8-bit grey", 3, 1, 1, {8}, B({0x01, 0x80, 0x3C}), false},
+      {"RGB", 2, 1, 2, {8, 8, 8}, B({0x10, 0x20, 0x30, 0xC1, 0x02, 0xFE}), false},
+      {"bilevel PackBits", 12, 2, 0, {1}, B({0xB1, 0xC0, 0x0F, 0x50}), true},
+  };
+  for (const Case& c : cases) {
+    const auto stored = [&](const std::string& strip, int fillOrder) {
+      TiffBuilder b = Picture(c.width, c.height, c.photometric, c.bits, strip);
+      if (c.packBits) b.Short(259, 32773);
+      return b.Short(266, static_cast<uint16_t>(fillOrder)).Bytes();
+    };
+    const std::string strip = c.packBits ? packed(c.rows) : c.rows;
+    Bitmap first, second;
+    ASSERT_TRUE(ConvertBytes(stored(strip, 1), 177, 177, &first)) << c.what;
+    ASSERT_TRUE(ConvertBytes(stored(reversedBits(strip), 2), 177, 177, &second)) << c.what;
+    EXPECT_TRUE(first.bytes == second.bytes) << c.what;
+    for (int refused : {0, 3})
+      EXPECT_FALSE(ConvertBytes(stored(strip, refused), 177, 177)) << c.what << ", FillOrder " << refused;
+  }
+}
+
 TEST_F(ConverterTest, PackBitsPicturesAreScaledLikeOthers) {
   // 12 rows of 10 grey bytes in 3 strips, each row a literal packet of its row number.
   std::vector<std::string> strips(3);

@@ -56,6 +56,46 @@ TEST_F(MediaCommandTest, WritesEachClipUnderItsStoredNameInsideTheFolder) {
   EXPECT_EQ(clips, (std::vector<std::string>{out + "clock-2.avi", out + "clock.avi", out + "tone.wav"}));
 }
 
+// Names already taken in the folder, by links another user planted or by an earlier run's file,
+// are passed over like names written before in this run: nothing is written through a link and
+// nothing is replaced.
+TEST_F(MediaCommandTest, NamesTakenInTheFolderArePassedOverNeverFollowedOrReplaced) {
+  const std::vector<std::string> names{"file.avi", "dangling.avi", "folder.avi", "earlier.avi"};
+  std::vector<Variant> clips;
+  for (const std::string& name : names) clips.push_back(clip(name, "clip of " + name));
+  const std::string db = MakeClipsDatabase(clips);
+  const std::string out = Path("out/");
+  PlantInOutputFolder(out, names);
+  ZedaRun run = RunZeda({"media", db, "Clips", "Media", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out + "file-2.avi\n" + out + "dangling-2.avi\n" + out + "folder-2.avi\n" + out + "earlier-2.avi\n");
+  for (const std::string& name : names) {
+    const std::string written = out + name.substr(0, name.size() - 4) + "-2.avi";
+    EXPECT_FALSE(std::filesystem::is_symlink(written)) << written;
+    EXPECT_EQ(ReadFile(written), "clip of " + name);
+  }
+  ExpectPlantedUntouched(out, names);
+}
+
+// A record whose clip cannot be written (a name line without its end, a stored name longer than
+// a file name may be) is reported with its reason and skipped; the records after it are written.
+TEST_F(MediaCommandTest, ABadRecordIsSkippedWithItsReasonAndTheRestAreWritten) {
+  const std::string longName = std::string(300, 'n') + ".avi";
+  const std::string db = MakeClipsDatabase({clip("first.avi", "one"), Variant::FromBytes("MP\r\nunended.avi"),
+                                            clip(longName, "long"), clip("last.avi", "two")});
+  const std::string out = Path("out/");
+  ZedaRun run = RunZeda({"media", db, "Clips", "Media", out});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out + "first.avi\n" + out + "last.avi\n");
+  EXPECT_EQ(ReadFile(out + "first.avi"), "one");
+  EXPECT_EQ(ReadFile(out + "last.avi"), "two");
+  EXPECT_NE(run.err.find("record 2: The media field has no end to its file name line\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("record 3: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("File name too long"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 clips written, 2 records without media"), std::string::npos) << run.err;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out), {}), 2);
+}
+
 TEST_F(MediaCommandTest, AMissingTableOrFieldIsTheEnginesError) {
   const std::string db = MakeClipsDatabase({clip("a.wav", "x")});
   ZedaRun noTable = RunZeda({"media", db, "Nothing", "Media", Path("out")});

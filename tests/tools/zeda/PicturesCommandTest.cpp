@@ -62,6 +62,28 @@ TEST_F(PicturesCommandTest, WritesEachPictureUnwrappedOrAsTheShownBitmap) {
   EXPECT_FALSE(std::filesystem::exists(shown + "5.bmp"));
 }
 
+// Names already taken in the folder, by links another user planted or by an earlier run's file,
+// are passed over like names written before in this run: nothing is written through a link and
+// nothing is replaced.
+TEST_F(PicturesCommandTest, NamesTakenInTheFolderArePassedOverNeverFollowedOrReplaced) {
+  const std::string bitmap = fixture("bmp/small-bmp.bmp");
+  const std::vector<std::string> keys{"file", "dangling", "folder", "earlier"};
+  std::vector<std::pair<Variant, Variant>> rows;
+  for (const std::string& key : keys) rows.emplace_back(Variant(key), Variant::FromBytes(bitmap));
+  const std::string db = MakePicturesDatabase(rows);
+  const std::vector<std::string> names{"file.bmp", "dangling.bmp", "folder.bmp", "earlier.bmp"};
+  const std::string out = Path("out/");
+  PlantInOutputFolder(out, names);
+  ZedaRun run = RunZeda({"pictures", db, "Pics", "Image", out, "--key", "Name"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, out + "file-2.bmp\n" + out + "dangling-2.bmp\n" + out + "folder-2.bmp\n" + out + "earlier-2.bmp\n");
+  for (const std::string& key : keys) {
+    EXPECT_FALSE(std::filesystem::is_symlink(out + key + "-2.bmp")) << key;
+    EXPECT_EQ(ReadFile(out + key + "-2.bmp"), bitmap) << key;
+  }
+  ExpectPlantedUntouched(out, names);
+}
+
 // render takes what a picture field holds too: a TIFF, and pictures behind the Access or BDE header,
 // drawn as their plain files are.
 TEST_F(PicturesCommandTest, RenderDrawsTiffsAndWrappedPicturesAsThePictureControlDoes) {

@@ -43,6 +43,30 @@ std::string ToolTest::MakeDatabase(const std::string& name, const std::vector<st
 
 Variant ToolTest::OpenDatabase(const std::string& path) { return com::Call(workspace_, "OpenDatabase", {path}); }
 
+void ToolTest::PlantInOutputFolder(const std::string& folder, const std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  fs::create_directories(folder);
+  std::ofstream(Path("precious.txt"), std::ios::binary) << "precious";
+  fs::create_directory(Path("aside"));
+  fs::create_symlink(Path("precious.txt"), folder + names.at(0));
+  fs::create_symlink(Path("absent"), folder + names.at(1));
+  fs::create_directory_symlink(Path("aside"), folder + names.at(2));
+  std::ofstream(folder + names.at(3), std::ios::binary) << "an earlier run's file";
+}
+
+void ToolTest::ExpectPlantedUntouched(const std::string& folder, const std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  const std::string targets[] = {Path("precious.txt"), Path("absent"), Path("aside")};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(fs::is_symlink(folder + names.at(i))) << names[i];
+    EXPECT_EQ(fs::read_symlink(folder + names[i]), targets[i]) << names[i];
+  }
+  EXPECT_EQ(ReadFile(Path("precious.txt")), "precious");
+  EXPECT_FALSE(fs::exists(Path("absent")));
+  EXPECT_TRUE(fs::is_empty(Path("aside")));
+  EXPECT_EQ(ReadFile(folder + names.at(3)), "an earlier run's file");
+}
+
 namespace {
 
 // An OLE date's fraction counts forwards from its day even before 1899, so a date and a time are

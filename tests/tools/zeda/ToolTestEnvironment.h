@@ -28,6 +28,13 @@ protected:
 
   static std::string ReadFile(const std::string& path);
 
+  // What another user (or an earlier run) may have left in an output folder, under the four
+  // `names` in this order: a link to a file, a dangling link, a link to a folder, and a plain
+  // file. What the links point at lies outside the folder.
+  void PlantInOutputFolder(const std::string& folder, const std::vector<std::string>& names);
+  // Each planted thing, and what the links point at, is exactly as it was planted.
+  void ExpectPlantedUntouched(const std::string& folder, const std::vector<std::string>& names);
+
   std::string folder_;
   Variant workspace_;
 };
