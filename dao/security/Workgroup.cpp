@@ -45,9 +45,28 @@ std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createI
 }
 
 bool Workgroup::Authenticate(const std::string& user, const std::string& password) {
-  store::Statement s = connection_->Prepare("SELECT PasswordHash FROM Users WHERE Name = ?1");
-  s.Bind(1, user);
-  return s.Step() && VerifyLogin(user, s.Text(0), password);
+  std::string stored;
+  {
+    store::Statement s = connection_->Prepare("SELECT PasswordHash FROM Users WHERE Name = ?1");
+    s.Bind(1, user);
+    if (!s.Step()) return false;
+    stored = s.Text(0);
+  }
+  if (!VerifyLogin(user, stored, password)) return false;
+  if (password.empty() && !stored.empty()) keepWithoutPassword(user);
+  return true;
+}
+
+// A file written before empty passwords were kept as the empty text holds a hash of the empty
+// password; once it is verified, the user is kept the current way, so later logins need no hash.
+// A file that cannot be written now keeps the hash, which verifies as before.
+void Workgroup::keepWithoutPassword(const std::string& user) {
+  try {
+    store::Statement s = connection_->Prepare("UPDATE Users SET PasswordHash = '' WHERE Name = ?1");
+    s.Bind(1, user);
+    s.Run();
+  } catch (const store::SqliteError&) {
+  }
 }
 
 bool Workgroup::IsMember(const std::string& user, const std::string& group) {

@@ -130,6 +130,33 @@ TEST_F(EngineTest, APasswordIsVerifiedOncePerLogin) {
   EXPECT_EQ(dao::security::PasswordVerificationCount() - before, 1);
 }
 
+// A workgroup file written when Admin's empty password was kept as a hash: the first login
+// verifies it and keeps Admin without one; a password is still refused.
+TEST_F(EngineTest, AnEarlierHashOfTheEmptyPasswordIsDroppedAtItsFirstLogin) {
+  Variant engine = Engine();
+  Call(engine, "CreateWorkspace", {"W", "Admin", "", 2});
+  const std::string file = Get(engine, "SystemDB").AsString();
+  const auto adminHash = [&] {
+    dao::store::Connection c(file, dao::store::Connection::Mode::ReadWrite);
+    dao::store::Statement s = c.Prepare("SELECT PasswordHash FROM Users WHERE Name = 'Admin'");
+    return s.Step() ? s.Text(0) : std::string("(no Admin)");
+  };
+  EXPECT_EQ(adminHash(), "");
+  {
+    dao::store::Connection c(file, dao::store::Connection::Mode::ReadWrite);
+    dao::store::Statement s = c.Prepare("UPDATE Users SET PasswordHash = ?1 WHERE Name = 'Admin'");
+    s.Bind(1, dao::security::HashPassword(""));
+    s.Run();
+  }
+  EXPECT_EQ(DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", "Admin", "x", 2}); }), 3029);
+  EXPECT_NE(adminHash(), "");
+  const int64_t before = dao::security::PasswordVerificationCount();
+  EXPECT_NO_THROW(Call(engine, "CreateWorkspace", {"W", "Admin", "", 2}));
+  EXPECT_EQ(dao::security::PasswordVerificationCount() - before, 1);
+  EXPECT_EQ(adminHash(), "");
+  EXPECT_EQ(DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", "Admin", "x", 2}); }), 3029);
+}
+
 TEST_F(EngineTest, DatabasePasswords) {
   Variant ws = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
   Variant db = Call(ws, "CreateDatabase", {Path("locked.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Open Sesame"});
