@@ -5,22 +5,17 @@
 // on an empty table as the baseline.
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/tools/ChildProcess.h"
 #include "dao/Registration.h"
 #include "dao/store/Sqlite.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
-
-extern char** environ;
 
 namespace {
 
@@ -60,38 +55,13 @@ Fixture& fixture() {
   return f;
 }
 
-struct ChildUsage {
-  bool ok = false;
-  long peakKiB = 0;
-  double cpuSeconds = 0;  // user + system
-};
-
-// Runs the program with stdout on /dev/null and reads what the child used.
-ChildUsage runToDevNull(std::vector<std::string> args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, usage.ru_maxrss, seconds(usage.ru_utime) + seconds(usage.ru_stime)};
-}
-
 // The child's CPU time is reported beside the wall-clock time: on a machine shared with other
 // work it is the steadier of the two.
 void Measure(benchmark::State& state, const std::vector<std::string>& args) {
   ChildUsage usage;
   double cpu = 0;
   for (auto _ : state) {
-    usage = runToDevNull(args);
+    usage = RunToDevNull(args);
     if (!usage.ok) state.SkipWithError("the program failed");
     cpu += usage.cpuSeconds;
   }

@@ -28,11 +28,19 @@ TZedaDatabase::LoginPass TZedaDatabase::takeCredentials() {
   return pass;
 }
 
-// The form made with the component, or a new one when the program has deleted it since (the
-// free notification forgot it then).
+// The form made before, or a new one the first time or when the program has deleted it since
+// (the free notification forgot it then).
 TDbLogin& TZedaDatabase::loginForm() {
-  if (!loginForm_) loginForm_ = TDbLogin::CreateFromDescription(this);
+  if (!loginForm_) {
+    loginForm_ = TDbLogin::CreateFromDescription(this);
+    loginFormDeleted_ = false;
+  }
   return *loginForm_;
+}
+
+TDbLogin* TZedaDatabase::LoginForm() {
+  if (!loginForm_ && !loginFormDeleted_) loginForm();
+  return loginForm_;
 }
 
 // The dialog keeps what was typed into it last time; every prompt starts afresh.

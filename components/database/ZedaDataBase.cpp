@@ -92,8 +92,6 @@ void TZedaDatabase::construct() {
   versionDetails_ = Get(engineObject_, "Version").AsString();
   versionInfo_ = modeOf(versionDetails_);
 
-  loginForm_ = TDbLogin::CreateFromDescription(this);
-
   ReadDatabaseTypes(databaseTypes_);
   ReadODBCDrivers(odbcDrivers_);
   ReadSystemDSNs(systemDsns_);
@@ -118,7 +116,10 @@ TZedaDatabase::~TZedaDatabase() {
 
 void TZedaDatabase::ComponentNotice(TComponent* component, TOperation operation) {
   TComponent::ComponentNotice(component, operation);
-  if (operation == TOperation::opRemove && component == loginForm_) loginForm_ = nullptr;
+  if (operation == TOperation::opRemove && component == loginForm_) {
+    loginForm_ = nullptr;
+    loginFormDeleted_ = true;
+  }
 }
 
 void TZedaDatabase::FinishLoading() {

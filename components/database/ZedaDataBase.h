@@ -175,9 +175,10 @@ public:
   const TStrings& UserDSNs() const { return userDsns_; }
   // "name=file" for the data sources that name a database file, user sources first.
   const TStrings& DSNDatabases() const { return dsnDatabases_; }
-  // The login dialog, created with the component and owned by it. A program may delete it: the
-  // component then answers nullptr here and makes a new one the next time it prompts.
-  TDbLogin* LoginForm() const { return loginForm_; }
+  // The login dialog, owned by the component. It is made when first needed (asked for here, or a
+  // prompt), so a program that never prompts pays nothing for its widgets and fonts. A program may
+  // delete it: the component then answers nullptr here and makes a new one the next time it prompts.
+  TDbLogin* LoginForm();
 
   // ---- Operations for the tables ------------------------------------------------------------
   // The first entry of the engine's Errors collection while the engine lives (also after a failed
@@ -300,6 +301,7 @@ private:
   TStringList dsnDatabases_;
   TStringList storedLoginParams_;
   TDbLogin* loginForm_ = nullptr;
+  bool loginFormDeleted_ = false;  // by the program, since it was last made
 };
 
 // The directory of the running program, ending in a path separator.

@@ -2,11 +2,15 @@
 
 #include <sodium.h>
 
+#include <atomic>
+
 #include "platform/rtl/Exceptions.h"
 
 namespace dao::security {
 
 namespace {
+std::atomic<int64_t> verifications{0};
+
 void ensureSodium() {
   if (sodium_init() < 0) throw Exception("The password library cannot start");
 }
@@ -23,7 +27,10 @@ std::string HashPassword(const std::string& password) {
 
 bool VerifyPassword(const std::string& hash, const std::string& password) {
   ensureSodium();
+  ++verifications;
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
+
+int64_t PasswordVerificationCount() { return verifications.load(); }
 
 }  // namespace dao::security

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "dao/DaoErrors.h"
-#include "dao/security/PasswordHash.h"
+#include "dao/security/LoginPasswords.h"
 #include "dao/store/NativeStore.h"
 #include "platform/os/Files.h"
 
@@ -45,9 +45,28 @@ std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createI
 }
 
 bool Workgroup::Authenticate(const std::string& user, const std::string& password) {
-  store::Statement s = connection_->Prepare("SELECT PasswordHash FROM Users WHERE Name = ?1");
-  s.Bind(1, user);
-  return s.Step() && VerifyPassword(s.Text(0), password);
+  std::string stored;
+  {
+    store::Statement s = connection_->Prepare("SELECT PasswordHash FROM Users WHERE Name = ?1");
+    s.Bind(1, user);
+    if (!s.Step()) return false;
+    stored = s.Text(0);
+  }
+  if (!VerifyLogin(user, stored, password)) return false;
+  if (password.empty() && !stored.empty()) keepWithoutPassword(user);
+  return true;
+}
+
+// A file written before empty passwords were kept as the empty text holds a hash of the empty
+// password; once it is verified, the user is kept the current way, so later logins need no hash.
+// A file that cannot be written now keeps the hash, which verifies as before.
+void Workgroup::keepWithoutPassword(const std::string& user) {
+  try {
+    store::Statement s = connection_->Prepare("UPDATE Users SET PasswordHash = '' WHERE Name = ?1");
+    s.Bind(1, user);
+    s.Run();
+  } catch (const store::SqliteError&) {
+  }
 }
 
 bool Workgroup::IsMember(const std::string& user, const std::string& group) {
@@ -73,7 +92,7 @@ std::vector<std::string> Workgroup::GroupsOf(const std::string& user) {
 void Workgroup::AddUser(const std::string& name, const std::string& pid, const std::string& password) {
   if (!store::IsValidObjectName(name)) store::Fail(err::InvalidName, {name});
   store::Statement s = connection_->Prepare("INSERT INTO Users VALUES (?1, ?2, ?3)");
-  s.Bind(1, name).Bind(2, pid).Bind(3, HashPassword(password));
+  s.Bind(1, name).Bind(2, pid).Bind(3, StoredLoginPassword(password));
   try {
     s.Run();
   } catch (const store::SqliteError& e) {
@@ -112,7 +131,7 @@ void Workgroup::RemoveUser(const std::string& name) {
 void Workgroup::ChangePassword(const std::string& user, const std::string& oldPassword, const std::string& newPassword) {
   if (!Authenticate(user, oldPassword)) store::Fail(err::BadAccount);
   store::Statement s = connection_->Prepare("UPDATE Users SET PasswordHash = ?2 WHERE Name = ?1");
-  s.Bind(1, user).Bind(2, HashPassword(newPassword));
+  s.Bind(1, user).Bind(2, StoredLoginPassword(newPassword));
   s.Run();
 }
 

@@ -36,6 +36,7 @@ public:
 private:
   explicit Workgroup(std::unique_ptr<store::Connection> connection) : connection_(std::move(connection)) {}
   std::vector<std::string> names(const char* sql, const std::string& key = {});
+  void keepWithoutPassword(const std::string& user);
   std::unique_ptr<store::Connection> connection_;
 };
 

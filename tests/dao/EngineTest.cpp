@@ -1,6 +1,7 @@
 #include <fstream>
 
 #include "DaoTestEnvironment.h"
+#include "dao/security/PasswordHash.h"
 #include "dao/store/Sqlite.h"
 #include "platform/os/Files.h"
 #include "platform/os/Registry.h"
@@ -76,6 +77,84 @@ TEST_F(EngineTest, WorkgroupLogins) {
   EXPECT_NO_THROW(Call(engine, "CreateWorkspace", {"O", "anyone", "x", 1}));
   Put(engine, "SystemDB", Variant(Path("missing.mdw")));
   EXPECT_EQ(DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", "Admin", "", 2}); }), 3028);
+}
+
+// Argon2id costs tens of milliseconds and MiB, so a login runs it once: a verified login is
+// remembered for the same user and exactly the same password, a wrong one is verified and refused
+// every time, a changed password is verified afresh, and a user without a password needs none.
+TEST_F(EngineTest, APasswordIsVerifiedOncePerLogin) {
+  Variant engine = Engine();
+  Variant admin = Call(engine, "CreateWorkspace", {"Admins", "Admin", "", 2});
+  for (const char* name : {"guest", "other"})
+    Call(Get(admin, "Users"), "Append", {Call(admin, "CreateUser", {name, "pid1234", "s3cret"})});
+  const auto verificationsOf = [&](const char* user, const char* password, int& error) {
+    const int64_t before = dao::security::PasswordVerificationCount();
+    error = DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", user, password, 2}); });
+    return dao::security::PasswordVerificationCount() - before;
+  };
+  struct Case {
+    const char* user;
+    const char* password;
+    int error;
+    int64_t verifications;
+  };
+  const Case logins[] = {
+      {"guest", "s3cret", 0, 1},     {"GUEST", "s3cret", 0, 0},     {"guest", "S3CRET", 3029, 1},
+      {"guest", "S3CRET", 3029, 1},  {"guest", "s3cret ", 3029, 1}, {"guest", "s3cret", 0, 0},
+      {"other", "s3cret", 0, 1},     {"Admin", "", 0, 0},           {"Admin", "s3cret", 3029, 0},
+      {"nobody", "s3cret", 3029, 0},
+  };
+  for (const Case& c : logins) {
+    int error = 0;
+    EXPECT_EQ(verificationsOf(c.user, c.password, error), c.verifications) << c.user << " / " << c.password;
+    EXPECT_EQ(error, c.error) << c.user << " / " << c.password;
+  }
+
+  // After a change the remembered password is no longer the user's.
+  Variant guest = Call(engine, "CreateWorkspace", {"G", "guest", "s3cret", 2});
+  Call(Get(Get(guest, "Users"), "Item", {"guest"}), "NewPassword", {"s3cret", "changed"});
+  for (const Case& c : {Case{"guest", "s3cret", 3029, 1}, Case{"guest", "changed", 0, 1}, Case{"guest", "changed", 0, 0}}) {
+    int error = 0;
+    EXPECT_EQ(verificationsOf(c.user, c.password, error), c.verifications) << c.user << " / " << c.password;
+    EXPECT_EQ(error, c.error) << c.user << " / " << c.password;
+  }
+
+  // A program's workspace and the engine's default workspace for the same login: one verification.
+  Call(Get(admin, "Users"), "Append", {Call(admin, "CreateUser", {"third", "pid1234", "th1rd"})});
+  Variant fresh = Engine();
+  Put(fresh, "DefaultUser", "third");
+  Put(fresh, "DefaultPassword", "th1rd");
+  const int64_t before = dao::security::PasswordVerificationCount();
+  Call(fresh, "CreateWorkspace", {"Mine", "third", "th1rd", 2});
+  EXPECT_EQ(Get(Get(fresh, "Workspaces"), "Count").AsInteger(), 1);
+  EXPECT_EQ(dao::security::PasswordVerificationCount() - before, 1);
+}
+
+// A workgroup file written when Admin's empty password was kept as a hash: the first login
+// verifies it and keeps Admin without one; a password is still refused.
+TEST_F(EngineTest, AnEarlierHashOfTheEmptyPasswordIsDroppedAtItsFirstLogin) {
+  Variant engine = Engine();
+  Call(engine, "CreateWorkspace", {"W", "Admin", "", 2});
+  const std::string file = Get(engine, "SystemDB").AsString();
+  const auto adminHash = [&] {
+    dao::store::Connection c(file, dao::store::Connection::Mode::ReadWrite);
+    dao::store::Statement s = c.Prepare("SELECT PasswordHash FROM Users WHERE Name = 'Admin'");
+    return s.Step() ? s.Text(0) : std::string("(no Admin)");
+  };
+  EXPECT_EQ(adminHash(), "");
+  {
+    dao::store::Connection c(file, dao::store::Connection::Mode::ReadWrite);
+    dao::store::Statement s = c.Prepare("UPDATE Users SET PasswordHash = ?1 WHERE Name = 'Admin'");
+    s.Bind(1, dao::security::HashPassword(""));
+    s.Run();
+  }
+  EXPECT_EQ(DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", "Admin", "x", 2}); }), 3029);
+  EXPECT_NE(adminHash(), "");
+  const int64_t before = dao::security::PasswordVerificationCount();
+  EXPECT_NO_THROW(Call(engine, "CreateWorkspace", {"W", "Admin", "", 2}));
+  EXPECT_EQ(dao::security::PasswordVerificationCount() - before, 1);
+  EXPECT_EQ(adminHash(), "");
+  EXPECT_EQ(DaoErrorOf([&] { Call(engine, "CreateWorkspace", {"W", "Admin", "x", 2}); }), 3029);
 }
 
 TEST_F(EngineTest, DatabasePasswords) {

@@ -5,7 +5,7 @@ namespace zedatool {
 std::span<const Subcommand> Subcommands() {
   static const std::vector<Subcommand> table = {
       CreateCommand(), TablesCommand(), SchemaCommand(),   SqlCommand(),
-      ExportCommand(), RenderCommand(), Tiff2BmpCommand(), SampleCommand(), MediaCommand(), PicturesCommand(), CopyCommand(),
+      ExportCommand(), RenderCommand(), Tiff2BmpCommand(), SampleCommand(), MediaCommand(), PicturesCommand(), LoadCommand(), CopyCommand(),
   };
   return table;
 }

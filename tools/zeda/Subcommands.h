@@ -35,5 +35,6 @@ Subcommand RenderCommand();
 Subcommand MediaCommand();
 Subcommand PicturesCommand();
 Subcommand CopyCommand();
+Subcommand LoadCommand();
 
 }  // namespace zedatool

@@ -3,6 +3,7 @@
 
 #include "DatabaseTestEnvironment.h"
 #include "components/database/DBLoginUnit.h"
+#include "dao/security/PasswordHash.h"
 #include "platform/os/MessageBox.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/UiScript.h"
@@ -224,6 +225,36 @@ TEST_F(LoginTest, DialogWithoutSavedUserNameAndAfterAFailure) {
   EXPECT_TRUE(database->Connected());
   ASSERT_EQ(script.Log().size(), 3u);
   EXPECT_EQ(script.Log()[1].text, kBadAccount);
+}
+
+// A connect that does not prompt makes no dialog and verifies the workgroup password once, for
+// its workspace and the engine's default workspace together (the setter's rebuild of the engine
+// included); the same login again verifies nothing, and a wrong password is verified and refused
+// each time it is tried (by the setter's rebuild and by the connect).
+TEST_F(LoginTest, AConnectWithoutPromptMakesNoDialogAndVerifiesThePasswordOnce) {
+  auto database = NewDatabase(Path("data.mdb"));
+  database->SetLoginPrompt(false);
+  database->SetUserName("scott");
+  struct Step {
+    const char* password;
+    bool connects;
+    int64_t verifications;
+  };
+  for (const Step& step : {Step{"tiger", true, 1}, Step{"tiger", true, 0}, Step{"tigre", false, 2}, Step{"tigre", false, 2}}) {
+    const int64_t before = dao::security::PasswordVerificationCount();
+    database->SetPassword(step.password);
+    if (step.connects) {
+      database->SetConnected(true);
+    } else {
+      EXPECT_THROW(database->SetConnected(true), EOleException) << step.password;
+    }
+    EXPECT_EQ(database->Connected(), step.connects) << step.password;
+    EXPECT_EQ(dao::security::PasswordVerificationCount() - before, step.verifications) << step.password;
+    database->SetConnected(false);
+  }
+  EXPECT_EQ(database->ComponentCount(), 0);  // no login form
+  ASSERT_NE(database->LoginForm(), nullptr);  // made when asked for
+  EXPECT_EQ(database->ComponentCount(), 1);
 }
 
 // A program may delete the dialog; the component forgets it and makes a new one when it prompts.

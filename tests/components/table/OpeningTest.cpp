@@ -5,6 +5,7 @@
 
 #include "TableTestEnvironment.h"
 #include "components/database/DaoApi.h"
+#include "dao/security/PasswordHash.h"
 #include "platform/com/CallRecorder.h"
 
 using daoapi::Call;
@@ -29,6 +30,15 @@ TEST_F(TableTest, OpensOnATableAQueryDefinitionAndAnSqlText) {
   table_->Open();
   EXPECT_EQ(Names(), "Ann,Cid");
   EXPECT_NE(table_->QueryDefSQLText().Text().find("PARAMETERS"), std::string::npos);
+}
+
+// The default login (Admin, no password) needs no password hash: a program that connects and
+// opens a table pays no memory-hard hash at all.
+TEST_F(TableTest, ConnectingAndOpeningATableAsAdminHashesNoPassword) {
+  const int64_t before = dao::security::PasswordVerificationCount();
+  OpenSample();
+  EXPECT_EQ(Names(), "Ann,Bob,Cid");
+  EXPECT_EQ(dao::security::PasswordVerificationCount() - before, 0);
 }
 
 // Parameters First (input), Middle (made an output parameter), Last (input): the two entries go
