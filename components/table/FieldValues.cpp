@@ -124,10 +124,10 @@ bool readStamp(TFieldType type, const std::string& text, void* destination) {
 std::string textOfBinary(const TField& field, const void* source) {
   if (!source) return {};
   switch (field.DataType()) {
-    case ftString: {
-      const char* chars = static_cast<const char*>(source);
-      return std::string(chars, strnlen(chars, static_cast<size_t>(field.DataSize())));
-    }
+    case ftString:
+      // Whole, however long: TStringField hands its text zero-terminated, and DAO refuses a text
+      // its field cannot hold when the record is posted.
+      return std::string(static_cast<const char*>(source));
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -279,8 +279,10 @@ bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
   if (!destination) return !text.empty();
   switch (field->DataType()) {
     case ftString: {
-      // Bounded to the field's size: an encrypter may hand back a longer text than the field holds.
+      // Bounded to the field's size, at a character's start: an encrypter may hand back a longer
+      // text than the field holds.
       size_t length = std::min(text.size(), static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
+      while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
       std::memcpy(destination, text.data(), length);
       static_cast<char*>(destination)[length] = '\0';
       return true;
