@@ -261,6 +261,9 @@ int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
 void RecordsetObject::setBookmark(const Variant& value) {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   int64_t slot = slotOfBookmark(value);
+  // Going to the record the cursor stands on reads it again from the file, as DAO's idiom
+  // "Bookmark = Bookmark" expects: what was read ahead may predate another's change.
+  if (slot == pos_) forgetRow();
   if (!live(slot) || !reader_->Read(shared_->keys, slot)) Raise(err::RecordDeleted);
   setPosition(slot);
 }

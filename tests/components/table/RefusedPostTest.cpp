@@ -1,6 +1,8 @@
 // What the table posts reaches DAO as the program gave it: a value the field cannot hold is
 // refused by DAO at post time (the post-error event sees it, nothing is stored), never cut first.
 
+#include <functional>
+
 #include "TableTestEnvironment.h"
 #include "components/database/DaoApi.h"
 
@@ -79,6 +81,48 @@ TEST_F(TableTest, AFullTextFieldOfAccentedLettersIsReadAndPostedWhole) {
   table_->Close();
   table_->Open();
   EXPECT_EQ(table_->FieldByName("Nick").AsString(), full);
+}
+
+}  // namespace
+
+namespace {
+
+// Refresh reads the current record again, whoever changed it: another table on the same
+// database (one DAO connection) or another connection.
+TEST_F(TableTest, RefreshShowsTheCurrentRecordAsItIsStoredNow) {
+  OpenSample();
+  TZedaTable second(nullptr);
+  second.SetDatabase(database_.get());
+  second.SetTableName("People");
+  second.Open();
+  Variant other = OpenOtherConnection(Path("sample.mdb"));
+  struct Case {
+    const char* who;
+    std::function<void(const std::string&)> change;
+  };
+  const Case cases[] = {
+      {"another table on the same database",
+       [&](const std::string& nick) {
+         second.First();
+         second.Edit();
+         second.FieldByName("Nick").SetAsString(nick);
+         second.Post();
+       }},
+      {"a statement on the same database", [&](const std::string& nick) { Execute("UPDATE People SET Nick = '" + nick + "' WHERE Name = 'Ann'"); }},
+      {"another connection",
+       [&](const std::string& nick) { Call(other, "Execute", {Variant("UPDATE People SET Nick = '" + nick + "' WHERE Name = 'Ann'")}); }},
+  };
+  table_->First();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    EXPECT_EQ(table_->FieldByName("Name").AsString(), "Ann");
+    const std::string nick = "Nick" + std::to_string(++round);
+    c.change(nick);
+    table_->Refresh();
+    EXPECT_EQ(table_->FieldByName("Nick").AsString(), nick);
+    EXPECT_EQ(table_->RecNo(), 1);
+  }
 }
 
 }  // namespace
