@@ -152,3 +152,28 @@ TEST_F(RefusedValuesTest, AMakeTableRefusesATextLongerThanItsField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A parameter takes its value in its declared type when it is given, used or not.
+TEST_F(RefusedValuesTest, AParameterRefusesAValueNotOfItsType) {
+  Variant query = Call(db_, "CreateQueryDef", {"", "PARAMETERS Wanted Long, Unused Long, Day DateTime; SELECT * FROM Items WHERE L = Wanted"});
+  Variant parameters = Get(query, "Parameters");
+  const struct {
+    const char* name;
+    Variant value;
+    int error;
+  } cases[] = {
+      {"Wanted", Variant("notanumber"), 3421}, {"Unused", Variant("notanumber"), 3421},
+      {"Wanted", Variant(int64_t{3000000000}), 3421}, {"Day", Variant("2/30/2000"), 3421},
+      {"Wanted", Variant(" 3 "), 0},           {"Day", Variant("1/2/2000"), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " <- " + c.value.AsString());
+    EXPECT_EQ(DaoErrorOf([&] { com::Put(Get(parameters, "Item", {Variant(c.name)}), "Value", c.value); }), c.error);
+  }
+  Variant rs = Call(query, "OpenRecordset");
+  EXPECT_EQ(Get(Get(rs, "Fields", {"T"}), "Value").AsString(), "seven");
+}
+
+}  // namespace

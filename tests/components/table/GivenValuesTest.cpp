@@ -1,5 +1,7 @@
-// What the table posts reaches DAO as the program gave it: a value the field cannot hold is
-// refused by DAO at post time (the post-error event sees it, nothing is stored), never cut first.
+// What the table gives DAO reaches it as the program gave it: a value a field cannot hold is
+// refused by DAO at post time (the post-error event sees it, nothing is stored), never cut first;
+// a query parameter that is not in its declared type's format keeps the query from opening;
+// Refresh shows the current record as it is stored now.
 
 #include <functional>
 
@@ -122,6 +124,45 @@ TEST_F(TableTest, RefreshShowsTheCurrentRecordAsItIsStoredNow) {
     table_->Refresh();
     EXPECT_EQ(table_->FieldByName("Nick").AsString(), nick);
     EXPECT_EQ(table_->RecNo(), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A Long parameter given a text that is no number: refused with the table's own message whether
+// the statement uses the parameter (ByID) or only declares it (ByName's Middle).
+TEST_F(TableTest, AQueryParameterNotInItsTypesFormatKeepsTheQueryClosed) {
+  OpenSample();
+  table_->Close();
+  Call(database_->DatabaseObject(), "CreateQueryDef", {"ByID", "PARAMETERS Wanted Long; SELECT * FROM People WHERE ID = Wanted"});
+  struct Case {
+    const char* query;
+    const char* parameters;
+    const char* names;  // the records shown; empty: the open is refused
+  };
+  const Case cases[] = {
+      {"ByID", "notanumber", ""},
+      {"ByID", "2x", ""},
+      {"ByID", "2", "Bob"},
+      {"ByID", " 2.0 ", "Bob"},
+      {"ByName", "Ann\nnotanumber\nCid", ""},
+      {"ByName", "Ann\n7\nCid", "Ann,Cid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + ": " + c.parameters);
+    table_->SetQueryDefName(c.query);
+    table_->QueryDefParameters().SetText(c.parameters);
+    const std::string message = MessageOf([&] { table_->Open(); });
+    if (*c.names) {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(Names(), c.names);
+    } else {
+      EXPECT_EQ(message, "TZedaTable.OpenDaoRecordset: Invalid number of QueryDef parameters or parameter is not in valid format!");
+      EXPECT_FALSE(table_->Active());
+    }
+    table_->Close();
   }
 }
 
