@@ -39,7 +39,8 @@ protected:
   }
 
   // Runs one worker from `first` and kills it once it has reported `posts` posts plus a random
-  // fraction of another one.
+  // fraction of another one. Near the end a fast worker may post the last record before the kill
+  // comes; it then ends by itself, having posted everything.
   Progress postAndKill(int32_t first, int posts) {
     WorkerProcess worker({"post", Path("crash.mdb"), std::to_string(first), std::to_string(size_.crashRecords)});
     int posted = 0;
@@ -52,8 +53,11 @@ protected:
     while (worker.Pump(1000)) {
     }
     const int status = worker.Wait();
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the worker ended before the kill, status " << status;
-    return progressOf(worker);
+    Progress progress = progressOf(worker);
+    const bool finished = status == 0 && progress.posted.count(size_.crashRecords) == 1;
+    EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) || finished)
+        << "the worker ended before the kill, status " << status;
+    return progress;
   }
 
   // Checks the file against what must and what may be there; returns the tags it holds.
@@ -86,6 +90,7 @@ TEST_F(CrashTest, AKilledWriterLeavesEveryReturnedPostAndNothingHalfDone) {
   for (int kill = 0; kill < size_.crashKills && !HasFailure(); ++kill) {
     const int32_t next = stored.empty() ? 1 : *stored.rbegin() + 1;
     const int remaining = size_.crashRecords - static_cast<int>(next) + 1;
+    if (remaining == 0) break;
     const int posts = std::min(static_cast<int>(random_() % static_cast<uint32_t>(2 * postsPerKill)), remaining - 1);
     Progress progress = postAndKill(next, posts);
     std::set<int32_t> required = stored;
