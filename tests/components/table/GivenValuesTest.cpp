@@ -72,6 +72,39 @@ TEST_F(TableTest, ATextLongerThanItsFieldIsRefusedByDaoAtPost) {
   EXPECT_EQ(storedNick(other, "Ann"), "(null)");
 }
 
+// Values the framework's fields accept but the DAO field cannot hold: DAO refuses them at post.
+TEST_F(TableTest, ANumberOutOfItsDaoFieldsRangeIsRefusedByDaoAtPost) {
+  OpenSample();
+  Execute("CREATE TABLE Sizes (ID COUNTER, B BYTE, S SINGLE, I SHORT)");
+  Execute("INSERT INTO Sizes (B, S, I) VALUES (1, 2, 3)");
+  table_->Close();
+  table_->SetTableName("Sizes");
+  table_->Open();
+  const struct {
+    const char* field;
+    std::function<void(TField&)> set;
+  } cases[] = {
+      {"B", [](TField& f) { f.SetAsInteger(300); }},
+      {"B", [](TField& f) { f.SetAsInteger(-1); }},
+      {"S", [](TField& f) { f.SetAsFloat(1e39); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::vector<int> seen;
+    table_->OnPostError = [&](TDataSet*, Exception& error, TDataAction& action) {
+      auto* dao = dynamic_cast<EOleException*>(&error);
+      seen.push_back(dao ? dao->Number() : -1);
+      action = TDataAction::daAbort;
+    };
+    table_->Edit();
+    c.set(table_->FieldByName(c.field));
+    table_->Post();
+    EXPECT_EQ(seen, std::vector<int>{3421});
+    EXPECT_EQ(table_->FieldByName("B").AsInteger(), 1);
+    EXPECT_EQ(table_->FieldByName("S").AsFloat(), 2.0);
+  }
+}
+
 // Twenty characters fill a Text(20) whatever their UTF-8 length; they are read and posted whole.
 TEST_F(TableTest, AFullTextFieldOfAccentedLettersIsReadAndPostedWhole) {
   OpenSample();

@@ -208,6 +208,14 @@ TEST_P(OdbcRecordsetTest, AValueItsFieldCannotHoldIsRefusedWhenGiven) {
   EXPECT_EQ(Value(stored, "whole").AsInteger(), 42);
   EXPECT_EQ(Value(stored, "single").AsDouble(), 3.0);
   EXPECT_EQ(Value(stored, "label").AsString(), "four");
+
+  // A statement is the server's to check: PostgreSQL refuses too long a text (3146 with its
+  // reason), SQLite keeps it whole; neither cuts it.
+  const std::string eleven(11, 'y');
+  const int error = DaoErrorOf([&] { Call(db_, "Execute", {Variant("UPDATE sized SET label = '" + eleven + "'")}); });
+  EXPECT_EQ(error, postgres_ ? 3146 : 0);
+  stored = Call(db_, "OpenRecordset", {"SELECT label FROM sized", kSnapshot});
+  EXPECT_EQ(Value(stored, "label").AsString(), postgres_ ? "four" : eleven);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, OdbcRecordsetTest, ::testing::Values(kPostgresDsn, kSqliteDsn));
