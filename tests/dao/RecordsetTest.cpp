@@ -606,10 +606,6 @@ TEST_F(RecordsetTest, TwoProcessesOnOneFile) {
             0);
 }
 
-}  // namespace
-
-namespace {
-
 // "Bookmark = Bookmark" reads the current record again: a change made meanwhile through this
 // connection or another shows without moving away and back.
 TEST_F(RecordsetTest, GoingToTheCurrentBookmarkReadsTheRecordAgain) {

@@ -3,8 +3,6 @@
 // parameters, make-table) with Jet's error, and the file is left as it was; values Jet converts
 // are stored converted.
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
@@ -91,6 +89,7 @@ TEST_F(RefusedValuesTest, ARecordsetRefusesAValueItsFieldCannotHoldAndKeepsTheRe
 
 TEST_F(RefusedValuesTest, SqlStatementsFailOnAValueTheFieldCannotHoldAndChangeNothing) {
   const std::string before = Row();
+  int saved = 0;
   for (const Refused& c : RefusedCases()) {
     if (c.sql.empty()) continue;
     SCOPED_TRACE(std::string(c.field) + " <- " + c.sql);
@@ -99,7 +98,8 @@ TEST_F(RefusedValuesTest, SqlStatementsFailOnAValueTheFieldCannotHoldAndChangeNo
     EXPECT_EQ(DaoErrorOf([&] { Execute("INSERT INTO Items (" + field + ") VALUES (" + c.sql + ")"); }), c.sqlError);
     EXPECT_EQ(DaoErrorOf([&] { Execute("INSERT INTO Items (" + field + ") SELECT " + c.sql + " AS V FROM Items"); }),
               c.sqlError);
-    Variant stored = Call(db_, "CreateQueryDef", {"", Variant("UPDATE Items SET " + field + " = " + c.sql)});
+    Variant stored = Call(db_, "CreateQueryDef",
+                          {Variant("Refused" + std::to_string(++saved)), Variant("UPDATE Items SET " + field + " = " + c.sql)});
     EXPECT_EQ(DaoErrorOf([&] { Call(stored, "Execute", {128}); }), c.sqlError);
     Variant given = Call(db_, "CreateQueryDef", {"", Variant("PARAMETERS v Text(255); INSERT INTO Items (" + field + ") VALUES (v)")});
     com::Put(Get(Get(given, "Parameters"), "Item", {"v"}), "Value", c.value);
@@ -108,10 +108,6 @@ TEST_F(RefusedValuesTest, SqlStatementsFailOnAValueTheFieldCannotHoldAndChangeNo
   EXPECT_EQ(Row(), before);
   EXPECT_EQ(Rows(), 1);
 }
-
-}  // namespace
-
-namespace {
 
 struct Converted {
   const char* field;
@@ -151,10 +147,6 @@ TEST_F(RefusedValuesTest, AMakeTableRefusesATextLongerThanItsField) {
   EXPECT_EQ(Get(Get(rs, "Fields", {"Wide"}), "Value").AsString().size(), 255u);
 }
 
-}  // namespace
-
-namespace {
-
 // A parameter takes its value in its declared type when it is given, used or not.
 TEST_F(RefusedValuesTest, AParameterRefusesAValueNotOfItsType) {
   Variant query = Call(db_, "CreateQueryDef", {"", "PARAMETERS Wanted Long, Unused Long, Day DateTime; SELECT * FROM Items WHERE L = Wanted"});
@@ -174,6 +166,20 @@ TEST_F(RefusedValuesTest, AParameterRefusesAValueNotOfItsType) {
   }
   Variant rs = Call(query, "OpenRecordset");
   EXPECT_EQ(Get(Get(rs, "Fields", {"T"}), "Value").AsString(), "seven");
+}
+
+// Bytes are no text: a binary field's value written into a text field fails the statement.
+TEST_F(RefusedValuesTest, BytesIntoATextFieldFailTheStatement) {
+  Execute("CREATE TABLE Bin (ID COUNTER, P LONGBINARY, T TEXT(20))");
+  Variant rs = Call(db_, "OpenRecordset", {Variant("Bin"), 2});
+  Call(rs, "AddNew");
+  com::Put(Get(rs, "Fields", {Variant("P")}), "Value", Variant::FromBytes(std::string("A\xff", 2)));
+  Call(rs, "Update");
+  EXPECT_EQ(DaoErrorOf([&] { Execute("UPDATE Bin SET T = P"); }), 3464);
+  EXPECT_EQ(DaoErrorOf([&] { Execute("INSERT INTO Bin (T) SELECT P FROM Bin"); }), 3464);
+  Variant stored = Call(db_, "OpenRecordset", {Variant("SELECT T FROM Bin"), 4});
+  EXPECT_EQ(Get(stored, "RecordCount").AsInteger(), 1);
+  EXPECT_TRUE(Get(Get(stored, "Fields", {Variant("T")}), "Value").IsNull());
 }
 
 }  // namespace

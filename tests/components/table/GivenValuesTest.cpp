@@ -118,10 +118,6 @@ TEST_F(TableTest, AFullTextFieldOfAccentedLettersIsReadAndPostedWhole) {
   EXPECT_EQ(table_->FieldByName("Nick").AsString(), full);
 }
 
-}  // namespace
-
-namespace {
-
 // Refresh reads the current record again, whoever changed it: another table on the same
 // database (one DAO connection) or another connection.
 TEST_F(TableTest, RefreshShowsTheCurrentRecordAsItIsStoredNow) {
@@ -159,10 +155,6 @@ TEST_F(TableTest, RefreshShowsTheCurrentRecordAsItIsStoredNow) {
     EXPECT_EQ(table_->RecNo(), 1);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // A Long parameter given a text that is no number: refused with the table's own message whether
 // the statement uses the parameter (ByID) or only declares it (ByName's Middle).
