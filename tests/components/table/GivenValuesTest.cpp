@@ -26,6 +26,15 @@ std::string repeated(const std::string& piece, int times) {
   return text;
 }
 
+// Makes every post error abandon the post, keeping its DAO number (-1 for another error).
+void abandonPostsRecording(TZedaTable& table, std::vector<int>& numbers) {
+  table.OnPostError = [&numbers](TDataSet*, Exception& error, TDataAction& action) {
+    auto* dao = dynamic_cast<EOleException*>(&error);
+    numbers.push_back(dao ? dao->Number() : -1);
+    action = TDataAction::daAbort;
+  };
+}
+
 // Nick is Text(20).
 TEST_F(TableTest, ATextLongerThanItsFieldIsRefusedByDaoAtPost) {
   OpenSample();
@@ -44,11 +53,7 @@ TEST_F(TableTest, ATextLongerThanItsFieldIsRefusedByDaoAtPost) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<int> seen;
-    table_->OnPostError = [&](TDataSet*, Exception& error, TDataAction& action) {
-      auto* dao = dynamic_cast<EOleException*>(&error);
-      seen.push_back(dao ? dao->Number() : -1);
-      action = TDataAction::daAbort;
-    };
+    abandonPostsRecording(*table_, seen);
     table_->First();
     if (c.inserting) {
       table_->Append();
@@ -91,11 +96,7 @@ TEST_F(TableTest, ANumberOutOfItsDaoFieldsRangeIsRefusedByDaoAtPost) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     std::vector<int> seen;
-    table_->OnPostError = [&](TDataSet*, Exception& error, TDataAction& action) {
-      auto* dao = dynamic_cast<EOleException*>(&error);
-      seen.push_back(dao ? dao->Number() : -1);
-      action = TDataAction::daAbort;
-    };
+    abandonPostsRecording(*table_, seen);
     table_->Edit();
     c.set(table_->FieldByName(c.field));
     table_->Post();
