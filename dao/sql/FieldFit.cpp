@@ -17,25 +17,6 @@ namespace {
 
 [[noreturn]] void Unconvertible() { ThrowDaoError(kConversionError); }
 
-// Well-formed UTF-8: what the store's texts are. Other bytes are no text.
-bool IsUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size()) return false;
-    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 double NumberOf(const Variant& value) {
   if (value.Type() == VarType::String) {
     if (auto number = TryStrToFloat(value.AsString())) return *number;
@@ -81,7 +62,6 @@ TDateTime DateOf(const Variant& value) {
 std::string TextOf(const Variant& value, int size) {
   if (value.IsArray()) Unconvertible();
   std::string text = value.AsString();
-  if (!IsUtf8(text)) Unconvertible();
   if (size > 0 && CodePointCount(text) > static_cast<size_t>(size)) ThrowDaoError(kFieldTooSmall);
   return text;
 }
@@ -99,7 +79,8 @@ Variant Converted(const Variant& value, int daoType, int size) {
     case kNumeric:
     case kDecimal: return Variant(NumberOf(value));
     case kDate: return Variant::FromDate(DateOf(value));
-    case kText: return Variant(TextOf(value, size));
+    case kText:
+    case kChar: return Variant(TextOf(value, size));
     case kMemo: return Variant(TextOf(value, 0));
     default: return value;
   }

@@ -5,8 +5,8 @@
 //
 //   too long a text for a Text field            3163 "The field is too small to accept ..."
 //   a number out of the field's range, a text   3421 "Data type conversion error." (FieldValue,
-//   that is no number or no date, bytes or a         the recordset's and parameter's Value)
-//   text that is not UTF-8 into a text field
+//   that is no number or no date, a byte array       the recordset's and parameter's Value)
+//   into a text field
 //
 // SQL statements pass every value they write through jet_fit, which answers with the numbers a
 // failed statement gives: 3163 for too long a text, 6 "Overflow" for a number out of range (the
