@@ -656,6 +656,9 @@ const com::MemberTable& OdbcRecordset::Table() const {
                     r.checkBackwards();
                     int64_t slot = r.slotOfBookmark(v);
                     if (!r.live(slot)) r.Raise(err::RecordDeleted);
+                    // Going to the record the cursor stands on reads it from the server again,
+                    // as DAO's idiom "Bookmark = Bookmark" expects.
+                    if (slot == r.pos_) r.window_.clear();
                     r.setPosition(slot);
                   })
         .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })

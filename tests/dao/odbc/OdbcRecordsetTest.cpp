@@ -169,6 +169,17 @@ TEST_P(OdbcRecordsetTest, AnOdbcDirectInsertStandsOnTheNewRecord) {
   EXPECT_EQ(Value(jet, "name").AsString(), "apple");
 }
 
+// "Bookmark = Bookmark" reads the current record from the server again.
+TEST_P(OdbcRecordsetTest, GoingToTheCurrentBookmarkReadsTheRecordAgain) {
+  Variant other = Open(GetParam());
+  Variant rs = Items(kDynaset);
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 5);
+  Server(other, "UPDATE items SET qty = 6 WHERE id = 1");
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 5);  // the values of this visit
+  Put(rs, "Bookmark", Get(rs, "Bookmark"));
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 6);
+}
+
 // A value its field cannot hold is refused when it is given, before anything reaches the server,
 // and the record stays as it was; a value Jet converts is sent converted.
 TEST_P(OdbcRecordsetTest, AValueItsFieldCannotHoldIsRefusedWhenGiven) {
