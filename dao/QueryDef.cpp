@@ -2,6 +2,7 @@
 
 #include "dao/Execute.h"
 #include "dao/recordset/Recordset.h"
+#include "dao/sql/FieldFit.h"
 #include "dao/sql/JetSql.h"
 
 namespace dao {
@@ -30,8 +31,12 @@ protected:
                         p.direction_ = direction;
                         p.owner_->SetParameterDirection(p.name_, direction);
                       })
+            // A value is taken in the parameter's declared type, as DAO does when it is given:
+            // one that does not convert is refused (3421) whether or not the statement uses it.
             .Property("Value", [](P& p, const com::Args&) { return p.owner_->ParameterValue(p.name_); },
-                      [](P& p, const com::Args&, const Variant& v) { p.owner_->SetParameterValue(p.name_, v); })
+                      [](P& p, const com::Args&, const Variant& v) {
+                        p.owner_->SetParameterValue(p.name_, jetsql::FieldValue(v, p.type_, 0));
+                      })
             .Default("Value")
             .Build();
     return table;

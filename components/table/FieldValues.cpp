@@ -121,13 +121,26 @@ bool readStamp(TFieldType type, const std::string& text, void* destination) {
 }
 
 // The text of a binary value the framework hands over.
+// The bytes of the first `count` characters of a UTF-8 text, but no more than `bytes`: a text
+// that is not UTF-8 stays within the buffer too.
+size_t leadingCharacters(const std::string& text, size_t count, size_t bytes) {
+  size_t end = 0;
+  for (size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    size_t next = end + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    if (next > bytes) break;
+    end = next;
+  }
+  return end;
+}
+
 std::string textOfBinary(const TField& field, const void* source) {
   if (!source) return {};
   switch (field.DataType()) {
-    case ftString: {
-      const char* chars = static_cast<const char*>(source);
-      return std::string(chars, strnlen(chars, static_cast<size_t>(field.DataSize())));
-    }
+    case ftString:
+      // Whole, however long: TStringField hands its text zero-terminated, and DAO refuses a text
+      // its field cannot hold when the record is posted.
+      return std::string(static_cast<const char*>(source));
     case ftSmallint:
     case ftInteger:
     case ftWord:
@@ -279,8 +292,10 @@ bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
   if (!destination) return !text.empty();
   switch (field->DataType()) {
     case ftString: {
-      // Bounded to the field's size: an encrypter may hand back a longer text than the field holds.
-      size_t length = std::min(text.size(), static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
+      // Bounded to the field's size in characters: an encrypter may hand back a longer text than
+      // the field holds.
+      const size_t length = leadingCharacters(text, static_cast<size_t>(std::max(field->Size(), 0)),
+                                              static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
       std::memcpy(destination, text.data(), length);
       static_cast<char*>(destination)[length] = '\0';
       return true;

@@ -530,7 +530,21 @@ int32_t TZedaTable::RecNoOfBookmark(const Variant& recordset, int32_t value) {
 
 void TZedaTable::RefreshRecords() {
   countStale_ = true;
-  if (!ControlsDisabled()) resyncOrReopen();
+  if (ControlsDisabled()) return;
+  rereadCurrentRecord();
+  resyncOrReopen();
+}
+
+// DAO keeps the values it read when the cursor came to a record; going to the record's own
+// bookmark reads them again, so the refreshed window shows what another table, statement or
+// user changed meanwhile. A record deleted meanwhile is left to resyncOrReopen.
+void TZedaTable::rereadCurrentRecord() {
+  if (!bookmarkable_ || recordsetEmpty()) return;
+  try {
+    if (memberBOF().Get(recordset_).AsBoolean() || memberEOF().Get(recordset_).AsBoolean()) return;
+    memberBookmark().Put(recordset_, memberBookmark().Get(recordset_));
+  } catch (const Exception&) {
+  }
 }
 
 // Another user deleted a record. The engine's keyset learns of that only when the recordset is

@@ -342,6 +342,7 @@ private:
   int walkAcceptedRecords(int32_t untilBookmark);
   void RecoverAfterDelete();
   int32_t RecNoOfBookmark(const Variant& recordset, int32_t value);
+  void rereadCurrentRecord();
   void resyncOrReopen();
   void reopenNearCurrent();
   void renewStaleKeyset();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "dao/odbc/OdbcCatalog.h"
+#include "dao/sql/FieldFit.h"
 #include "dao/sql/Parser.h"
 #include "dao/store/NativeStore.h"
 #include "platform/rtl/NumberFormat.h"
@@ -422,33 +423,7 @@ void OdbcRecordset::SetValue(int index, const Variant& value) {
   if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
   const OdbcColumn& column = columns_[static_cast<size_t>(index)];
   if (!(column.def.attributes & attr::UpdatableField)) Raise(err::FieldNotUpdatable);
-  Variant stored = value;
-  if (!value.IsEmptyOrNull()) {
-    try {
-      switch (column.def.type) {
-        case type::Boolean: stored = Variant(value.AsBoolean()); break;
-        case type::Byte: case type::Integer: case type::Long: case type::BigInt: stored = Variant(value.AsInt64()); break;
-        case type::Currency: stored = Variant(value.AsCurrency()); break;
-        case type::Single: stored = Variant(static_cast<float>(value.AsDouble())); break;
-        case type::Double: stored = Variant(value.AsDouble()); break;
-        case type::Date: stored = Variant::FromDate(value.AsDate()); break;
-        case type::Text: {
-          std::string text = value.AsString();
-          size_t characters = 0;
-          for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-          if (column.def.size > 0 && characters > static_cast<size_t>(column.def.size)) Raise(err::FieldTooSmall);
-          stored = Variant(text);
-          break;
-        }
-        case type::Memo: stored = Variant(value.AsString()); break;
-        default: break;
-      }
-    } catch (const EVariantError&) {
-      Raise(err::ConversionError);
-    } catch (const EConvertError&) {
-      Raise(err::ConversionError);
-    }
-  }
+  const Variant stored = jetsql::FieldValue(value, column.def.type, column.def.size);
   edit_[static_cast<size_t>(index)] = stored;
   changed_[static_cast<size_t>(index)] = true;
 }
@@ -681,6 +656,9 @@ const com::MemberTable& OdbcRecordset::Table() const {
                     r.checkBackwards();
                     int64_t slot = r.slotOfBookmark(v);
                     if (!r.live(slot)) r.Raise(err::RecordDeleted);
+                    // Going to the record the cursor stands on reads it from the server again,
+                    // as DAO's idiom "Bookmark = Bookmark" expects.
+                    if (slot == r.pos_) r.window_.clear();
                     r.setPosition(slot);
                   })
         .Property("Bookmarkable", [](R& r, const com::Args&) { return DaoBool(r.type_ != kForwardOnly); })

@@ -5,10 +5,9 @@
 #include "dao/RecordsetMembers.h"
 #include "dao/recordset/RecordsetField.h"
 #include "dao/recordset/RowReader.h"
-#include "dao/sql/DateText.h"
+#include "dao/sql/FieldFit.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Storage.h"
-#include "dao/sql/TextCollation.h"
 #include "dao/store/StoreCatalog.h"
 
 namespace dao::recordset {
@@ -27,7 +26,7 @@ std::string tableSql(const RecordSource& source) {
 
 std::vector<jetsql::ColumnInfo> fieldInfos(const RecordSource& source) {
   std::vector<jetsql::ColumnInfo> out;
-  for (const ColumnMeta& c : source.columns) out.push_back({c.def.name, c.def.type});
+  for (const ColumnMeta& c : source.columns) out.push_back({c.def.name, c.def.type, c.def.size});
   return out;
 }
 
@@ -76,14 +75,6 @@ std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const S
   if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
     shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   return shared;
-}
-
-// A text becomes a date as everywhere in the engine, with Jet's two-digit years.
-Variant DateFieldValue(const Variant& value) {
-  if (value.Type() != VarType::String) return Variant::FromDate(value.AsDate());
-  const std::string text = value.AsString();
-  if (auto date = jetsql::ParseDateText(text)) return Variant::FromDate(*date);
-  throw EConvertError("'" + text + "' is not a valid date");
 }
 
 }  // namespace
@@ -270,6 +261,9 @@ int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
 void RecordsetObject::setBookmark(const Variant& value) {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   int64_t slot = slotOfBookmark(value);
+  // Going to the record the cursor stands on reads it again from the file, as DAO's idiom
+  // "Bookmark = Bookmark" expects: what was read ahead may predate another's change.
+  if (slot == pos_) forgetRow();
   if (!live(slot) || !reader_->Read(shared_->keys, slot)) Raise(err::RecordDeleted);
   setPosition(slot);
 }
@@ -324,34 +318,7 @@ void RecordsetObject::SetValue(int index, const Variant& value) {
   if (editMode_ == kEditNone) Raise(err::UpdateWithoutEdit);
   if (!(column.def.attributes & store::fieldattr::UpdatableField) || column.sourceTable.empty())
     Raise(err::FieldNotUpdatable);
-  Variant stored = value;
-  if (!value.IsEmptyOrNull()) {
-    try {
-      switch (column.def.type) {
-        case store::type::Boolean: stored = Variant(value.AsBoolean()); break;
-        case store::type::Byte: case store::type::Integer: case store::type::Long: case store::type::BigInt:
-          value.AsInt64();
-          break;
-        case store::type::Currency: value.AsCurrency(); break;
-        case store::type::Single: stored = Variant(static_cast<float>(value.AsDouble())); break;
-        case store::type::Double: value.AsDouble(); break;
-        case store::type::Date: stored = DateFieldValue(value); break;
-        case store::type::Text: case store::type::Char: {
-          std::string text = value.AsString();
-          if (column.def.size > 0 && static_cast<int>(jetsql::CodePointCount(text)) > column.def.size)
-            Raise(err::FieldTooSmall);
-          stored = Variant(text);
-          break;
-        }
-        case store::type::Memo: stored = Variant(value.AsString()); break;
-        default: break;
-      }
-    } catch (const EVariantError&) {
-      Raise(err::ConversionError);
-    } catch (const EConvertError&) {
-      Raise(err::ConversionError);
-    }
-  }
+  const Variant stored = jetsql::FieldValue(value, column.def.type, column.def.size);
   edit_[static_cast<size_t>(index)] = stored;
   changed_[static_cast<size_t>(index)] = true;
 }

@@ -30,6 +30,17 @@ const Source& TargetSource(const Scope& scope, std::string_view name, int errorN
   ThrowDaoError(errorNumber);
 }
 
+// `value` in the storage form of `column`, refused by jet_fit (FieldFit.h) when the column cannot
+// hold it: SQLite itself keeps neither a text's length nor a number's range.
+std::string Written(const Typed& value, int daoType, int size) {
+  const std::string stored = Translator::Coerce(value, daoType);
+  const bool checked = daoType == kByte || daoType == kInteger || daoType == kLong || daoType == kSingle || IsTextType(daoType);
+  if (!checked || stored == "NULL") return stored;
+  return "jet_fit(" + stored + ", " + std::to_string(daoType) + ", " + std::to_string(size) + ")";
+}
+
+std::string Written(const Typed& value, const ColumnInfo& column) { return Written(value, column.daoType, column.size); }
+
 bool IsSingleTable(const std::vector<TableRef>& tables) {
   return tables.size() == 1 && tables[0].kind == TableRef::Kind::Named;
 }
@@ -61,7 +72,7 @@ Translation Translator::Insert(const InsertStatement& s) {
     const Scope scope;
     std::string values;
     for (size_t i = 0; i < targets.size(); ++i)
-      values += (i > 0 ? ", " : "") + Coerce(ValueOf(s.values[i], scope), targets[i]->daoType);
+      values += (i > 0 ? ", " : "") + Written(ValueOf(s.values[i], scope), *targets[i]);
     t.statements.push_back(head + ColumnList(targets) + ") VALUES (" + values + ")");
     return t;
   }
@@ -81,7 +92,7 @@ Translation Translator::Insert(const InsertStatement& s) {
     value.sql = "\"__s\".\"__c" + std::to_string(i + 1) + "\"";
     value.kind = KindOf(select.columns[i].daoType);
     value.daoType = select.columns[i].daoType;
-    values += (i > 0 ? ", " : "") + Coerce(value, targets[i]->daoType);
+    values += (i > 0 ? ", " : "") + Written(value, *targets[i]);
   }
   t.statements.push_back(head + ColumnList(targets) + ") SELECT " + values + " FROM (" + select.sql + ") AS \"__s\"");
   return t;
@@ -108,7 +119,7 @@ Translation Translator::Update(const UpdateStatement& s) {
     if (column == nullptr || !owner->baseTable) ThrowUnknownName(assignment.target.text);
     if (target != nullptr && target != owner) ThrowDaoError(kNotSupported);
     target = owner;
-    sets.emplace_back(column->name, Coerce(ValueOf(assignment.value, scope), column->daoType));
+    sets.emplace_back(column->name, Written(ValueOf(assignment.value, scope), *column));
   }
   if (target == nullptr) ThrowDaoError(kUpdateStatement);
   const std::string where = s.where ? ConditionSql(*s.where, scope) : std::string();
@@ -173,10 +184,14 @@ Translation Translator::MakeTable(const SelectStatement& s) {
     field.daoType = c.daoType == kUnknownType ? kText : c.daoType;
     field.size = field.daoType == kText ? 255 : 0;
     // A Single result may carry a Double (an IIf branch, a file written before Singles were
-    // rounded): the new field stores what a Single holds.
-    std::string value = "\"__s\"." + QuoteName(c.name);
-    if (field.daoType == kSingle) value = "jet_store(" + value + ", " + std::to_string(kSingle) + ")";
-    values += (values.empty() ? "" : ", ") + value;
+    // rounded): the new field stores what a Single holds, and a text what a Text(255) holds.
+    Typed value;
+    value.sql = "\"__s\"." + QuoteName(c.name);
+    value.kind = KindOf(field.daoType);
+    value.daoType = field.daoType;
+    if (field.daoType == kSingle) value.sql = "jet_store(" + value.sql + ", " + std::to_string(kSingle) + ")";
+    const std::string written = Written(value, field.daoType, field.size);
+    values += (values.empty() ? "" : ", ") + written;
     t.schema.table.fields.push_back(std::move(field));
     columns += (columns.empty() ? "" : ", ") + QuoteName(c.name);
   }

@@ -47,6 +47,8 @@ constexpr std::array kFixedTexts{
     FixedText{kFieldDefinition, "Syntax error in field definition."},
     FixedText{kAlterTable, "Syntax error in ALTER TABLE statement."},
     FixedText{kDropStatement, "Syntax error in DROP TABLE or DROP INDEX."},
+    FixedText{kFieldTooSmall,
+              "The field is too small to accept the amount of data you attempted to add. Try inserting or pasting less data."},
     FixedText{kNumericOverflow, "Numeric field overflow."},
     FixedText{kTooComplex, "Query is too complex."},
     FixedText{kConversionError, "Data type conversion error."},

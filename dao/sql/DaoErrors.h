@@ -45,6 +45,7 @@ enum DaoError : int {
   kSelectStatement = 3141,
   kCharactersAfterEnd = 3142,
   kUpdateStatement = 3144,
+  kFieldTooSmall = 3163,
   kNotSupported = 3251,
   kConstraintClause = 3289,
   kCreateTable = 3290,

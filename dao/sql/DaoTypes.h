@@ -22,6 +22,7 @@ enum DaoType : int {
   kLongBinary = 11,
   kMemo = 12,
   kGuid = 15,
+  kChar = 18,  // fixed-width text of ODBC sources; holds its size like Text
   kBigInt = 16,
   kNumeric = 19,
   kDecimal = 20,

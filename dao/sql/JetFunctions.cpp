@@ -1,5 +1,6 @@
 #include "dao/sql/JetFunctions.h"
 
+#include "dao/sql/FieldFit.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/TextCollation.h"
 
@@ -24,7 +25,7 @@ void Dispatch(sqlite3_context* context, int argc, sqlite3_value** argv) {
 }  // namespace
 
 int RegisterJetFunctions(sqlite3* db) {
-  for (auto table : {TextFunctions(), NumberFunctions(), DateFunctions(), FormatFunctions()}) {
+  for (auto table : {TextFunctions(), NumberFunctions(), DateFunctions(), FormatFunctions(), FieldFitFunctions()}) {
     for (const auto& entry : table) {
       const int flags = SQLITE_UTF8 | (entry.deterministic ? SQLITE_DETERMINISTIC : 0);
       const int rc = sqlite3_create_function_v2(db, entry.name, entry.argumentCount, flags,

@@ -30,6 +30,7 @@ namespace jetsql {
 struct ColumnInfo {
   std::string name;
   int daoType = 10;  // DaoTypes.h; 0 when the type is only known row by row
+  int size = 0;      // characters of a Text column; 0 for other types and results
 };
 
 struct TableInfo {

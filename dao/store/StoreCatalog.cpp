@@ -4,7 +4,7 @@ namespace dao::store {
 
 std::vector<jetsql::ColumnInfo> ColumnsOf(const TableDef& table) {
   std::vector<jetsql::ColumnInfo> columns;
-  for (const FieldDef& f : table.fields) columns.push_back({f.name, f.type});
+  for (const FieldDef& f : table.fields) columns.push_back({f.name, f.type, f.size});
   return columns;
 }
 

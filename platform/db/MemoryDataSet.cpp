@@ -309,6 +309,11 @@ void TMemoryDataSet::WriteFieldValue(TField* field, const void* source) {
     if (slot->blobIndex >= 0) {
       if (!source) header(buffer).blobs[static_cast<size_t>(slot->blobIndex)].clear();
     } else {
+      // A string field hands its text whole; one longer than the slot is refused, not cut.
+      if (source && field->DataType() == TFieldType::ftString &&
+          !std::memchr(source, 0, static_cast<size_t>(slot->dataSize))) {
+        DatabaseError(dberrors::FieldInvalidValue(static_cast<const char*>(source), field->DisplayName()), this);
+      }
       uint8_t* target = dataOf(buffer) + slot->offset;
       std::memset(target, 0, 1 + static_cast<size_t>(slot->dataSize));
       target[0] = source ? 1 : 0;

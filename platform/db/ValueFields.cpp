@@ -34,8 +34,9 @@ std::string TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(const std::string& value) {
-  std::string buffer(static_cast<size_t>(DataSize()), '\0');
-  std::memcpy(buffer.data(), value.data(), std::min(value.size(), static_cast<size_t>(Size())));
+  if (value.find('\0') != std::string::npos) invalidValue(value.substr(0, value.find('\0')));
+  std::string buffer(std::max(static_cast<size_t>(DataSize()), value.size() + 1), '\0');
+  std::memcpy(buffer.data(), value.data(), value.size());
   SetData(buffer.data());
 }
 

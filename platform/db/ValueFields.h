@@ -8,14 +8,18 @@
 
 #include "platform/db/Field.h"
 
+// Size counts characters; the binary form holds Size characters of UTF-8 and a zero byte. A text
+// is handed to the dataset whole, zero-terminated, even when it is longer than Size characters:
+// whether the field holds it is for the dataset (or the database behind it) to decide, so that a
+// text is never cut on its way. A text with a zero byte in it is no value of a string field.
 class TStringField : public TField {
   ZEDA_CLASS(TStringField, TField)
 
 public:
+  static constexpr int kMaxCharacterBytes = 4;  // the longest UTF-8 sequence
   explicit TStringField(TComponent* owner);
-  int DataSize() const override { return Size() + 1; }
+  int DataSize() const override { return kMaxCharacterBytes * Size() + 1; }
 
-  // Longer texts are cut to Size characters.
   std::string AsString() const override;
   void SetAsString(const std::string& value) override;
   int32_t AsInteger() const override;

@@ -606,4 +606,23 @@ TEST_F(RecordsetTest, TwoProcessesOnOneFile) {
             0);
 }
 
+// "Bookmark = Bookmark" reads the current record again: a change made meanwhile through this
+// connection or another shows without moving away and back.
+TEST_F(RecordsetTest, GoingToTheCurrentBookmarkReadsTheRecordAgain) {
+  Variant other = Call(Call(Engine(), "CreateWorkspace", {"O", "Admin", "", 2}), "OpenDatabase", {Path("people.mdb")});
+  int round = 0;
+  for (int type : {1, 2}) {
+    for (const Variant* db : {&db_, &other}) {
+      SCOPED_TRACE(std::to_string(type) + (db == &db_ ? " this connection" : " another connection"));
+      Variant rs = Open("People", type);
+      EXPECT_EQ(Field(rs, "Name").AsString(), "Ann");
+      (void)Field(rs, "City");
+      const std::string city = "City" + std::to_string(++round);
+      Call(*db, "Execute", {Variant("UPDATE People SET City = '" + city + "' WHERE Name = 'Ann'")});
+      com::Put(rs, "Bookmark", Get(rs, "Bookmark"));
+      EXPECT_EQ(Field(rs, "City").AsString(), city);
+    }
+  }
+}
+
 }  // namespace

@@ -140,6 +140,20 @@ TEST_P(OdbcTableTest, AChangeByAnotherConnectionGivesThePostError) {
   EXPECT_EQ(table_->FieldByName("score").AsFloat(), 3);
 }
 
+// Refresh shows the current record as the server has it now; a name longer than its field is
+// refused by DAO at post, and the server keeps the old one.
+TEST_P(OdbcTableTest, RefreshReadsTheRecordAndATooLongTextIsRefused) {
+  OpenPeople();
+  Server("UPDATE people SET score = 9 WHERE name = 'Bob'");
+  table_->Refresh();
+  EXPECT_EQ(table_->FieldByName("name").AsString(), "Bob");
+  EXPECT_EQ(table_->FieldByName("score").AsFloat(), 9.0);
+  table_->Edit();
+  table_->FieldByName("name").SetAsString(std::string(51, 'b'));
+  EXPECT_THROW(table_->Post(), EOleException);
+  EXPECT_EQ(ServerNames(), "Bob,Ann,Cid");
+}
+
 TEST_P(OdbcTableTest, DetailRecordsFollowTheirMaster) {
   TZedaTable master(nullptr);
   master.SetDatabase(database_.get());

@@ -169,6 +169,66 @@ TEST_P(OdbcRecordsetTest, AnOdbcDirectInsertStandsOnTheNewRecord) {
   EXPECT_EQ(Value(jet, "name").AsString(), "apple");
 }
 
+// "Bookmark = Bookmark" reads the current record from the server again.
+TEST_P(OdbcRecordsetTest, GoingToTheCurrentBookmarkReadsTheRecordAgain) {
+  Variant other = Open(GetParam());
+  Variant rs = Items(kDynaset);
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 5);
+  Server(other, "UPDATE items SET qty = 6 WHERE id = 1");
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 5);  // the values of this visit
+  Put(rs, "Bookmark", Get(rs, "Bookmark"));
+  EXPECT_EQ(Value(rs, "qty").AsInteger(), 6);
+}
+
+// A value its field cannot hold is refused when it is given, before anything reaches the server,
+// and the record stays as it was; a value Jet converts is sent converted.
+TEST_P(OdbcRecordsetTest, AValueItsFieldCannotHoldIsRefusedWhenGiven) {
+  Server(db_, "DROP TABLE IF EXISTS sized");
+  Server(db_, postgres_ ? "CREATE TABLE sized (id SERIAL PRIMARY KEY, small SMALLINT, whole INTEGER, single REAL, day TIMESTAMP, "
+                          "label VARCHAR(10))"
+                        : "CREATE TABLE sized (id INTEGER PRIMARY KEY AUTOINCREMENT, small SMALLINT, whole INTEGER, single REAL, "
+                          "day TIMESTAMP, label VARCHAR(10))");
+  Server(db_, "INSERT INTO sized (small, whole, single, label) VALUES (1, 2, 3, 'four')");
+  const struct {
+    const char* field;
+    Variant value;
+    int error;
+  } refused[] = {
+      {"small", Variant(40000), 3421},           {"whole", Variant(int64_t{3000000000}), 3421},
+      {"whole", Variant("notanumber"), 3421},    {"single", Variant("3e"), 3421},
+      {"day", Variant("not a date"), 3421},      {"label", Variant(std::string(11, 'x')), 3163},
+      {"label", Variant::FromBytes("ab"), 3421},
+  };
+  Variant rs = Call(db_, "OpenRecordset", {"sized", kDynaset});
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.field);
+    Call(rs, "Edit");
+    EXPECT_EQ(DaoErrorOf([&] { SetValue(rs, c.field, c.value); }), c.error);
+    Call(rs, "Update");
+  }
+  // PostgreSQL's REAL is a Single; SQLite's is a Double.
+  Call(rs, "Edit");
+  EXPECT_EQ(DaoErrorOf([&] { SetValue(rs, "single", Variant(1e39)); }), postgres_ ? 3421 : 0);
+  Call(rs, "CancelUpdate");
+  Call(rs, "Edit");
+  SetValue(rs, "whole", Variant(" 42 "));
+  SetValue(rs, "small", Variant("4.5"));
+  Call(rs, "Update");
+  Variant stored = Call(db_, "OpenRecordset", {"SELECT small, whole, single, label FROM sized", kSnapshot});
+  EXPECT_EQ(Value(stored, "small").AsInteger(), 4);
+  EXPECT_EQ(Value(stored, "whole").AsInteger(), 42);
+  EXPECT_EQ(Value(stored, "single").AsDouble(), 3.0);
+  EXPECT_EQ(Value(stored, "label").AsString(), "four");
+
+  // A statement is the server's to check: PostgreSQL refuses too long a text (3146 with its
+  // reason), SQLite keeps it whole; neither cuts it.
+  const std::string eleven(11, 'y');
+  const int error = DaoErrorOf([&] { Call(db_, "Execute", {Variant("UPDATE sized SET label = '" + eleven + "'")}); });
+  EXPECT_EQ(error, postgres_ ? 3146 : 0);
+  stored = Call(db_, "OpenRecordset", {"SELECT label FROM sized", kSnapshot});
+  EXPECT_EQ(Value(stored, "label").AsString(), postgres_ ? "four" : eleven);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OdbcRecordsetTest, ::testing::Values(kPostgresDsn, kSqliteDsn));
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(AllTypes, ValuesReachTheDatasetInTheirBinaryForms) {
   };
   std::vector<Case> cases = {
       {"S", [](TField& f) { f.SetAsString("abc"); }, std::string("abc\0", 4)},
-      {"S", [](TField& f) { f.SetAsString("abcdef"); }, std::string("abcd\0", 5)},
+      {"S", [](TField& f) { f.SetAsString("abcd"); }, std::string("abcd\0", 5)},
       {"SI", [](TField& f) { f.SetAsInteger(-300); }, bytesOf<int32_t>(-300)},
       {"I", [](TField& f) { f.SetAsString("-12"); }, bytesOf<int32_t>(-12)},
       {"W", [](TField& f) { f.SetAsFloat(65535.0); }, bytesOf<int32_t>(65535)},
@@ -106,6 +106,9 @@ TEST_F(AllTypes, ConversionsAndTheirRefusals) {
       {"Boolean text", [&] { field("B").SetAsString("maybe"); }, "'maybe' is not a valid value for field 'B'"},
       {"date text", [&] { field("D").SetAsString("31/31/1999"); }, "'31/31/1999' is not a valid value for field 'D'"},
       {"Boolean as date", [&] { field("B").AsDateTime(); }, "Cannot access field 'B' as type DateTime"},
+      // A string field hands its text whole; this dataset's slot of four characters refuses more.
+      {"text longer than the field", [&] { field("S").SetAsString("abcdef"); }, "'abcdef' is not a valid value for field 'S'"},
+      {"text with a zero byte", [&] { field("S").SetAsString(std::string("ab\0c", 4)); }, "'ab' is not a valid value for field 'S'"},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
@@ -117,6 +120,7 @@ TEST_F(AllTypes, ConversionsAndTheirRefusals) {
     }
   }
   EXPECT_TRUE(field("SI").IsNull());
+  EXPECT_EQ(field("S").AsString(), "42");
   EXPECT_EQ(field("D").AsDateTime(), EncodeDate(1999, 12, 24));
   EXPECT_TRUE(field("B").AsBoolean());
 }
