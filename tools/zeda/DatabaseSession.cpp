@@ -111,6 +111,9 @@ void UsePasswordFile(const std::string& path) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > kLongestPasswordLine)
     throw ToolError(path, "the first line of the password file is longer than 4096 bytes");
+  // The engine takes a password inside a connect text, where ';' would end it early.
+  if (line.find(';') != std::string::npos)
+    throw ToolError(path, "the password in the password file holds a ';', which a connect text cannot carry");
   passwordFromFile() = std::move(line);
 }
 

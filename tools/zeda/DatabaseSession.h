@@ -21,8 +21,9 @@ std::string TargetDisplayName(const std::string& target);
 // The password of every database this run opens or creates, read from the first line of `path`
 // (without its line end) so that it never shows in the process list: a native database's
 // password, or the PWD of an ODBC connect text; it takes the place of a PWD the target gives.
-// Raises ToolError naming the file, never its content, when the file cannot be read or its first
-// line is longer than 4096 bytes.
+// Raises ToolError naming the file, never its content, when the file cannot be read, its first
+// line is longer than 4096 bytes, or it holds a ';' (which would end the password early in the
+// connect text the engine reads it from).
 void UsePasswordFile(const std::string& path);
 
 // The database password for `target`: the password file's, else the target's ";PWD=...".

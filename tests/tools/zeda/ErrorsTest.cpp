@@ -62,6 +62,8 @@ TEST_F(ErrorsTest, PasswordOfANativeDatabaseOpensItAndIsNeverPrinted) {
   std::ofstream(passwordFile) << "Sesame77\n";
   const std::string wrongFile = Path("wrong.txt");
   std::ofstream(wrongFile) << "Guess1234";
+  const std::string cutFile = Path("cut.txt");
+  std::ofstream(cutFile) << "Sesame77;Guess1234\n";
   struct Case {
     std::vector<std::string> args;
     int exitCode;
@@ -76,6 +78,7 @@ TEST_F(ErrorsTest, PasswordOfANativeDatabaseOpensItAndIsNeverPrinted) {
       {{"tables", db + ";pwd=Sesame77x"}, 1, "", "zeda: " + db + ": error 3031: Not a valid password."},
       {{"tables", Path("missing.mdb;PWD=Sesame77")}, 1, "", "zeda: " + Path("missing.mdb") + ": error 3024: Could not find file '" + Path("missing.mdb") + "'."},
       {{"tables", "--password-file", Path("none.txt"), db}, 1, "", "zeda: " + Path("none.txt") + ": cannot read the password file: "},
+      {{"tables", "--password-file", cutFile, db}, 1, "", "zeda: " + cutFile + ": the password in the password file holds a ';'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
