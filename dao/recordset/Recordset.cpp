@@ -586,13 +586,14 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   // The keys compare in index order: field by field, each in its own direction.
   std::vector<std::pair<Variant, int>> values;
   std::string equalPrefix, predicate;
+  const store::TableDef table = baseTable();
   for (size_t i = 0; i < keyCount; ++i) {
     const store::IndexField& f = index->fields[i];
     auto column = std::find_if(shared_->source.columns.begin(), shared_->source.columns.end(),
                                [&](const ColumnMeta& c) { return store::SameName(c.column, f.name); });
     int type = column == shared_->source.columns.end() ? 0 : column->def.type;
     values.emplace_back(args[i + 1], type);
-    std::string name = store::QuoteIdentifier(f.name);
+    std::string name = store::IndexKeySql(table, f);
     std::string mark = "?";
     mark += std::to_string(i + 1);
     bool last = i + 1 == keyCount;
@@ -616,7 +617,7 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   if (op != "=") {
     // Implied by the predicate; it lets SQLite start the index scan at the first key.
     bool greater = forward != index->fields[0].descending;
-    predicate = store::QuoteIdentifier(index->fields[0].name) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
+    predicate = store::IndexKeySql(table, index->fields[0]) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
   }
   if (auto slot = probeIndex(*index, forward, predicate, values)) {
     noMatch_ = *slot < 0;
@@ -648,9 +649,10 @@ std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index,
                                                    const std::string& predicate,
                                                    const std::vector<std::pair<Variant, int>>& values) {
   if (!shared_->inSourceOrder) return std::nullopt;
+  const store::TableDef table = baseTable();
   std::string order;
   for (const store::IndexField& f : index.fields)
-    order += store::QuoteIdentifier(f.name) + (f.descending == forward ? " DESC, " : ", ");
+    order += store::IndexKeySql(table, f) + (f.descending == forward ? " DESC, " : ", ");
   order += forward ? "rowid" : "rowid DESC";
   // The row comes with its id, so positioning on it reads nothing more.
   store::CachedStatement lease =
