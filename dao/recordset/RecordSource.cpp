@@ -48,7 +48,7 @@ std::string indexOrder(const store::TableDef& table, const std::string& indexNam
     if (indexName.empty() ? !index.primary : !SameName(index.name, indexName)) continue;
     std::string order;
     for (const store::IndexField& f : index.fields)
-      order += (order.empty() ? "" : ", ") + QuoteIdentifier(f.name) + (f.descending ? " DESC" : "");
+      order += (order.empty() ? "" : ", ") + store::IndexKeySql(table, f) + (f.descending ? " DESC" : "");
     return order;
   }
   if (!indexName.empty()) store::Fail(err::NotAnIndex, {indexName});

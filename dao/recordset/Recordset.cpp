@@ -1,11 +1,13 @@
 #include "dao/recordset/Recordset.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "dao/RecordsetMembers.h"
 #include "dao/recordset/RecordsetField.h"
 #include "dao/recordset/RowReader.h"
 #include "dao/sql/FieldFit.h"
+#include "dao/sql/DaoTypes.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Storage.h"
 #include "dao/store/StoreCatalog.h"
@@ -19,6 +21,12 @@ constexpr int kOptionAppendOnly = 8;
 constexpr int kLockPessimistic = 2;
 constexpr int kLockReadOnly = 4;
 constexpr int kUpdateLockWaitMs = 1000;
+
+bool isAsciiText(const Variant& value) {
+  if (value.Type() != VarType::String) return false;
+  const std::string text = value.AsString();
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 std::string tableSql(const RecordSource& source) {
   return (source.temporary ? "temp." : "") + store::QuoteIdentifier(source.table);
@@ -553,13 +561,14 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   // The keys compare in index order: field by field, each in its own direction.
   std::vector<std::pair<Variant, int>> values;
   std::string equalPrefix, predicate;
+  const store::TableDef table = baseTable();
   for (size_t i = 0; i < keyCount; ++i) {
     const store::IndexField& f = index->fields[i];
     auto column = std::find_if(shared_->source.columns.begin(), shared_->source.columns.end(),
                                [&](const ColumnMeta& c) { return store::SameName(c.column, f.name); });
     int type = column == shared_->source.columns.end() ? 0 : column->def.type;
     values.emplace_back(args[i + 1], type);
-    std::string name = store::QuoteIdentifier(f.name);
+    std::string name = store::IndexKeySql(table, f);
     std::string mark = "?";
     mark += std::to_string(i + 1);
     bool last = i + 1 == keyCount;
@@ -573,6 +582,10 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
     }
     if (op == "=") {
       predicate += (predicate.empty() ? "" : " AND ") + name + " = " + mark;
+      // Only an ASCII text equals an ASCII key in Jet's order, and it equals it in the file
+      // index's NOCASE too: a term that index serves.
+      if (jetsql::IsTextType(type) && isAsciiText(args[i + 1]))
+        predicate += " AND " + store::QuoteIdentifier(f.name) + " = " + mark + " COLLATE NOCASE";
     } else {
       predicate += (predicate.empty() ? "" : " OR ") + std::string("(") + equalPrefix + (equalPrefix.empty() ? "" : " AND ") +
                    name + " " + cmp + " " + mark + ")";
@@ -583,7 +596,7 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   if (op != "=") {
     // Implied by the predicate; it lets SQLite start the index scan at the first key.
     bool greater = forward != index->fields[0].descending;
-    predicate = store::QuoteIdentifier(index->fields[0].name) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
+    predicate = store::IndexKeySql(table, index->fields[0]) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
   }
   if (auto slot = probeIndex(*index, forward, predicate, values)) {
     noMatch_ = *slot < 0;
@@ -615,9 +628,10 @@ std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index,
                                                    const std::string& predicate,
                                                    const std::vector<std::pair<Variant, int>>& values) {
   if (!shared_->inSourceOrder) return std::nullopt;
+  const store::TableDef table = baseTable();
   std::string order;
   for (const store::IndexField& f : index.fields)
-    order += store::QuoteIdentifier(f.name) + (f.descending == forward ? " DESC, " : ", ");
+    order += store::IndexKeySql(table, f) + (f.descending == forward ? " DESC, " : ", ");
   order += forward ? "rowid" : "rowid DESC";
   // The row comes with its id, so positioning on it reads nothing more.
   store::CachedStatement lease =

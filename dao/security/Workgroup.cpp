@@ -20,28 +20,35 @@ CREATE TABLE IF NOT EXISTS Members (UserName TEXT COLLATE NOCASE, GroupName TEXT
 
 }  // namespace
 
+// Programs started together may all find the file missing and open it at once: the tables and
+// the first accounts are made in one write transaction (BEGIN IMMEDIATE), and whoever comes second
+// finds them there and adds nothing.
 std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createIfMissing) {
   bool exists = os::FileExists(path);
   if (!exists && !createIfMissing) store::Fail(err::WorkgroupMissing);
-  std::unique_ptr<store::Connection> c;
+  if (!exists) {
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(os::NativePath(path)).parent_path(), ignored);
+  }
+  std::unique_ptr<Workgroup> workgroup;
   try {
-    if (!exists) {
-      std::error_code ignored;
-      std::filesystem::create_directories(std::filesystem::path(os::NativePath(path)).parent_path(), ignored);
-    }
-    c = std::make_unique<store::Connection>(os::NativePath(path), store::Connection::Mode::Create);
-    c->Exec(kSchema);
+    auto c = std::make_unique<store::Connection>(os::NativePath(path), store::Connection::Mode::Create);
+    workgroup.reset(new Workgroup(std::move(c)));
+    store::InTransaction(*workgroup->connection_, [&] {
+      workgroup->connection_->Exec(kSchema);
+      if (workgroup->Users().empty()) workgroup->addFirstAccounts();
+    });
   } catch (const store::SqliteError&) {
     store::Fail(err::WorkgroupMissing);
   }
-  std::unique_ptr<Workgroup> workgroup(new Workgroup(std::move(c)));
-  if (workgroup->Users().empty()) {
-    workgroup->AddGroup("Admins", "");
-    workgroup->AddGroup("Users", "");
-    workgroup->AddUser("Admin", "", "");
-    workgroup->AddMember("Admin", "Admins");
-  }
   return workgroup;
+}
+
+void Workgroup::addFirstAccounts() {
+  AddGroup("Admins", "");
+  AddGroup("Users", "");
+  AddUser("Admin", "", "");
+  AddMember("Admin", "Admins");
 }
 
 bool Workgroup::Authenticate(const std::string& user, const std::string& password) {

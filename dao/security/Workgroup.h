@@ -14,7 +14,8 @@ namespace dao::security {
 
 class Workgroup {
 public:
-  // Opens the file; a missing file is created when `createIfMissing`, else 3028.
+  // Opens the file; a missing file is created when `createIfMissing`, else 3028. Safe when several
+  // programs create the same file at once: each opens it, and it holds one set of first accounts.
   static std::unique_ptr<Workgroup> Open(const std::string& path, bool createIfMissing);
 
   // True when the user exists (names compare without regard to case) and the password matches.
@@ -35,6 +36,7 @@ public:
 
 private:
   explicit Workgroup(std::unique_ptr<store::Connection> connection) : connection_(std::move(connection)) {}
+  void addFirstAccounts();
   std::vector<std::string> names(const char* sql, const std::string& key = {});
   void keepWithoutPassword(const std::string& user);
   std::unique_ptr<store::Connection> connection_;

@@ -21,6 +21,11 @@ constexpr std::array kFixedTexts{
     FixedText{kDiskFull, "Not enough space on disk."},
     FixedText{kDiskError, "Disk or network error."},
     FixedText{kIndexNull, "Index or primary key cannot contain a Null value."},
+    FixedText{kDuplicateKey,
+              "The changes you requested to the table were not successful because they would create duplicate "
+              "values in the index, primary key, or relationship. Change the data in the field or fields that "
+              "contain duplicate data, remove the index, or redefine the index to permit duplicate entries and "
+              "try again."},
     FixedText{kDeleteTarget, "Specify the table containing the records you want to delete."},
     FixedText{kUnionColumns,
               "The number of columns in the two selected tables or queries of a union query do not match."},

@@ -102,7 +102,7 @@ Translation Translator::CreateIndex(const CreateIndexStatement& s) {
     const auto it = std::find_if(table.columns.begin(), table.columns.end(),
                                  [&](const ColumnInfo& info) { return NamesEqual(info.name, c.name); });
     if (it == table.columns.end()) ThrowUnknownName(c.name);
-    index.columns.push_back({it->name, c.descending});
+    index.columns.push_back({it->name, c.descending, IsTextType(it->daoType)});
   }
   index.primary = s.primary;
   index.unique = s.unique || s.primary;
@@ -131,8 +131,8 @@ Translation Translator::Drop(const DropStatement& s) {
   t.schema.action = SchemaChange::Action::DropIndex;
   t.schema.name = s.name;
   const std::string index = SqliteIndexName(table->name, s.name);
-  t.statements = {"DROP INDEX " + QuoteName(index), "DROP TRIGGER IF EXISTS " + QuoteName(index + ".insert"),
-                  "DROP TRIGGER IF EXISTS " + QuoteName(index + ".update")};
+  t.statements = {"DROP INDEX " + QuoteName(index)};
+  for (std::string& drop : DropIndexTriggersSql(index)) t.statements.push_back(std::move(drop));
   return t;
 }
 
@@ -154,6 +154,7 @@ Translation Translator::Alter(const AlterTableStatement& s) {
         IndexDef index = KeyIndex(s.column.constraintName.empty() ? (s.column.primaryKey ? "PrimaryKey" : s.column.name)
                                                                   : s.column.constraintName,
                                   {s.column.name}, s.column.primaryKey);
+        MarkTextColumns(index, {field});
         for (auto& sql : CreateIndexSql(table.name, index)) t.statements.push_back(std::move(sql));
         t.schema.table.indexes.push_back(std::move(index));
       }
@@ -177,6 +178,11 @@ Translation Translator::Alter(const AlterTableStatement& s) {
         return t;
       }
       IndexDef index = ConstraintIndex(s.constraint, 1);
+      for (IndexColumn& column : index.columns) {
+        const auto it = std::find_if(table.columns.begin(), table.columns.end(),
+                                     [&](const ColumnInfo& info) { return NamesEqual(info.name, column.name); });
+        column.text = it != table.columns.end() && IsTextType(it->daoType);
+      }
       t.schema.action = SchemaChange::Action::CreateIndex;
       t.statements = CreateIndexSql(table.name, index);
       t.schema.table.indexes.push_back(std::move(index));
@@ -186,8 +192,8 @@ Translation Translator::Alter(const AlterTableStatement& s) {
       t.schema.action = SchemaChange::Action::DropConstraint;
       t.schema.name = s.name;
       const std::string index = SqliteIndexName(table.name, s.name);
-      t.statements = {"DROP INDEX " + QuoteName(index), "DROP TRIGGER IF EXISTS " + QuoteName(index + ".insert"),
-                      "DROP TRIGGER IF EXISTS " + QuoteName(index + ".update")};
+      t.statements = {"DROP INDEX " + QuoteName(index)};
+      for (std::string& drop : DropIndexTriggersSql(index)) t.statements.push_back(std::move(drop));
       return t;
     }
   }

@@ -93,7 +93,7 @@ Kind Strongest(std::initializer_list<const Typed*> items) {
   return best;
 }
 
-std::string Collation(Kind target) { return target == Kind::Text ? " COLLATE NOCASE" : ""; }
+std::string Collation(Kind target) { return target == Kind::Text ? kCollateText : ""; }
 
 // Joins the items in a balanced tree, so SQLite's expression depth grows with the logarithm.
 std::string Balanced(const std::vector<std::string>& items, size_t from, size_t to, const std::string& op) {
@@ -533,7 +533,7 @@ Typed Translator::Aggregate(const Expr& e, const Scope& scope, std::string_view 
   if (NamesEqual(jetName, "Count")) return Make(call + x.sql + ")", Kind::Integer, kLong);
   if (spec.rule == ResultRule::FirstArgument) {
     const bool text = x.kind == Kind::Text || x.kind == Kind::Unknown;
-    return Make(call + x.sql + (text ? " COLLATE NOCASE)" : ")"), x.kind, x.daoType);
+    return Make(call + x.sql + (text ? std::string(kCollateText) + ")" : ")"), x.kind, x.daoType);
   }
   if (NamesEqual(jetName, "Sum")) {
     if (x.kind == Kind::Currency) return Make(call + x.sql + ")", Kind::Currency, kCurrency);

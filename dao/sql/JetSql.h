@@ -167,8 +167,8 @@ void RequireParameterValues(const std::vector<Parameter>& parameters, size_t val
 // value too big, and 3000 with SQLite's message for anything else.
 EOleException ErrorFromSqlite(sqlite3* db);
 
-// Registers the Jet functions and aggregates, and replaces NOCASE by Jet's text comparison, on
-// `db`. Returns SQLITE_OK or the first SQLite error code.
+// Registers the Jet functions and aggregates, and Jet's text comparison as the collation JETTEXT,
+// on `db`. Returns SQLITE_OK or the first SQLite error code.
 int RegisterJetFunctions(sqlite3* db);
 
 }  // namespace jetsql

@@ -20,7 +20,7 @@ constexpr size_t kMaxQueryNesting = 16;
 std::string PositionalName(size_t i) { return "__c" + std::to_string(i + 1); }
 
 std::string Collated(const Typed& t) {
-  return t.kind == Kind::Text || t.kind == Kind::Unknown ? t.sql + " COLLATE NOCASE" : t.sql;
+  return t.kind == Kind::Text || t.kind == Kind::Unknown ? t.sql + kCollateText : t.sql;
 }
 
 // The name Jet gives a select item without alias: a field's name, "SumOfPrice" for an aggregate
@@ -65,7 +65,7 @@ SelectResult Translator::Select(const SelectStatement& s, const Scope* outer, bo
     if (it == result.columns.end()) ThrowDaoError(kOrderByClause);
     const size_t index = static_cast<size_t>(it - result.columns.begin());
     order += (order.empty() ? "" : ", ") + QuoteName(positionalNames ? PositionalName(index) : it->name);
-    if (KindOf(it->daoType) == Kind::Text || it->daoType == kUnknownType) order += " COLLATE NOCASE";
+    if (KindOf(it->daoType) == Kind::Text || it->daoType == kUnknownType) order += kCollateText;
     if (item.descending) order += " DESC";
   }
   if (!order.empty()) result.sql += " ORDER BY " + order;
@@ -169,8 +169,11 @@ SelectResult Translator::Core(const SelectCore& core, const Scope* outer, const 
   } else {
     const bool percent = core.top && core.topPercent;
     const auto name = [&](size_t i) { return percent ? QuoteName(PositionalName(i)) : outputName(i); };
-    sql = core.quantifier == Quantifier::Distinct ? "SELECT DISTINCT " : "SELECT ";
-    for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ", " : "") + values[i].sql + " AS " + name(i);
+    const bool distinct = core.quantifier == Quantifier::Distinct;
+    sql = distinct ? "SELECT DISTINCT " : "SELECT ";
+    // DISTINCT compares each value with its collation: text in Jet's order.
+    for (size_t i = 0; i < values.size(); ++i)
+      sql += (i > 0 ? ", " : "") + (distinct ? Collated(values[i]) : values[i].sql) + " AS " + name(i);
     sql += tail;
     if (ordered) sql += " ORDER BY " + OrderBy(*orderBy, scope);
     if (percent) {
@@ -198,7 +201,7 @@ std::string Translator::TopWithTies(const SelectCore& core, const std::vector<Ty
   for (size_t k = 0; k < orderBy.size(); ++k) {
     const Typed key = ValueOf(orderBy[k].expr, scope);
     const std::string name = QuoteName("__k" + std::to_string(k + 1));
-    const std::string direction = std::string(key.kind == Kind::Text || key.kind == Kind::Unknown ? " COLLATE NOCASE" : "") +
+    const std::string direction = std::string(key.kind == Kind::Text || key.kind == Kind::Unknown ? kCollateText : "") +
                                   (orderBy[k].descending ? " DESC" : "");
     inner += ", " + key.sql + " AS " + name;
     keyOrder += (k > 0 ? ", " : "") + name + direction;

@@ -22,6 +22,7 @@ struct FieldDef {
 struct IndexColumn {
   std::string name;
   bool descending = false;
+  bool text = false;  // a Text or Memo column, whose keys Jet compares in its own text order
 };
 
 struct IndexDef {
@@ -59,8 +60,14 @@ std::string SqliteIndexName(const std::string& table, const std::string& index);
 // relations. The first auto-increment field becomes the table's INTEGER
 // PRIMARY KEY AUTOINCREMENT (the rowid), whatever the Jet primary key is.
 std::vector<std::string> CreateTableSql(const TableDef& table);
-// "CREATE [UNIQUE] INDEX ..." and, for a primary or DISALLOW NULL index, its two triggers.
+// "CREATE [UNIQUE] INDEX ..." and, for a primary or DISALLOW NULL index, its two triggers that
+// refuse a Null key; for a primary or unique one, the two that refuse a key equal to another in
+// Jet's text order but not in the index's NOCASE (see dao/sql/TextCollation.h).
 std::vector<std::string> CreateIndexSql(const std::string& table, const IndexDef& index);
+// Sets each column's `text` from the table's fields.
+void MarkTextColumns(IndexDef& index, const std::vector<FieldDef>& fields);
+// "DROP TRIGGER IF EXISTS ..." for each trigger CreateIndexSql may have made for the SQLite index.
+std::vector<std::string> DropIndexTriggersSql(const std::string& sqliteIndex);
 // The column as it appears in CREATE TABLE and ALTER TABLE ADD COLUMN.
 std::string ColumnSql(const FieldDef& field);
 

@@ -19,11 +19,7 @@ EOleException ErrorFromSqlite(sqlite3* db) {
   if (auto decoded = DecodeFunctionError(message)) return *decoded;
   const int code = sqlite3_extended_errcode(db);
   if (code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY) {
-    return EOleException(kDuplicateKey, kErrorSource,
-                         "The changes you requested to the table were not successful because they would create "
-                         "duplicate values in the index, primary key, or relationship. Change the data in the field or "
-                         "fields that contain duplicate data, remove the index, or redefine the index to permit "
-                         "duplicate entries and try again.");
+    return EOleException(kDuplicateKey, kErrorSource, DaoErrorText(kDuplicateKey));
   }
   if (code == SQLITE_CONSTRAINT_NOTNULL) {
     const std::string prefix = "NOT NULL constraint failed: ";

@@ -205,7 +205,7 @@ int CompareText(std::string_view a, std::string_view b) {
 bool NamesEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 
 int RegisterTextCollation(sqlite3* db) {
-  return sqlite3_create_collation(db, "NOCASE", SQLITE_UTF8, nullptr, CollationCallback);
+  return sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, nullptr, CollationCallback);
 }
 
 }  // namespace jetsql

@@ -3,9 +3,14 @@
 // (Latin, Greek, Cyrillic). Jet's general order comes in two levels: first the letters with case
 // and accents set aside ("Bräcke" before "Bruxelles", "æ" as "ae", "ß" as "ss"), then, for texts
 // equal there, the case-folded code points, so that "e" sorts before "é" and two texts are equal
-// only when they differ in case alone. For ASCII text the order is exactly that of SQLite's
-// built-in NOCASE, which is why text columns are declared COLLATE NOCASE: any SQLite tool can
-// read, sort and query them, and our connections replace NOCASE by this collation.
+// only when they differ in case alone.
+//
+// Our connections know this order as the collation JETTEXT, which the translated statements name
+// wherever Jet compares or sorts text. The files never name it: text columns and their indexes
+// are declared COLLATE NOCASE, SQLite's own, so that every SQLite tool can read, sort, change,
+// VACUUM, REINDEX and check them and keeps the indexes in the order it checks them in. (An index
+// in an order only our connections know would look corrupt to those tools, and one they rebuild
+// would be out of order for us.) For ASCII text the two orders agree.
 
 #include <cstdint>
 #include <string>
@@ -31,11 +36,16 @@ int CompareText(std::string_view a, std::string_view b);
 // Names of tables, fields, queries and parameters match the same way.
 bool NamesEqual(std::string_view a, std::string_view b);
 
-// The version of the order above. An index built under another version is out of order under
-// this one: the native store rebuilds its NOCASE indexes when the file records an older one.
-inline constexpr int kTextOrderVersion = 2;
+// The collation of Jet's order on our connections, and the clause the statements name it with.
+inline constexpr const char* kTextCollation = "JETTEXT";
+inline constexpr const char* kCollateText = " COLLATE JETTEXT";
 
-// Replaces NOCASE on the connection by CompareText.
+// The version of the order the file's NOCASE indexes are kept in. Version 3 is SQLite's own NOCASE;
+// the versions before kept them in Jet's order (a NOCASE replaced on our connections), which the
+// native store rebuilds when it opens such a file for writing.
+inline constexpr int kTextOrderVersion = 3;
+
+// Registers CompareText on the connection as the collation JETTEXT.
 int RegisterTextCollation(sqlite3* db);
 
 }  // namespace jetsql

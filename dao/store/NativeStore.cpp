@@ -538,7 +538,11 @@ void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& inde
     f.name = field->name;
   }
   auto work = [&] {
-    for (const std::string& sql : jetsql::CreateIndexSql(sqlName(tableName), jetIndex(stored))) connection_->Exec(sql);
+    jetsql::IndexDef sqlIndex = jetIndex(stored);
+    std::vector<jetsql::FieldDef> columns;
+    for (const FieldDef& f : fields) columns.push_back(jetField(f));
+    jetsql::MarkTextColumns(sqlIndex, columns);
+    for (const std::string& sql : jetsql::CreateIndexSql(sqlName(tableName), sqlIndex)) connection_->Exec(sql);
     writeIndexRows(tableName, stored);
     touchTable(tableName);
   };
@@ -558,7 +562,9 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   inUse_.RequireFree(tableName);
   requireIndexUnrelated(tableName, *it);
   auto work = [&] {
-    connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(jetsql::SqliteIndexName(sqlName(tableName), it->name)));
+    const std::string sqliteIndex = jetsql::SqliteIndexName(sqlName(tableName), it->name);
+    connection_->Exec("DROP INDEX IF EXISTS " + QuoteIdentifier(sqliteIndex));
+    for (const std::string& drop : jetsql::DropIndexTriggersSql(sqliteIndex)) connection_->Exec(drop);
     for (const char* sql : {"DELETE FROM MSysIndexes WHERE TableName = ?1 AND Name = ?2",
                             "DELETE FROM MSysIndexColumns WHERE TableName = ?1 AND IndexName = ?2"}) {
       Statement s = connection_->Prepare(sql);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "dao/sql/DaoTypes.h"
+#include "dao/sql/TextCollation.h"
+#include "dao/store/Sqlite.h"
+
 namespace dao::store {
 
 namespace {
@@ -48,6 +52,13 @@ int DaoTypeFromSqlite(const std::string& declaredType) {
     return type::Memo;
   if (t.empty() || t.find("BLOB") != std::string::npos) return type::LongBinary;
   return type::Double;  // REAL, FLOAT, DOUBLE and the numeric affinities
+}
+
+std::string IndexKeySql(const TableDef& table, const IndexField& field) {
+  const auto column = std::find_if(table.fields.begin(), table.fields.end(),
+                                   [&](const FieldDef& f) { return SameName(f.name, field.name); });
+  const bool text = column != table.fields.end() && jetsql::IsTextType(column->type);
+  return QuoteIdentifier(field.name) + (text ? jetsql::kCollateText : "");
 }
 
 }  // namespace dao::store

@@ -110,6 +110,11 @@ struct QueryDefRecord {
 // DAO compares object names without regard to case.
 bool SameName(const std::string& a, const std::string& b);
 
+// A field of an index as an ORDER BY or comparison term in Jet's order: its quoted name, with the
+// engine's text collation when it holds text (the file's indexes are in SQLite's own NOCASE
+// order, see dao/sql/TextCollation.h).
+std::string IndexKeySql(const TableDef& table, const IndexField& field);
+
 // The size DAO reports for a field of this type when none is set (Long 4, Double 8, ...).
 int DefaultFieldSize(int daoType);
 // True for the DAO type codes a field may have.

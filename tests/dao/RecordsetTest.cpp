@@ -487,7 +487,7 @@ TEST_F(RecordsetTest, AccentedNamesInIndexOrder) {
   };
   checkOrder();
 
-  // Rebuild the index in SQLite's own NOCASE order, as a file of the former text order has it.
+  // Rebuild the index as another SQLite tool does, in its own NOCASE, and forget the recorded order.
   Call(db_, "Close");
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open(Path("people.mdb").c_str(), &raw), SQLITE_OK);

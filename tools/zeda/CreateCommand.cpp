@@ -1,4 +1,5 @@
 // zeda create DB
+#include "tools/zeda/DatabaseSession.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/NativeDatabase.h"
 #include "tools/zeda/Subcommands.h"
@@ -8,7 +9,8 @@ namespace zedatool {
 namespace {
 
 int run(const Arguments& arguments) {
-  CreateNativeDatabase(*arguments.Positional(0));
+  const std::string target = *arguments.Positional(0);
+  CreateNativeDatabase(TargetFile(target), {}, DatabasePassword(target));
   return exitcode::kSuccess;
 }
 
@@ -17,7 +19,8 @@ int run(const Arguments& arguments) {
 Subcommand CreateCommand() {
   return {"create", "DB", "a new, empty native database",
           "Makes a new native database (one SQLite file) with no tables. An existing file is left\n"
-          "alone and reported (error 3204).\n",
+          "alone and reported (error 3204). A database password comes from --password-file FILE\n"
+          "(or \"DB;PWD=password\"); the database then opens only with it (error 3031 otherwise).\n",
           {}, 1, 1, run};
 }
 

@@ -1,11 +1,18 @@
 #include "tools/zeda/DatabaseSession.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "components/database/DaoApi.h"
 #include "components/database/Register.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
+#include "tools/zeda/ToolErrors.h"
 
 namespace zedatool {
 
@@ -32,6 +39,21 @@ std::string connectValue(std::string_view text, std::string_view key) {
   return {};
 }
 
+constexpr size_t kLongestPasswordLine = 4096;
+
+std::optional<std::string>& passwordFromFile() {
+  static std::optional<std::string> password;
+  return password;
+}
+
+// Where a native target's ";PWD=" starts (keys without regard to case); npos when it has none.
+size_t passwordStart(const std::string& target) {
+  constexpr std::string_view kKey = ";PWD=";
+  for (size_t at = target.find(';'); at != std::string::npos; at = target.find(';', at + 1))
+    if (daoapi::SameText(std::string_view(target).substr(at, kKey.size()), kKey)) return at;
+  return std::string::npos;
+}
+
 void configure(TZedaDatabase& database, const std::string& target, OpenMode mode) {
   database.SetLoginPrompt(false);
   // A missing file is an error here, not a reason to look beside the program.
@@ -42,9 +64,10 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
     database.SetDatabase(connectValue(target, "DSN"));
     // Without UID and PWD the component keeps its own login (Admin, no password).
     if (const std::string user = connectValue(target, "UID"); !user.empty()) database.SetUserName(user);
-    if (const std::string password = connectValue(target, "PWD"); !password.empty()) database.SetPassword(password);
+    if (const std::string password = DatabasePassword(target); !password.empty()) database.SetPassword(password);
   } else {
-    database.SetDatabase(target);
+    database.SetDatabase(TargetFile(target));
+    database.SetDatabasePassword(DatabasePassword(target));
     // A Jet 4 or ACE file needs the 3.6 engine; the component tells them by their header.
     database.SetMdbVersionAutoDetect(true);
   }
@@ -53,7 +76,45 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
 }  // namespace
 
 std::string TargetDisplayName(const std::string& target) {
-  return isOdbcText(target) ? "ODBC;DSN=" + connectValue(target, "DSN") : target;
+  return isOdbcText(target) ? "ODBC;DSN=" + connectValue(target, "DSN") : TargetFile(target);
+}
+
+std::string TargetFile(const std::string& target) {
+  return isOdbcText(target) ? target : target.substr(0, passwordStart(target));
+}
+
+std::string DatabasePassword(const std::string& target) {
+  if (passwordFromFile()) return *passwordFromFile();
+  if (isOdbcText(target)) return connectValue(target, "PWD");
+  const size_t start = passwordStart(target);
+  return start == std::string::npos ? std::string() : connectValue(std::string_view(target).substr(start + 1), "PWD");
+}
+
+void UsePasswordFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError(path, std::string("cannot read the password file: ") + std::strerror(errno));
+  std::string text(kLongestPasswordLine + 2, '\0');
+  size_t filled = 0;
+  ssize_t n = 0;
+  while (filled < text.size() && (n = ::read(fd, text.data() + filled, text.size() - filled)) != 0) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    const bool lineEnded = std::memchr(text.data() + filled, '\n', static_cast<size_t>(n)) != nullptr;
+    filled += static_cast<size_t>(n);
+    if (lineEnded) break;
+  }
+  const int readError = n < 0 ? errno : 0;
+  ::close(fd);
+  if (readError != 0) throw ToolError(path, std::string("cannot read the password file: ") + std::strerror(readError));
+  text.resize(filled);
+  std::string line = text.substr(0, text.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kLongestPasswordLine)
+    throw ToolError(path, "the first line of the password file is longer than 4096 bytes");
+  // The engine takes a password inside a connect text, where ';' would end it early.
+  if (line.find(';') != std::string::npos)
+    throw ToolError(path, "the password in the password file holds a ';', which a connect text cannot carry");
+  passwordFromFile() = std::move(line);
 }
 
 void PrepareEngine() {

@@ -1,6 +1,11 @@
 #include "tools/zeda/Interrupt.h"
 
 #include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "tools/zeda/ExitCodes.h"
 
 namespace zedatool {
 
@@ -8,7 +13,22 @@ namespace {
 
 volatile sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+// The paths a RemovedOnInterrupt names. Written only while `removalArmed` is false, and never
+// freed while the process runs, so the handler (which may run on any thread) reads stable text.
+std::vector<std::string>& pathsToRemove() {
+  static auto* paths = new std::vector<std::string>();
+  return *paths;
+}
+std::atomic<bool> removalArmed{false};
+
+// Only async-signal-safe calls: unlink, rmdir, _exit.
+void onInterrupt(int) {
+  interrupted = 1;
+  if (!removalArmed.load()) return;
+  for (const std::string& path : pathsToRemove())
+    if (::unlink(path.c_str()) != 0) ::rmdir(path.c_str());
+  ::_exit(exitcode::kInterrupted);
+}
 
 }  // namespace
 
@@ -21,5 +41,14 @@ void InstallInterruptHandler() {
 }
 
 bool Interrupted() { return interrupted != 0; }
+
+RemovedOnInterrupt::RemovedOnInterrupt(std::vector<std::string> paths) {
+  pathsToRemove() = std::move(paths);
+  InstallInterruptHandler();
+  removalArmed.store(true);
+  if (Interrupted()) onInterrupt(SIGINT);
+}
+
+RemovedOnInterrupt::~RemovedOnInterrupt() { removalArmed.store(false); }
 
 }  // namespace zedatool

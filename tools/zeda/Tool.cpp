@@ -34,7 +34,10 @@ std::string toolUsage() {
       "usage: zeda COMMAND ARGUMENTS...\n"
       "       zeda --help | --version\n\n"
       "A DB argument is a database file (a native database, or any format the engine recognises by\n"
-      "its content) or an ODBC connect text (\"ODBC;DSN=name;UID=user;PWD=password\").\n\n"
+      "its content), such a file with its database password (\"FILE;PWD=password\"), or an ODBC\n"
+      "connect text (\"ODBC;DSN=name;UID=user;PWD=password\"). A command whose first argument is a\n"
+      "DB also takes --password-file FILE: the password (the database password of a file, the PWD\n"
+      "of an ODBC text) is the first line of FILE, so that it shows in no process list.\n\n"
       "Commands:\n";
   for (const Subcommand& command : Subcommands()) {
     std::string name(command.name);
@@ -55,8 +58,17 @@ const Subcommand* findCommand(std::string_view name) {
   return found == commands.end() ? nullptr : &*found;
 }
 
+// The commands whose first argument is a DB take its password from a file as well.
+bool takesDatabase(const Subcommand& command) {
+  return command.synopsis == "DB" || command.synopsis.starts_with("DB ");
+}
+
+constexpr OptionSpec kPasswordFileOption{"password-file", true, false};
+
 Arguments parseFor(const Subcommand& command, std::span<char* const> args) {
-  Arguments arguments = ParseArguments(args, command.options);
+  std::vector<OptionSpec> options = command.options;
+  if (takesDatabase(command)) options.push_back(kPasswordFileOption);
+  Arguments arguments = ParseArguments(args, options);
   if (arguments.Flag("help")) return arguments;
   const size_t count = arguments.Positional().size();
   if (count < command.minPositional) throw UsageError("too few arguments");
@@ -81,6 +93,7 @@ int runCommand(const Subcommand& command, std::span<char* const> args) {
     return exitcode::kSuccess;
   }
   try {
+    if (const auto passwordFile = arguments.Value(kPasswordFileOption.name)) UsePasswordFile(*passwordFile);
     return command.run(arguments);
   } catch (const UsageError& e) {
     return usageFailure(command, e);

@@ -201,11 +201,15 @@ TEST(SingleStorage, ValuesAreRoundedToSinglePrecisionByEveryPath) {
   EXPECT_EQ(db.Run("SELECT CCur(Price * Qty * (1 - Discount)) FROM S WHERE ID = 1"), (Rows{{"899999.9985"}}));
 }
 
-TEST(TextOrder, NoCaseIsJetsOrderOnTheConnection) {
+// Jet's order is the connection's JETTEXT; NOCASE, which the file's columns and indexes name,
+// stays SQLite's own, so that other tools keep those indexes in the same order.
+TEST(TextOrder, JetTextIsJetsOrderAndNoCaseStaysSqlites) {
   JetDatabase db;
-  EXPECT_EQ(db.Raw("SELECT 'É' = 'é' COLLATE NOCASE, 'a' < 'B' COLLATE NOCASE, 'Ж' = 'ж' COLLATE NOCASE"),
+  EXPECT_EQ(db.Raw("SELECT 'É' = 'é' COLLATE JETTEXT, 'a' < 'B' COLLATE JETTEXT, 'Ж' = 'ж' COLLATE JETTEXT"),
             (Rows{{"1", "1", "1"}}));
-  // On ASCII the order is SQLite's own NOCASE order, so other tools agree with our indexes.
+  EXPECT_EQ(db.Raw("SELECT 'É' = 'é' COLLATE NOCASE, 'a' < 'B' COLLATE NOCASE, 'ä' < 'b' COLLATE NOCASE"),
+            (Rows{{"0", "1", "0"}}));
+  // On ASCII the two orders agree.
   const char* words[] = {"_x", "a", "B", "[", "Z", "0", "~", "ab", "A"};
   for (const char* a : words) {
     for (const char* b : words) {
@@ -231,10 +235,16 @@ TEST(TextOrder, AccentsSortWithTheirBaseLetter) {
   const Rows ordered = {{"Aalst"}, {"Ærø"}, {"Ångström"}, {"Bräcke"}, {"Bruxelles"}, {"Ecole"}, {"École"}, {"Strasse"},
                         {"Straße"}, {"Zürich"}};
   EXPECT_EQ(db.Run("SELECT Name FROM Towns ORDER BY Name"), ordered);
-  EXPECT_EQ(db.Raw("SELECT Name FROM Towns INDEXED BY \"Towns.ByName\" WHERE Name > ''"), ordered);
-  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name BETWEEN 'b' AND 'c'"), (Rows{{"Bräcke"}, {"Bruxelles"}}));
+  EXPECT_EQ(db.Raw("PRAGMA integrity_check"), (Rows{{"ok"}})) << "the index is in SQLite's own order";
+  EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name BETWEEN 'b' AND 'c' ORDER BY Name"), (Rows{{"Bräcke"}, {"Bruxelles"}}));
   EXPECT_EQ(db.Run("SELECT Name FROM Towns WHERE Name = 'ÉCOLE'"), (Rows{{"École"}}));
   EXPECT_EQ(db.Run("SELECT Min(Name), Max(Name) FROM Towns WHERE Name < 'b'"), (Rows{{"Aalst", "Ångström"}}));
+  db.Run("CREATE TABLE Visits (Town TEXT(20))");
+  for (const char* town : {"Zürich", "ZÜRICH", "zürich", "Bräcke", "BRÄCKE"})
+    db.Run(std::string("INSERT INTO Visits VALUES ('") + town + "')");
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM (SELECT DISTINCT Town FROM Visits)"), (Rows{{"2"}}));
+  EXPECT_EQ(db.Run("SELECT Count(Town) FROM Visits GROUP BY Town ORDER BY Town"), (Rows{{"2"}, {"3"}}));
+  EXPECT_EQ(db.Run("SELECT Count(*) FROM Visits WHERE Town IN ('zÜrich')"), (Rows{{"3"}}));
   try {
     db.Run("INSERT INTO Towns VALUES ('zÜRICH')");
     ADD_FAILURE() << "a name differing in case only was taken";

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ToolTestEnvironment.h"
+#include "platform/com/Dispatch.h"
 
 namespace {
 
@@ -48,6 +49,53 @@ TEST_F(ErrorsTest, PasswordOfAnOdbcTextIsNeverPrinted) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err.rfind("zeda: ODBC;DSN=Nowhere: error ", 0), 0u) << run.err;
   EXPECT_EQ(run.err.find("TopSecret42"), std::string::npos) << run.err;
+}
+
+// A native database's password, given in the DB text or in a password file, opens it and is
+// never printed: not in the file's name in messages, not in the engine's error text.
+TEST_F(ErrorsTest, PasswordOfANativeDatabaseOpensItAndIsNeverPrinted) {
+  const std::string db = Path("locked.mdb");
+  Variant created = com::Call(workspace_, "CreateDatabase", {db, ";LANGID=0x0409;CP=1252;COUNTRY=0;PWD=Sesame77"});
+  com::Call(created, "Execute", {"CREATE TABLE T (A LONG)"});
+  com::Call(created, "Close");
+  const std::string passwordFile = Path("password.txt");
+  std::ofstream(passwordFile) << "Sesame77\n";
+  const std::string wrongFile = Path("wrong.txt");
+  std::ofstream(wrongFile) << "Guess1234";
+  const std::string cutFile = Path("cut.txt");
+  std::ofstream(cutFile) << "Sesame77;Guess1234\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string errStart;
+  } cases[] = {
+      {{"tables", "--password-file", passwordFile, db}, 0, "T\n", ""},
+      {{"export", db, "T", "--password-file=" + passwordFile}, 0, "A\n", ""},
+      {{"tables", db + ";PWD=Sesame77"}, 0, "T\n", ""},
+      {{"tables", db}, 1, "", "zeda: " + db + ": error 3031: Not a valid password."},
+      {{"tables", "--password-file", wrongFile, db}, 1, "", "zeda: " + db + ": error 3031: Not a valid password."},
+      {{"tables", db + ";pwd=Sesame77x"}, 1, "", "zeda: " + db + ": error 3031: Not a valid password."},
+      {{"tables", Path("missing.mdb;PWD=Sesame77")}, 1, "", "zeda: " + Path("missing.mdb") + ": error 3024: Could not find file '" + Path("missing.mdb") + "'."},
+      {{"tables", "--password-file", Path("none.txt"), db}, 1, "", "zeda: " + Path("none.txt") + ": cannot read the password file: "},
+      {{"tables", "--password-file", cutFile, db}, 1, "", "zeda: " + cutFile + ": the password in the password file holds a ';'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ZedaRun run = RunZeda(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << run.err;
+    for (const char* secret : {"Sesame77", "Guess1234"}) {
+      EXPECT_EQ(run.out.find(secret), std::string::npos) << run.out;
+      EXPECT_EQ(run.err.find(secret), std::string::npos) << run.err;
+    }
+  }
+  // create takes the password the same way; the new database opens only with it.
+  const std::string made = Path("made.mdb");
+  ASSERT_EQ(RunZeda({"create", "--password-file", passwordFile, made}).exitCode, 0);
+  EXPECT_EQ(RunZeda({"sql", made, "SELECT 1"}).exitCode, 1);
+  EXPECT_EQ(RunZeda({"sql", "--password-file", passwordFile, made, "SELECT 1 AS One"}).out, "One\n1\n");
 }
 
 TEST_F(ErrorsTest, BadUsageShowsTheUsage) {

@@ -2,7 +2,14 @@
 // through the engine's read-only mirror, and copy turns one into a native database that exports
 // the same rows.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <set>
 
 #include "JetFileWithPicture.h"
 #include "ToolTestEnvironment.h"
@@ -13,6 +20,39 @@ namespace {
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
 class JetFileCommandsTest : public ToolTest {};
+
+// Entries created in one folder, as inotify reports them.
+class FolderWatch {
+public:
+  explicit FolderWatch(const std::string& folder) : fd_(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)) {
+    ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE);
+  }
+  ~FolderWatch() { ::close(fd_); }
+  // The name of the next entry created there; empty when none came within 30 s (a bound
+  // against a hang, far beyond what the work takes).
+  std::string NextCreated() {
+    alignas(inotify_event) char buffer[4096];
+    pollfd ready{fd_, POLLIN, 0};
+    while (::poll(&ready, 1, 30000) > 0) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0) return event->name;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return {};
+  }
+
+private:
+  int fd_;
+};
+
+std::set<std::string> EntriesOf(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
 
 TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
   const std::string file = kFixtures + "jackcess-testV2010.accdb";
@@ -95,6 +135,79 @@ TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
   ZedaRun notJet = RunZeda({"copy", Path("complex2.db"), Path("other.db")});
   EXPECT_EQ(notJet.exitCode, 1);
   EXPECT_NE(notJet.err.find("error 3343"), std::string::npos) << notJet.err;
+}
+
+// A copy long enough to be caught half-way: one record whose OLE value runs over many pages.
+std::string MakeLargeJetFile(const std::string& path) {
+  jetfiletest::WriteJetFileWithPicture(path, std::string(24 << 20, 'z'));
+  return path;
+}
+
+// Ctrl-C or SIGTERM once the copy is writing its database: no DEST and nothing else is left
+// beside it, and the same copy can be made again. (A signal that came only after the copy was in
+// place would leave it complete; that is no failure, but the copy takes far longer than that.)
+TEST_F(JetFileCommandsTest, InterruptedCopyLeavesNoDestination) {
+  const std::string source = MakeLargeJetFile(Path("large.mdb"));
+  const std::string out = Path("out");
+  std::filesystem::create_directory(out);
+  const std::string destination = out + "/copy.db";
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    FolderWatch watch(out);
+    RunOptions options;
+    options.onStart = [&](int pid) {
+      const std::string first = watch.NextCreated();
+      ASSERT_FALSE(first.empty()) << "the copy made nothing";
+      if (first != "copy.db") {
+        // The private folder the copy writes in: wait for its database file there.
+        const std::string folder = out + "/" + first;
+        FolderWatch inside(folder);
+        if (!std::filesystem::exists(folder + "/copy.db")) {
+          EXPECT_EQ(inside.NextCreated(), "copy.db");
+        }
+      }
+      ::kill(pid, signal);
+    };
+    ZedaRun run = RunZeda({"copy", source, destination}, options);
+    if (run.exitCode == 0) {
+      EXPECT_EQ(RunZeda({"tables", destination}).out, "test\n") << "a copy in place is complete";
+      std::filesystem::remove(destination);
+    } else {
+      EXPECT_EQ(run.exitCode, 130) << run.err;
+    }
+    EXPECT_EQ(EntriesOf(out), std::set<std::string>{});
+  }
+  ZedaRun again = RunZeda({"copy", source, destination});
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+}
+
+// A DEST that appears while the copy runs is not replaced: the copy fails with 3204, the file that
+// appeared keeps its bytes, and the copy's own files are gone.
+TEST_F(JetFileCommandsTest, CopyDoesNotReplaceADestinationThatAppearedMeanwhile) {
+  const std::string source = MakeLargeJetFile(Path("large.mdb"));
+  const std::string out = Path("out");
+  std::filesystem::create_directory(out);
+  const std::string destination = out + "/copy.db";
+  FolderWatch watch(out);
+  bool planted = false;
+  RunOptions options;
+  options.onStart = [&](int) {
+    const std::string first = watch.NextCreated();
+    ASSERT_EQ(first.rfind(".copy.db.", 0), 0u) << "the copy is written beside DEST first, not as " << first;
+    const int fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return;  // the finished copy is in place already
+    planted = ::write(fd, "planted", 7) == 7;
+    ::close(fd);
+  };
+  ZedaRun run = RunZeda({"copy", source, destination}, options);
+  if (planted) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("error 3204"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFile(destination), "planted");
+  } else {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+  }
+  EXPECT_EQ(EntriesOf(out), std::set<std::string>{"copy.db"});
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ ZedaRun RunProgram(const std::string& program, const std::vector<std::string>& a
   ::close(out.write);
   ::close(err.write);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  if (options.onStart) options.onStart(pid);
 
   ZedaRun run;
   pollfd fds[2] = {{out.read, POLLIN, 0}, {err.read, POLLIN, 0}};

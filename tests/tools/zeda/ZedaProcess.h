@@ -13,6 +13,9 @@ struct ZedaRun {
 };
 
 struct RunOptions {
+  // Called with the child's id once it started, before any of its output is read (to act on it
+  // at a moment the test waits for by other means).
+  std::function<void(int pid)> onStart;
   // Called with the child's id each time it wrote more to stdout (to signal it while it runs).
   std::function<void(int pid, const std::string& outSoFar)> onOutput;
   // stderr on a pseudo-terminal instead of a pipe, as when a person runs the program.
