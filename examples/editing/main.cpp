@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
     try {
       appendCustomer(table, 3, "Finn", "Sion");
     } catch (const EOleException& e) {
-      std::cout << "Post raised error " << e.Number() << ": " << e.Description() << '\n';
+      std::cout << "Post raised error " << e.Number() << ", the table is still "
+                << (table.State() == TDataSetState::dsInsert ? "inserting" : "not inserting") << '\n';
       table.Cancel();
     }
     printAll(table);

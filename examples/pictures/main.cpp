@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     image->SavePictureToFile(file);
     std::cout << "saved " << std::filesystem::path(file).filename().string() << '\n';
 
-    // Storing: the table goes into edit state, the picture is written when the record is posted.
+    // Storing: the control writes the picture into the field of the current record, and the post
+    // stores it (with AutoPost the control posts at once).
     table->Append();
     table->FieldByName("Name").SetAsString("The rose again");
     image->LoadPictureFromFile(file);

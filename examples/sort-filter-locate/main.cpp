@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
     table.SetFiltered(false);
 
     // Locate moves to the first match and tells whether there was one.
-    const bool found = table.Locate("Name", Variant("CHL"), {TLocateOption::loCaseInsensitive, TLocateOption::loPartialKey});
+    const TLocateOptions anyCaseAndPrefix{TLocateOption::loCaseInsensitive, TLocateOption::loPartialKey};
+    const bool found = table.Locate("Name", Variant("CHL"), anyCaseAndPrefix);
     std::cout << "Locate CHL: " << (found ? table.FieldByName("Name").AsString() : "not found") << '\n';
     const bool missing = table.Locate("City;Name", Variant::FromArray({Variant("Bern"), Variant("Zoe")}), {});
     std::cout << "Locate Bern;Zoe: " << (missing ? "found" : "not found") << '\n';

@@ -1,5 +1,6 @@
 # cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DPROGRAMS_DIR=... -DCONSUMER_DIR=... -DWORK_DIR=...
 #       -DSQLITE_ODBC_DRIVER=... -DSQLITE3_SHELL=... -P InstallTest.cmake
+cmake_minimum_required(VERSION 3.25)
 
 function(run_step name)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
