@@ -116,13 +116,18 @@ if(NOT SQLITE_ODBC_DRIVER OR NOT SQLITE3_SHELL)
 endif()
 set(odbc ${data}/odbc)
 file(MAKE_DIRECTORY ${odbc})
-file(WRITE ${odbc}/odbcinst.ini "[SQLite3]\nDriver=${SQLITE_ODBC_DRIVER}\n")
+# DontDLClose keeps the driver loaded, so the sanitizer build names it in what it reports.
+file(WRITE ${odbc}/odbcinst.ini "[SQLite3]\nDriver=${SQLITE_ODBC_DRIVER}\nDontDLClose=1\n")
 file(WRITE ${odbc}/odbc.ini "[guide_cities]\nDriver=SQLite3\nDatabase=${odbc}/cities.sqlite\nTimeout=2000\n")
 file(WRITE ${odbc}/user.ini "")
 run_step("the ODBC example's data" ${SQLITE3_SHELL} ${odbc}/cities.sqlite
          "CREATE TABLE Cities (ID INTEGER PRIMARY KEY, Name TEXT NOT NULL, Population INTEGER);
           INSERT INTO Cities VALUES (1, 'Bern', 134591), (2, 'Basel', 173863), (3, 'Chur', 37676);")
+# In the sanitizer build, unixODBC's driver manager keeps some of a connection's allocations, which
+# scripts/lsan.supp names by its library; it is built without frame pointers, so the fast unwinder
+# stops in it without naming it, and only the slow one shows the library the suppression needs.
 check_example(odbc-source ${CMAKE_COMMAND} -E env ODBCSYSINI=${odbc} ODBCINI=${odbc}/user.ini
+              "LSAN_OPTIONS=$ENV{LSAN_OPTIONS}:fast_unwind_on_malloc=0"
               ${programs}/examples/odbc-source/odbc_source guide_cities)
 
 file(MAKE_DIRECTORY ${data}/pictures ${data}/media)
