@@ -5,7 +5,8 @@
 # hands them to Doxygen as documentation without a change to their text:
 #   - the first comment block after `#pragma once` describes the file (\file);
 #   - a comment on lines of its own describes the declaration below it (///);
-#   - a comment after a declaration or an enumerator on the same line describes it (///<);
+#   - a comment after a declaration or an enumerator on the same line describes it (///<), except
+#     after a forward declaration;
 #   - a section line (// ---- Name ----) stays an ordinary comment;
 #   - inside comments, the characters Doxygen reads as commands or markup (\ @ < > & $ #) are
 #     escaped (and ::, which would ask for a link), so a path such as C:\Zeda or a pattern such
@@ -66,7 +67,9 @@ for (my $n = 0; $n < @lines; ++$n) {
   my $column = comment_column($line);
   my $code = $column < 0 ? $line : substr($line, 0, $column);
   my $text = $column < 0 ? undef : substr($line, $column + 2);
-  if (defined $text && $depth == 0 && $code =~ /[;,]\s*$/) {
+  # A forward declaration documents nothing: its note stays an ordinary comment.
+  my $forward = $code =~ /^\s*(class|struct|enum)\b[^{}()]*;\s*$/;
+  if (defined $text && $depth == 0 && !$forward && $code =~ /[;,]\s*$/) {
     print $code . "///<" . plain($text) . "\n";
   } else {
     print "$line\n";
