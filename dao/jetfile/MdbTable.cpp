@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dao/jetfile/LongValue.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace dao::jetfile {
@@ -61,26 +62,26 @@ Variant decimalValue(std::string_view text) {
   return Variant(real);
 }
 
-// The bits of a long value's length word that say where its bytes are.
-constexpr uint32_t kInline = 0x80000000u, kSinglePage = 0x40000000u, kLengthMask = 0x3FFFFFFFu;
-
 }  // namespace
 
 MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
-  if (!table_ || !mdb_read_columns(table_)) {
-    if (table_) mdb_free_tabledef(table_);
-    file_.FailUnreadable();
-  }
+  if (!table_) file_.FailDamagedTable(entry->object_name);
   try {
+    file_.RequireDefinitionFits(table_);
+    if (!mdb_read_columns(table_)) file_.FailDamagedTable(entry->object_name);
     file_.RequireWholeTable(table_);
     if (output.ReportedDamage()) file_.FailUnreadable();
+    // mdbtools' index reader gives no answer: it leaves the table's list of indexes empty (null)
+    // when the entries run past the definition's pages, as it does the list of columns.
+    mdb_read_indices(table_);
+    if (!table_->indices || table_->indices->len != table_->num_idxs) file_.FailDamagedTable(entry->object_name);
   } catch (...) {
     mdb_free_tabledef(table_);
+    table_ = nullptr;
     throw;
   }
-  mdb_read_indices(table_);
   definition_.name = table_->name;
   readFields(complexColumns);
   readIndexes();
@@ -102,7 +103,7 @@ int MdbTable::typeOf(MdbColumn* column, const ComplexColumns* complexColumns, st
 }
 
 void MdbTable::readFields(const ComplexColumns* complexColumns) {
-  for (unsigned i = 0; i < table_->num_cols; ++i) {
+  for (unsigned i = 0; i < table_->columns->len; ++i) {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
     std::vector<store::PropertyDef> properties;
     int type = typeOf(column, complexColumns, properties);
@@ -137,7 +138,7 @@ void MdbTable::readFields(const ComplexColumns* complexColumns) {
 
 void MdbTable::readIndexes() {
   constexpr int kPrimaryKey = 1, kRelationship = 2;
-  for (unsigned i = 0; i < table_->num_idxs; ++i) {
+  for (unsigned i = 0; i < table_->indices->len; ++i) {
     auto* index = static_cast<MdbIndex*>(g_ptr_array_index(table_->indices, i));
     // The hidden index Jet keeps for each relationship is the relation's, not a user index.
     if (index->index_type == kRelationship) continue;
@@ -150,7 +151,7 @@ void MdbTable::readIndexes() {
     bool complete = index->num_keys > 0 && index->num_keys <= MDB_MAX_IDX_COLS;
     for (unsigned k = 0; complete && k < index->num_keys; ++k) {
       int number = index->key_col_num[k];
-      complete = number >= 1 && static_cast<unsigned>(number) <= table_->num_cols;
+      complete = number >= 1 && static_cast<unsigned>(number) <= table_->columns->len;
       if (!complete) break;
       auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, number - 1));
       complete = daoTypeOf(column->col_type) != 0;
@@ -211,29 +212,11 @@ Variant MdbTable::value(MdbColumn* column, const std::vector<char>& bound, int b
   }
 }
 
-// A memo or OLE value: a 12-byte header in the row (its length and where the bytes are), then the
-// bytes in the row itself, on one other page, or on a chain of pages.
+// A memo or OLE value whose chain of pages is damaged makes the file unreadable.
 std::string MdbTable::longValue(MdbColumn* column) const {
-  MdbHandle* mdb = file_.Handle();
-  if (column->cur_value_len < MDB_MEMO_OVERHEAD) return {};
-  unsigned char header[MDB_MEMO_OVERHEAD];
-  std::memcpy(header, mdb->pg_buf + column->cur_value_start, sizeof header);
-  uint32_t word = raw<uint32_t>(header);
-  size_t length = word & kLengthMask;
-  if (word & kInline) {
-    size_t inRow = std::min(length, static_cast<size_t>(column->cur_value_len - MDB_MEMO_OVERHEAD));
-    return std::string(reinterpret_cast<const char*>(mdb->pg_buf + column->cur_value_start + MDB_MEMO_OVERHEAD), inRow);
-  }
-  std::string bytes;
-  bytes.reserve(length);
-  size_t chunk = mdb_ole_read(mdb, column, header, mdb->bind_size);
-  while (chunk > 0) {
-    bytes.append(static_cast<const char*>(column->bind_ptr), chunk);
-    if ((word & kSinglePage) || bytes.size() >= length) break;
-    chunk = mdb_ole_read_next(mdb, column, header);
-  }
-  if (bytes.size() > length) bytes.resize(length);
-  return bytes;
+  std::optional<std::string> bytes = ReadLongValue(file_.Handle(), column, file_.PageCount());
+  if (!bytes) file_.FailUnreadable();
+  return std::move(*bytes);
 }
 
 }  // namespace dao::jetfile
