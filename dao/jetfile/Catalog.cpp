@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,13 @@ size_t fixedSize(int type) {
 
 // One block of values: a header (its length, then the length and bytes of the name of the column
 // it belongs to), then entries of a length, a type, the number of a name and the value's size
-// and bytes. mdbtools moves on by each entry's length without checking it, and reads a Currency
-// value from its page buffer at the entry's offset.
+// and bytes. mdbtools moves on by each entry's length without checking it, reads a Currency value
+// from its page buffer at the entry's offset, and loses the memory of a value whose name came
+// before in the block.
 bool soundValueBlock(const std::string& kkd, size_t begin, size_t end, size_t names) {
   constexpr size_t kHeader = 6, kEntryHeader = 8;
   if (end - begin < kHeader) return false;
+  std::vector<bool> named(names);
   size_t at = begin + kHeader + littleEndian(kkd, begin + 4, 2);
   if (at > end) return false;
   while (at < end) {
@@ -49,7 +52,8 @@ bool soundValueBlock(const std::string& kkd, size_t begin, size_t end, size_t na
     size_t length = littleEndian(kkd, at, 2);
     int type = static_cast<unsigned char>(kkd[at + 3]);
     size_t name = littleEndian(kkd, at + 4, 2), size = littleEndian(kkd, at + 6, 2);
-    if (length < kEntryHeader || length > end - at || name >= names) return false;
+    if (length < kEntryHeader || length > end - at || name >= names || named[name]) return false;
+    named[name] = true;
     if (kEntryHeader + std::max(size, fixedSize(type)) > length) return false;
     if (type == MDB_MONEY && at - begin + kEntryHeader + 8 > MDB_PGSIZE) return false;
     at += length;
@@ -75,11 +79,15 @@ bool soundProperties(const std::string& kkd) {
     if (length < kBlockHeader || length > kkd.size() - at) return false;
     size_t begin = at + kBlockHeader, end = at + length;
     if (kind == kNames) {
-      names = 0;
-      for (size_t name = begin; name < end; ++names) {
+      // mdbtools keys the values by these names: a name given twice loses a value's memory.
+      std::set<std::string> seen;
+      for (size_t name = begin; name < end;) {
         if (end - name < 2 || littleEndian(kkd, name, 2) > end - name - 2) return false;
-        name += 2 + littleEndian(kkd, name, 2);
+        const size_t length = littleEndian(kkd, name, 2);
+        if (!seen.insert(kkd.substr(name + 2, length)).second) return false;
+        name += 2 + length;
       }
+      names = seen.size();
     } else if (kind <= 2 && !soundValueBlock(kkd, begin, end, names)) {
       return false;
     }

@@ -2,8 +2,11 @@
 // through the engine's read-only mirror, and copy turns one into a native database that exports
 // the same rows.
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "DamagedCopies.h"
+#include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "ToolTestEnvironment.h"
 #include "components/picture/PictureBlob.h"
@@ -12,7 +15,24 @@ namespace {
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
-class JetFileCommandsTest : public ToolTest {};
+class JetFileCommandsTest : public ToolTest {
+protected:
+  // The tool under a bound: killed after a minute and (where no sanitizer reserves its shadow
+  // memory) refused memory beyond 2 GiB, so that a file that makes it read without end fails the
+  // test instead of filling the machine. `peakMegabytes` is the most memory it held.
+  ZedaRun RunBounded(const std::vector<std::string>& args, long* peakMegabytes = nullptr) {
+    const std::string peakFile = Path("peak-memory.txt");
+    std::vector<std::string> bounded = {"-s", "KILL", "60", "/usr/bin/time", "-q", "-o", peakFile, "-f", "%M"};
+#if !defined(__SANITIZE_ADDRESS__)
+    bounded.insert(bounded.end(), {"prlimit", "--as=2147483648"});
+#endif
+    bounded.push_back(ZEDA_TOOL_PATH);
+    bounded.insert(bounded.end(), args.begin(), args.end());
+    ZedaRun run = RunProgram("/usr/bin/timeout", bounded);
+    if (peakMegabytes) *peakMegabytes = std::atol(ReadFile(peakFile).c_str()) / 1024;
+    return run;
+  }
+};
 
 TEST_F(JetFileCommandsTest, CommandsReadARealFile) {
   const std::string file = kFixtures + "jackcess-testV2010.accdb";
@@ -95,6 +115,41 @@ TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
   ZedaRun notJet = RunZeda({"copy", Path("complex2.db"), Path("other.db")});
   EXPECT_EQ(notJet.exitCode, 1);
   EXPECT_NE(notJet.err.find("error 3343"), std::string::npos) << notJet.err;
+}
+
+// Damaged copies of real files through `zeda tables` and `zeda export`. A table whose index count
+// runs past its definition crashed both commands (SIGSEGV) while mdbtools' own programs read the
+// file; now the table is listed and refused by name, and the others export. A file whose chains
+// of long values loop kept the open reading, and its memory growing, for ever (until the bound
+// here refused it more); now it is refused at once.
+TEST_F(JetFileCommandsTest, DamagedFilesEndInAnError) {
+  for (const char* file : {"jackcess-testV1997.mdb", "jackcess-indexTestV2000.mdb", "jackcess-testV2010.accdb"}) {
+    SCOPED_TRACE(file);
+    const std::string path = Path(std::string("index-count-") + file);
+    jetfiletest::WriteFile(path, jetfiletest::WithIndexCount(file, "Table1", 200));
+    ZedaRun tables = RunBounded({"tables", path});
+    EXPECT_EQ(tables.exitCode, 0) << tables.err;
+    EXPECT_EQ(tables.out, RunZeda({"tables", kFixtures + file}).out);
+    ZedaRun damaged = RunBounded({"export", path, "Table1"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("error 3343: Unrecognized database format '" + path + "', table 'Table1'."), std::string::npos)
+        << damaged.err;
+    ZedaRun other = RunBounded({"export", path, "Table2"});
+    EXPECT_EQ(other.exitCode, 0) << other.err;
+    EXPECT_EQ(other.out, RunZeda({"export", kFixtures + file, "Table2"}).out);
+  }
+  for (const char* file : {"jackcess-testV1997.mdb", "jackcess-testV2010.accdb"}) {
+    SCOPED_TRACE(file);
+    const std::string path = Path(std::string("looping-") + file);
+    int links = 0;
+    jetfiletest::WriteFile(path, jetfiletest::WithLoopingLongValues(file, &links));
+    ASSERT_GT(links, 0);
+    long peak = 0;
+    ZedaRun tables = RunBounded({"tables", path}, &peak);
+    EXPECT_EQ(tables.exitCode, 1) << tables.err;
+    EXPECT_NE(tables.err.find("error 3343: Unrecognized database format '" + path + "'."), std::string::npos) << tables.err;
+    EXPECT_LT(peak, 500) << "megabytes at most";
+  }
 }
 
 }  // namespace

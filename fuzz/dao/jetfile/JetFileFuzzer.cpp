@@ -1,0 +1,115 @@
+// Feeds bytes as an Access file (Jet 3, Jet 4 or ACE) to OpenDatabase, then reads what opened:
+// every table's fields and records, every index's fields and every saved query's records. Besides
+// the sanitizers' findings (and libFuzzer's own bounds on time and memory for one input) it traps
+// when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343.
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "components/database/DaoApi.h"
+#include "dao/Registration.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
+#include "platform/rtl/Exceptions.h"
+
+using daoapi::Call;
+using daoapi::Count;
+using daoapi::Get;
+using daoapi::Item;
+
+namespace {
+
+constexpr int kUnrecognizedFormat = 3343;
+constexpr int kSnapshot = 4;
+
+struct Engine {
+  std::string file;
+  Variant workspace;
+
+  Engine() {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jet_file_fuzz_XXXXXX";
+    const std::string home = ::mkdtemp(pattern.data());
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_MACHINE", (home + "/machine.reg").c_str(), 1);
+    ::setenv("ZEDA_REGISTRY_USER", (home + "/user.reg").c_str(), 1);
+    com::CoInitialize();
+    dao::RegisterEngine();
+    workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
+    file = home + "/input.mdb";
+  }
+};
+
+void Write(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) __builtin_trap();
+  for (size_t done = 0; done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n <= 0) __builtin_trap();
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+// Each value of each record, so that every long value is followed to its end.
+void ReadRecords(const Variant& recordset) {
+  const Variant fields = Get(recordset, "Fields");
+  const int count = Count(fields);
+  for (; !Get(recordset, "EOF").AsBoolean(); Call(recordset, "MoveNext"))
+    for (int i = 0; i < count; ++i) Get(Item(fields, i), "Value");
+  Call(recordset, "Close");
+}
+
+// A table or query that cannot be read gives a DAO error; the others are still read.
+template <typename Read>
+void Attempt(Read read) {
+  try {
+    read();
+  } catch (const EOleException&) {
+  }
+}
+
+void ReadDatabase(const Variant& database) {
+  const Variant tables = Get(database, "TableDefs");
+  for (int t = 0, n = Count(tables); t < n; ++t) {
+    const Variant table = Item(tables, t);
+    Attempt([&] {
+      const Variant fields = Get(table, "Fields");
+      for (int f = 0, m = Count(fields); f < m; ++f) Get(Item(fields, f), "Type");
+      const Variant indexes = Get(table, "Indexes");
+      for (int i = 0, m = Count(indexes); i < m; ++i) {
+        const Variant indexFields = Get(Item(indexes, i), "Fields");
+        for (int f = 0, k = Count(indexFields); f < k; ++f) Get(Item(indexFields, f), "Name");
+      }
+      ReadRecords(Call(database, "OpenRecordset", {Get(table, "Name"), kSnapshot}));
+    });
+  }
+  const Variant queries = Get(database, "QueryDefs");
+  for (int q = 0, n = Count(queries); q < n; ++q) {
+    const Variant query = Item(queries, q);
+    Attempt([&] {
+      Get(query, "SQL");
+      ReadRecords(Call(query, "OpenRecordset", {kSnapshot}));
+    });
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static Engine engine;
+  Write(engine.file, data, size);
+  Variant database;
+  try {
+    database = Call(engine.workspace, "OpenDatabase", {engine.file, false, true});
+  } catch (const EOleException& e) {
+    if (e.Number() != kUnrecognizedFormat) __builtin_trap();
+    return 0;
+  }
+  Attempt([&] { ReadDatabase(database); });
+  Call(database, "Close");
+  return 0;
+}

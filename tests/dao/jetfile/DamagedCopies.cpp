@@ -1,0 +1,65 @@
+#include "DamagedCopies.h"
+
+#include "JetBytes.h"
+#include "dao/jetfile/MdbFile.h"
+
+namespace jetfiletest {
+
+namespace {
+
+struct Layout {
+  size_t pageSize;
+  uint32_t definitionPage;  // of the table asked for
+  size_t indexCountOffset;  // in its definition page
+  size_t rowCountOffset;    // in a data page
+};
+
+Layout LayoutOf(const std::string& fixture, const std::string& table) {
+  const std::string path = ZEDA_FIXTURES_DIR "/mdb/" + fixture;
+  auto format = dao::jetfile::ReadJetFormat(path);
+  require(format.has_value(), "a Jet file");
+  dao::jetfile::MdbFile file(path, path, *format);
+  MdbCatalogEntry* entry = table.empty() ? nullptr : file.FindTable(table);
+  require(table.empty() || entry, "the table is in the catalogue");
+  const MdbFormatConstants& fmt = *file.Handle()->fmt;
+  return {static_cast<size_t>(dao::jetfile::PageSize(*format)), entry ? static_cast<uint32_t>(entry->table_pg) : 0,
+          fmt.tab_num_idxs_offset, fmt.row_count_offset};
+}
+
+}  // namespace
+
+uint32_t IndexCount(const std::string& fixture, const std::string& table) {
+  const Layout layout = LayoutOf(fixture, table);
+  return littleEndian(ReadFixture(fixture), layout.definitionPage * layout.pageSize + layout.indexCountOffset, 4);
+}
+
+std::string WithIndexCount(const std::string& fixture, const std::string& table, uint32_t count) {
+  const Layout layout = LayoutOf(fixture, table);
+  std::string bytes = ReadFixture(fixture);
+  putLittleEndian(bytes, layout.definitionPage * layout.pageSize + layout.indexCountOffset, count, 4);
+  return bytes;
+}
+
+// A data page of long values has the type 1 and "LVAL" where other data pages name their table;
+// each row of a chain starts with the page (upper three bytes) and row of the next one, 0 at the end.
+std::string WithLoopingLongValues(const std::string& fixture, int* linksChanged) {
+  constexpr char kDataPage = 0x01;
+  constexpr uint32_t kOffsetMask = 0x1FFF;
+  const Layout layout = LayoutOf(fixture, "");
+  std::string bytes = ReadFixture(fixture);
+  *linksChanged = 0;
+  for (size_t page = 1; page < bytes.size() / layout.pageSize; ++page) {
+    const size_t base = page * layout.pageSize;
+    if (bytes[base] != kDataPage || bytes.compare(base + 4, 4, "LVAL") != 0) continue;
+    const uint32_t rows = littleEndian(bytes, base + layout.rowCountOffset, 2);
+    for (uint32_t row = 0; row < rows; ++row) {
+      const uint32_t start = littleEndian(bytes, base + layout.rowCountOffset + 2 + 2 * row, 2) & kOffsetMask;
+      if (start == 0 || start + 4 > layout.pageSize || littleEndian(bytes, base + start, 4) == 0) continue;
+      putLittleEndian(bytes, base + start, static_cast<uint32_t>(page << 8 | row), 4);
+      ++*linksChanged;
+    }
+  }
+  return bytes;
+}
+
+}  // namespace jetfiletest
