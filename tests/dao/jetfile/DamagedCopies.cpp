@@ -12,6 +12,10 @@ struct Layout {
   uint32_t definitionPage;  // of the table asked for
   size_t indexCountOffset;  // in its definition page
   size_t rowCountOffset;    // in a data page
+  // The definition's column entries: where they start (after one entry per index counted there),
+  // how long each is, where the column count is, and the width of a name's length.
+  size_t columnsOffset, columnEntrySize, columnCountOffset, nameLengthWidth;
+  bool jet3;
 };
 
 Layout LayoutOf(const std::string& fixture, const std::string& table) {
@@ -22,8 +26,14 @@ Layout LayoutOf(const std::string& fixture, const std::string& table) {
   MdbCatalogEntry* entry = table.empty() ? nullptr : file.FindTable(table);
   require(table.empty() || entry, "the table is in the catalogue");
   const MdbFormatConstants& fmt = *file.Handle()->fmt;
-  return {static_cast<size_t>(dao::jetfile::PageSize(*format)), entry ? static_cast<uint32_t>(entry->table_pg) : 0,
-          fmt.tab_num_idxs_offset, fmt.row_count_offset};
+  const size_t pageSize = static_cast<size_t>(dao::jetfile::PageSize(*format));
+  const uint32_t page = entry ? static_cast<uint32_t>(entry->table_pg) : 0;
+  const std::string bytes = ReadFixture(fixture);
+  const uint32_t countedIndexes = entry ? littleEndian(bytes, page * pageSize + fmt.tab_num_ridxs_offset, 4) : 0;
+  const bool jet3 = *format == dao::jetfile::JetFormat::Jet3;
+  return {pageSize, page, fmt.tab_num_idxs_offset, fmt.row_count_offset,
+          fmt.tab_cols_start_offset + countedIndexes * fmt.tab_ridx_entry_size, fmt.tab_col_entry_size,
+          fmt.tab_num_cols_offset, static_cast<size_t>(jet3 ? 1 : 2), jet3};
 }
 
 }  // namespace
@@ -37,6 +47,29 @@ std::string WithIndexCount(const std::string& fixture, const std::string& table,
   const Layout layout = LayoutOf(fixture, table);
   std::string bytes = ReadFixture(fixture);
   putLittleEndian(bytes, layout.definitionPage * layout.pageSize + layout.indexCountOffset, count, 4);
+  return bytes;
+}
+
+// The names follow the column entries, in their order: a length, then the name (Jet 3: one byte a
+// character; Jet 4 and ACE: UCS-2).
+std::string WithColumnType(const std::string& fixture, const std::string& table, const std::string& column, int type) {
+  const Layout layout = LayoutOf(fixture, table);
+  std::string bytes = ReadFixture(fixture);
+  const size_t base = layout.definitionPage * layout.pageSize;
+  require(littleEndian(bytes, base + 4, 4) == 0, "a definition on one page");
+  const uint32_t columns = littleEndian(bytes, base + layout.columnCountOffset, 2);
+  size_t at = base + layout.columnsOffset + columns * layout.columnEntrySize;
+  for (uint32_t i = 0; i < columns; ++i) {
+    const size_t length = littleEndian(bytes, at, static_cast<int>(layout.nameLengthWidth));
+    at += layout.nameLengthWidth;
+    std::string name;
+    for (size_t k = 0; k < length; k += layout.jet3 ? 1 : 2) name += bytes[at + k];
+    at += length;
+    if (name != column) continue;
+    bytes[base + layout.columnsOffset + i * layout.columnEntrySize] = static_cast<char>(type);
+    return bytes;
+  }
+  require(false, "the column is in the definition");
   return bytes;
 }
 

@@ -13,6 +13,10 @@ std::string WithIndexCount(const std::string& fixture, const std::string& table,
 // The number of indexes the table's definition announces.
 uint32_t IndexCount(const std::string& fixture, const std::string& table);
 
+// The bytes of a test file whose table `table` gives its column `column` the type `type` (an
+// mdbtools type code) in its definition. The definition must lie on one page.
+std::string WithColumnType(const std::string& fixture, const std::string& table, const std::string& column, int type);
+
 // The bytes of a test file in which every link of every chain of long-value pages names its own
 // row, so that a reader following the links never reaches the end. Counts the links changed.
 std::string WithLoopingLongValues(const std::string& fixture, int* linksChanged);

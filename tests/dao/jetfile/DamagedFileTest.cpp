@@ -84,4 +84,21 @@ TEST_F(DamagedFileTest, ATableWithADamagedIndexCountIsListedAndRefused) {
   }
 }
 
+// The saved queries are rebuilt from the numbered rows of MSysQueries. A definition that gives one
+// of those numbers a text type made each row's number a text, whose conversion raised an exception
+// that was no DAO error and ended the program. Now the open gives 3343 naming the table.
+TEST_F(DamagedFileTest, AQueryTableWhoseNumbersAreNotNumbersIsRefused) {
+  constexpr int kText = 10;  // mdbtools' code for a text column
+  for (const char* file : {"jackcess-queryTestV2000.mdb", "jackcess-testV1997.mdb"}) {
+    for (const char* column : {"Attribute", "Flag", "ObjectId"}) {
+      SCOPED_TRACE(std::string(file) + ", " + column);
+      const std::string path = Path(std::string(column) + "-" + file);
+      jetfiletest::WriteFile(path, jetfiletest::WithColumnType(file, "MSysQueries", column, kText));
+      auto [number, description] = ErrorOf([&] { Open(path); });
+      EXPECT_EQ(number, 3343);
+      EXPECT_EQ(description, "Unrecognized database format '" + path + "', table 'MSysQueries'.");
+    }
+  }
+}
+
 }  // namespace
