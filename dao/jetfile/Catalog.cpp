@@ -105,7 +105,9 @@ struct Binding {
 
 }  // namespace
 
-bool ReadCatalog(MdbHandle* mdb, uint32_t pageCount) {
+bool ReadCatalog(const MdbFile& file) {
+  MdbHandle* mdb = file.Handle();
+  const uint32_t pageCount = file.PageCount();
   mdb_free_catalog(mdb);
   mdb->catalog = g_ptr_array_new();
   mdb->num_catalog = 0;
@@ -117,7 +119,13 @@ bool ReadCatalog(MdbHandle* mdb, uint32_t pageCount) {
   MdbTableDef* table = mdb_read_table(&catalog);
   if (!table) return false;
   Binding bindings[] = {{"Id", {}}, {"Name", {}}, {"Type", {}}, {"Flags", {}}, {"LvProp", {}}};
-  bool bound = mdb_read_columns(table) != nullptr;
+  bool bound = true;
+  try {
+    file.RequireDefinitionFits(table);
+  } catch (const DamagedTable&) {
+    bound = false;
+  }
+  bound = bound && mdb_read_columns(table) != nullptr;
   for (Binding& b : bindings) {
     if (!bound) break;
     b.buffer.assign(mdb->bind_size + 1, '\0');

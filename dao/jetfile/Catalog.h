@@ -6,14 +6,12 @@
 // mdbtools' reader follows each object's properties (a long value) with no end on a chain that
 // loops, so the rows are read here, each long value through ReadLongValue.
 
-#include <cstdint>
-
-#include "dao/jetfile/Mdb.h"
+#include "dao/jetfile/MdbFile.h"
 
 namespace dao::jetfile {
 
-// False when the catalogue cannot be read: its definition or columns are not there, or the
-// properties of an object lie on a damaged chain of pages.
-bool ReadCatalog(MdbHandle* mdb, uint32_t pageCount);
+// Into the file's handle. False when the catalogue cannot be read: its definition is damaged or
+// its columns are not there, or the properties of an object are damaged.
+bool ReadCatalog(const MdbFile& file);
 
 }  // namespace dao::jetfile

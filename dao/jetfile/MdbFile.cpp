@@ -83,7 +83,7 @@ MdbFile::MdbFile(const std::string& nativePath, const std::string& displayPath, 
     FailUnreadable();
   }
   mdb_set_boolean_fmt_numbers(mdb_);
-  if (!ReadCatalog(mdb_, pageCount_) || mdb_->num_catalog == 0) {
+  if (!ReadCatalog(*this) || mdb_->num_catalog == 0) {
     ::close(fd_);
     mdb_close(mdb_);
     mdb_ = nullptr;

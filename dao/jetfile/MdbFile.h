@@ -5,7 +5,8 @@
 // LibraryOutput captures both while the library works, which keeps those lines out of the
 // program's output and lets the reader learn that a page lay past the end of a cut file (mdbtools
 // then goes on as if the page were empty). It moves the process's descriptors 1 and 2, so it is
-// held only around calls into the library, never while the engine's caller could write.
+// held only around calls into the library, never while the engine's caller could write. It keeps
+// the first MiB of the output and loses the rest.
 
 #include <sys/types.h>
 

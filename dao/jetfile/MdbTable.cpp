@@ -168,7 +168,7 @@ void MdbTable::ForEachRecord(const std::function<void(const std::vector<Variant>
   std::vector<int> lengths(columns_.size());
   LibraryOutput output;
   for (size_t i = 0; i < columns_.size(); ++i)
-    mdb_bind_column(table_, bindNumbers_[i], buffers[i].data(), &lengths[i]);
+    if (mdb_bind_column(table_, bindNumbers_[i], buffers[i].data(), &lengths[i]) < 0) file_.FailDamagedTable(table_->name);
   mdb_rewind_table(table_);
   std::vector<Variant> values(columns_.size());
   while (mdb_fetch_row(table_)) {

@@ -4,8 +4,11 @@
 // when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343.
 
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include <filesystem>
 #include <string>
@@ -31,6 +34,10 @@ struct Engine {
   Variant workspace;
 
   Engine() {
+    // While mdbtools works, the reader moves descriptor 2 to a capture of the library's output: a
+    // sanitizer's report written then would be lost, so reports go to a copy of the real one.
+    const int reports = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (reports >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(reports)));
     std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jet_file_fuzz_XXXXXX";
     const std::string home = ::mkdtemp(pattern.data());
     ::setenv("HOME", home.c_str(), 1);
