@@ -13,7 +13,9 @@ error line ("zeda: FILE: error N: ..."); a signal, a time-out, a peak above 500 
 exit fails it. The summary counts copies, runs and outcomes; each failed copy is kept in the
 output folder with its command and what it printed.
 
-usage: scripts/jet-damage-campaign.py ZEDA OUTDIR [--copies N] [--seed S] [--jobs J] [FIXTURE_DIR...]
+usage: scripts/jet-damage-campaign.py ZEDA OUTDIR [--copies N] [--seed S] [--jobs J] [--guard-mb M] [FIXTURE_DIR...]
+(FIXTURE_DIR defaults to tests/fixtures/mdb; --guard-mb caps each run's address space, 8192 MiB by
+default, only to protect the machine.)
 """
 
 import argparse
@@ -30,9 +32,6 @@ import tempfile
 
 TIME_LIMIT = 30
 MEMORY_LIMIT_MB = 500
-# A guard for the machine only: far above the limit checked, so that a runaway copy is measured
-# over the limit before it is stopped.
-ADDRESS_SPACE_GUARD = 8 << 30
 KINDS = ("truncated", "flipped", "past-end", "zeroed")
 ERROR_LINE = re.compile(r"^zeda: .*: error (\d+): .+$")
 
@@ -88,10 +87,10 @@ def damage(data, kind, rng):
     return bytes(out), name + " past the end"
 
 
-def run(zeda, args, workdir):
+def run(zeda, args, workdir, guard_mb):
     peak_file = os.path.join(workdir, "peak")
     command = ["/usr/bin/timeout", "-s", "KILL", str(TIME_LIMIT), "/usr/bin/time", "-q", "-o", peak_file, "-f", "%M",
-               "prlimit", "--as=%d" % ADDRESS_SPACE_GUARD, zeda] + args
+               "prlimit", "--as=%d" % (guard_mb << 20), zeda] + args
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=workdir)
     try:
         with open(peak_file) as f:
@@ -117,7 +116,7 @@ def run(zeda, args, workdir):
 
 
 def one_copy(task):
-    zeda, source, kind, seed, outdir = task
+    zeda, source, kind, seed, outdir, guard_mb = task
     rng = random.Random(seed)
     with open(source, "rb") as f:
         data = f.read()
@@ -128,11 +127,11 @@ def one_copy(task):
         with open(path, "wb") as f:
             f.write(damaged)
         results = []
-        outcome, out, err, peak = run(zeda, ["tables", path], workdir)
+        outcome, out, err, peak = run(zeda, ["tables", path], workdir, guard_mb)
         results.append(("tables", outcome, err, peak))
         if outcome == "ok":
             for table in [t for t in out.splitlines() if t]:
-                outcome2, _, err2, peak2 = run(zeda, ["export", path, table], workdir)
+                outcome2, _, err2, peak2 = run(zeda, ["export", path, table], workdir, guard_mb)
                 results.append(("export " + table, outcome2, err2, peak2))
         failed = [r for r in results if not (r[1] == "ok" or r[1].startswith("error "))]
         if failed:
@@ -155,6 +154,9 @@ def main():
     parser.add_argument("--copies", type=int, default=520)
     parser.add_argument("--seed", type=int, default=31)
     parser.add_argument("--jobs", type=int, default=4)
+    # Far above the limit checked, so that a runaway run is measured over it before it is stopped.
+    parser.add_argument("--guard-mb", type=int, default=8192)
+    parser.add_argument("--log", help="a file that gets one line per run: copy, damage, command, outcome, peak MiB")
     args = parser.parse_intermixed_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     folders = args.fixtures or [os.path.join(root, "tests/fixtures/mdb")]
@@ -167,22 +169,27 @@ def main():
     os.makedirs(args.outdir, exist_ok=True)
     rng = random.Random(args.seed)
     tasks = [(os.path.abspath(args.zeda), files[i % len(files)], KINDS[i % len(KINDS)], rng.randrange(1 << 30),
-              args.outdir) for i in range(args.copies)]
+              args.outdir, args.guard_mb) for i in range(args.copies)]
     by_kind = collections.Counter()
     outcomes = collections.Counter()
     failed_copies = 0
     runs = 0
     peak_max = 0
+    log = open(args.log, "w") if args.log else None
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for source, kind, how, results in pool.map(one_copy, tasks):
+        for number, (source, kind, how, results) in enumerate(pool.map(one_copy, tasks)):
             by_kind[kind] += 1
             bad = False
             for command, outcome, err, peak in results:
+                if log:
+                    log.write("%d\t%s\t%s\t%s\t%s\t%d\n" % (number, os.path.basename(source), how, command, outcome, peak))
                 runs += 1
                 peak_max = max(peak_max, peak)
                 outcomes[("tables" if command == "tables" else "export", outcome)] += 1
                 bad = bad or not (outcome == "ok" or outcome.startswith("error "))
             failed_copies += bad
+    if log:
+        log.close()
     print("files: %d (%s)" % (len(files), ", ".join(folders)))
     print("copies: %d (%s)" % (args.copies, ", ".join("%s %d" % (k, by_kind[k]) for k in KINDS)))
     print("runs: %d; the highest peak memory: %d MiB" % (runs, peak_max))

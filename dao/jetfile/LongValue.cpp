@@ -24,6 +24,9 @@ bool insideFile(uint32_t pageRow, uint32_t pageCount) { return (pageRow >> 8) !=
 
 std::optional<std::string> ReadLongValue(MdbHandle* mdb, MdbColumn* column, uint32_t pageCount) {
   if (column->cur_value_len < MDB_MEMO_OVERHEAD) return std::string();
+  const int pageSize = static_cast<int>(mdb->fmt->pg_size);
+  if (column->cur_value_start < 0 || column->cur_value_start > pageSize || column->cur_value_len > pageSize - column->cur_value_start)
+    return std::nullopt;
   unsigned char header[MDB_MEMO_OVERHEAD];
   std::memcpy(header, mdb->pg_buf + column->cur_value_start, sizeof header);
   const uint32_t word = littleEndian32(header);

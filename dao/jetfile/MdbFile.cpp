@@ -50,6 +50,18 @@ LibraryOutput::~LibraryOutput() {
 }
 
 bool LibraryOutput::ReportedDamage() const {
+  // What the library prints when a page it needs lies past the end of the file, or holds no
+  // structure it knows: it then goes on as if the page were empty.
+  static const char* const kDamage[] = {"beyond EOF", "Unrecognized format", "Unable to read", "is not a valid"};
+  return said(kDamage);
+}
+
+bool LibraryOutput::ReportedPageBeyondEnd() const {
+  static const char* const kBeyondEnd[] = {"beyond EOF"};
+  return said(kBeyondEnd);
+}
+
+bool LibraryOutput::said(std::span<const char* const> phrases) const {
   if (capture_ < 0) return false;
   std::fflush(stdout);
   std::fflush(stderr);
@@ -59,11 +71,7 @@ bool LibraryOutput::ReportedDamage() const {
   std::string text(static_cast<size_t>(written), '\0');
   const ssize_t n = ::pread(capture_, text.data(), text.size(), 0);
   text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-  // What the library prints when a page it needs lies past the end of the file, or holds no
-  // structure it knows: it then goes on as if the page were empty.
-  static const char* const kDamage[] = {"beyond EOF", "Unrecognized format", "Unable to read", "is not a valid"};
-  return std::any_of(std::begin(kDamage), std::end(kDamage),
-                     [&](const char* phrase) { return text.find(phrase) != std::string::npos; });
+  return std::any_of(phrases.begin(), phrases.end(), [&](const char* phrase) { return text.find(phrase) != std::string::npos; });
 }
 
 MdbFile::MdbFile(const std::string& nativePath, const std::string& displayPath, JetFormat format)
@@ -172,7 +180,8 @@ void MdbFile::RequireDefinitionFits(MdbTableDef* table) const {
   std::vector<bool> seen(pageCount_);
   size_t pages = 0;
   for (uint32_t at = static_cast<uint32_t>(table->entry->table_pg); at != 0; ++pages) {
-    if (at >= pageCount_ || seen[at] || !ReadPage(at, page) || page[0] != kDefinitionPage) FailDamagedTable(table->name);
+    if (at >= pageCount_) FailUnreadable();
+    if (seen[at] || !ReadPage(at, page) || page[0] != kDefinitionPage) FailDamagedTable(table->name);
     seen[at] = true;
     at = static_cast<uint32_t>(mdb_get_int32(page.data(), 4));
   }

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,12 @@ public:
   // True once the library said that a page it read lay past the end of the file or was not what
   // it expected.
   bool ReportedDamage() const;
+  // True once the library said that a page it read lay past the end of the file.
+  bool ReportedPageBeyondEnd() const;
 
 private:
+  bool said(std::span<const char* const> phrases) const;
+
   static constexpr int kDescriptors[2] = {1, 2};
   static constexpr off_t kCapacity = 1 << 20;
   int capture_ = -1;
@@ -66,8 +71,9 @@ public:
   // DAO's 3343 naming this file and one of its tables: "Unrecognized database format 'PATH', table 'NAME'."
   std::string DamagedTableText(const std::string& table) const;
   [[noreturn]] void FailDamagedTable(const std::string& table) const;  // DamagedTable with that text
-  // Raises DamagedTable unless the table's definition pages form a chain inside the file that
-  // holds every column and index entry its counts announce; to be asked before mdbtools reads them.
+  // Raises DamagedTable unless the table's definition pages form a chain that holds every column
+  // and index entry its counts announce (the file's 3343 when the chain names a page past the end);
+  // to be asked before mdbtools reads them.
   void RequireDefinitionFits(MdbTableDef* table) const;
   // A page read with the file's own descriptor (mdbtools' page buffers are left as they are).
   bool ReadPage(uint32_t page, std::vector<unsigned char>& bytes) const;

@@ -36,6 +36,18 @@ int daoTypeOf(int mdbType) {
   }
 }
 
+// The bytes a value of a fixed-size type takes in the row; 0 for the others.
+int fixedSize(int mdbType) {
+  switch (mdbType) {
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT: case MDB_FLOAT: return 4;
+    case MDB_MONEY: case MDB_DOUBLE: case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    default: return 0;
+  }
+}
+
 bool isYes(const char* text) { return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0); }
 
 template <typename T>
@@ -67,6 +79,8 @@ Variant decimalValue(std::string_view text) {
 MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
+  // A page past the end (a cut file) is the file's damage; the rest is the table's.
+  if (!table_ && output.ReportedPageBeyondEnd()) file_.FailUnreadable();
   if (!table_) file_.FailDamagedTable(entry->object_name);
   try {
     file_.RequireDefinitionFits(table_);
@@ -188,7 +202,13 @@ Variant MdbTable::value(MdbColumn* column, const std::vector<char>& bound, int b
   if (column->col_type == MDB_BOOL) return Variant(bound[0] == '1');
   if (column->col_type == MDB_COMPLEX) return Variant::Null();
   if (column->cur_value_len == 0) return Variant::Null();
-  const unsigned char* bytes = file_.Handle()->pg_buf + column->cur_value_start;
+  // mdbtools places a value by the row's own offsets: a damaged row puts it outside the page, or
+  // gives a fixed-size value fewer bytes than its type.
+  const int start = column->cur_value_start, length = column->cur_value_len;
+  const int pageSize = static_cast<int>(file_.Handle()->fmt->pg_size);
+  if (start < 0 || length < 0 || start > pageSize || length > pageSize - start || length < fixedSize(column->col_type))
+    file_.FailUnreadable();
+  const unsigned char* bytes = file_.Handle()->pg_buf + start;
   switch (column->col_type) {
     case MDB_BYTE: return Variant(bytes[0]);
     case MDB_INT: return Variant(raw<int16_t>(bytes));
