@@ -87,11 +87,21 @@ def damage(data, kind, rng):
     return bytes(out), name + " past the end"
 
 
+def private_environment(workdir):
+    """The tool's own world in the copy's folder: its home (and so its workgroup file), registry and
+    profile, as the tests give it, so that no other program's files change what it answers."""
+    env = dict(os.environ)
+    env.update({"HOME": workdir, "ZEDA_REGISTRY_MACHINE": os.path.join(workdir, "machine.reg"),
+                "ZEDA_REGISTRY_USER": os.path.join(workdir, "user.reg"), "ZEDA_PROFILE": os.path.join(workdir, "win.ini")})
+    env.pop("XDG_DATA_HOME", None)
+    return env
+
+
 def run(zeda, args, workdir, guard_mb):
     peak_file = os.path.join(workdir, "peak")
     command = ["/usr/bin/timeout", "-s", "KILL", str(TIME_LIMIT), "/usr/bin/time", "-q", "-o", peak_file, "-f", "%M",
                "prlimit", "--as=%d" % (guard_mb << 20), zeda] + args
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=workdir)
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=workdir, env=private_environment(workdir))
     try:
         with open(peak_file) as f:
             peak_mb = int(f.read().split()[-1]) // 1024

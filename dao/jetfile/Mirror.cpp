@@ -51,17 +51,23 @@ void Mirror::CreateTables(store::NativeStore& store, Purpose purpose, std::vecto
   for (MdbCatalogEntry* entry : file_->UserTables()) {
     const std::string name = entry->object_name;
     std::unique_ptr<MdbTable> table;
+    std::optional<std::string> damage;
     try {
       table = std::make_unique<MdbTable>(*file_, entry, complexColumns ? &*complexColumns : nullptr);
-      const store::TableDef& definition = table->Definition();
-      if (complexColumns) store.CreateMirroredTable(definition);
-      else store.CreateTable(definition);
-    } catch (const store::DaoFailure& e) {
+      if (complexColumns) store.CreateMirroredTable(table->Definition());
+      else store.CreateTable(table->Definition());
+    } catch (const DamagedTable& e) {
+      damage = e.Message();
+    } catch (const store::DaoFailure&) {
       // What mdbtools read of a damaged definition (names of noise, two fields of one name) is
-      // refused by the store: that is the file's damage, not a table the store cannot hold.
-      Damaged damaged{name, dynamic_cast<const DamagedTable*>(&e) ? e.Message() : file_->DamagedTableText(name)};
-      notCopied.push_back(name + ": " + damaged.description);
-      if (purpose == Purpose::ReadOnlyMirror && damaged_.insert({upper(name), std::move(damaged)}).second) listByName(store, name);
+      // refused by the store: that is the file's damage, not a table the store cannot hold. (The
+      // file's own 3343, for pages past its end, comes from MdbTable and is not caught here.)
+      if (!table) throw;
+      damage = file_->DamagedTableText(name);
+    }
+    if (damage) {
+      notCopied.push_back(name + ": " + *damage);
+      if (purpose == Purpose::ReadOnlyMirror && damaged_.insert({upper(name), Damaged{name, *damage}}).second) listByName(store, name);
       continue;
     }
     for (const std::string& skipped : table->Skipped()) notCopied.push_back(name + ": " + skipped);
