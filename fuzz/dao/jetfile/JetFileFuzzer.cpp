@@ -5,18 +5,12 @@
 
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-
-#include <filesystem>
 #include <string>
 
-#include "components/database/DaoApi.h"
-#include "dao/Registration.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/Dispatch.h"
+#include "PrivateWorkspace.h"
 #include "platform/rtl/Exceptions.h"
 
 using daoapi::Call;
@@ -29,24 +23,15 @@ namespace {
 constexpr int kUnrecognizedFormat = 3343;
 constexpr int kSnapshot = 4;
 
-struct Engine {
+struct Engine : PrivateWorkspace {
   std::string file;
-  Variant workspace;
 
-  Engine() {
+  Engine() : PrivateWorkspace("zeda_jet_file_fuzz") {
     // While mdbtools works, the reader moves descriptor 2 to a capture of the library's output: a
     // sanitizer's report written then would be lost, so reports go to a copy of the real one.
     const int reports = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
     if (reports >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(reports)));
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jet_file_fuzz_XXXXXX";
-    const std::string home = ::mkdtemp(pattern.data());
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (home + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (home + "/user.reg").c_str(), 1);
-    com::CoInitialize();
-    dao::RegisterEngine();
-    workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
-    file = home + "/input.mdb";
+    file = folder + "/input.mdb";
   }
 };
 

@@ -5,27 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "DaoTestEnvironment.h"
 #include "DamagedCopies.h"
 #include "JetBytes.h"
+#include "RealFileTest.h"
 
 namespace {
 
-class DamagedFileTest : public DaoTest {
+class DamagedFileTest : public RealFileTest {
 protected:
-  Variant Open(const std::string& path) {
-    Variant workspace = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
-    return Call(workspace, "OpenDatabase", {Variant(path)});
-  }
-  static std::vector<std::string> UserTables(const Variant& db) {
-    std::vector<std::string> names;
-    Variant tables = Get(db, "TableDefs");
-    for (int i = 0; i < Get(tables, "Count").AsInteger(); ++i) {
-      Variant table = Get(tables, "Item", {i});
-      if ((Get(table, "Attributes").AsInt64() & 0x80000002LL) == 0) names.push_back(Get(table, "Name").AsString());
-    }
-    return names;
-  }
   // Reads every record of a table, every value of each; the records counted.
   static int ReadAll(const Variant& db, const std::string& table) {
     Variant rs = Call(db, "OpenRecordset", {Variant(table), 4});
