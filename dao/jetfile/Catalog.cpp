@@ -122,8 +122,8 @@ bool ReadCatalog(const MdbFile& file) {
   bool bound = true;
   try {
     file.RequireDefinitionFits(table);
-  } catch (const DamagedTable&) {
-    bound = false;
+  } catch (const store::DaoFailure&) {
+    bound = false;  // the definition's pages are damaged or lie past the end
   }
   bound = bound && mdb_read_columns(table) != nullptr;
   for (Binding& b : bindings) {

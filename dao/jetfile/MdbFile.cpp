@@ -91,19 +91,15 @@ MdbFile::MdbFile(const std::string& nativePath, const std::string& displayPath, 
     FailUnreadable();
   }
   mdb_set_boolean_fmt_numbers(mdb_);
-  if (!ReadCatalog(*this) || mdb_->num_catalog == 0) {
-    ::close(fd_);
-    mdb_close(mdb_);
-    mdb_ = nullptr;
-    FailUnreadable();
-  }
   try {
+    if (!ReadCatalog(*this) || mdb_->num_catalog == 0) FailUnreadable();
     requireCatalogWhole();
     if (output.ReportedDamage()) FailUnreadable();
   } catch (...) {
     mdb_close(mdb_);
     mdb_ = nullptr;
     ::close(fd_);
+    fd_ = -1;
     throw;
   }
 }
@@ -179,6 +175,7 @@ void MdbFile::RequireDefinitionFits(MdbTableDef* table) const {
   std::vector<unsigned char> page;
   std::vector<bool> seen(pageCount_);
   size_t pages = 0;
+  if (table->entry->table_pg == 0) FailDamagedTable(table->name);
   for (uint32_t at = static_cast<uint32_t>(table->entry->table_pg); at != 0; ++pages) {
     if (at >= pageCount_) FailUnreadable();
     if (seen[at] || !ReadPage(at, page) || page[0] != kDefinitionPage) FailDamagedTable(table->name);
