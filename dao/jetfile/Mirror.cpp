@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 
 #include "dao/jetfile/SavedQueries.h"
 #include "dao/sql/Storage.h"
@@ -34,7 +35,7 @@ void listByName(store::NativeStore& store, const std::string& name) {
   try {
     store.AdoptTable(listed);
   } catch (const Exception&) {
-    // A name the store already lists (the file names two tables alike) stays listed once.
+    // A name the store refuses to list stays unlisted; opening it still gives the table's 3343.
   }
 }
 
@@ -48,8 +49,14 @@ void Mirror::CreateTables(store::NativeStore& store, Purpose purpose, std::vecto
   version.Run();
   std::optional<ComplexColumns> complexColumns;
   if (purpose == Purpose::ReadOnlyMirror) complexColumns.emplace(*file_);
+  std::set<std::string> named;  // in upper case
   for (MdbCatalogEntry* entry : file_->UserTables()) {
     const std::string name = entry->object_name;
+    // Only a damaged catalogue names two tables alike: the first is the one kept (or listed).
+    if (!named.insert(upper(name)).second) {
+      notCopied.push_back(name + ": a second table of this name in the file's catalogue");
+      continue;
+    }
     std::unique_ptr<MdbTable> table;
     std::optional<std::string> damage;
     try {
