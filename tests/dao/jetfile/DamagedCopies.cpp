@@ -73,6 +73,21 @@ std::string WithColumnType(const std::string& fixture, const std::string& table,
   return bytes;
 }
 
+void RenameInCatalogue(std::string& bytes, const std::string& from, const std::string& to) {
+  constexpr size_t kJet3PageSize = 2048;
+  constexpr char kDataPage = 0x01;
+  constexpr uint32_t kCatalogueDefinition = 2;
+  require(from.size() == to.size() && bytes[0x14] == 0, "a Jet 3 file and names of one length");
+  int renamed = 0;
+  for (size_t base = kJet3PageSize; base + kJet3PageSize <= bytes.size(); base += kJet3PageSize) {
+    if (bytes[base] != kDataPage || littleEndian(bytes, base + 4, 4) != kCatalogueDefinition) continue;
+    for (size_t at = bytes.find(from, base); at != std::string::npos && at + from.size() <= base + kJet3PageSize;
+         at = bytes.find(from, at + 1), ++renamed)
+      bytes.replace(at, from.size(), to);
+  }
+  require(renamed == 1, "the name once in the catalogue");
+}
+
 // A data page of long values has the type 1 and "LVAL" where other data pages name their table;
 // each row of a chain starts with the page (upper three bytes) and row of the next one, 0 at the end.
 std::string WithLoopingLongValues(const std::string& fixture, int* linksChanged) {

@@ -71,6 +71,23 @@ TEST_F(DamagedFileTest, ATableWithADamagedIndexCountIsListedAndRefused) {
   }
 }
 
+// Only a damaged catalogue names two tables alike. When the first of them had a damaged
+// definition, it was listed by name, and creating the second then failed the open with 3022 (a
+// duplicate in the store's catalogue). The first is kept, listed and refused; the second is left out.
+TEST_F(DamagedFileTest, OfTwoTablesOfOneNameTheFirstIsKept) {
+  const char* file = "jackcess-testV1997.mdb";
+  std::string bytes = jetfiletest::WithIndexCount(file, "Table1", 200);
+  jetfiletest::RenameInCatalogue(bytes, "Table2", "Table1");
+  const std::string path = Path("two-of-one-name.mdb");
+  jetfiletest::WriteFile(path, bytes);
+  Variant db = Open(path);
+  EXPECT_EQ(UserTables(db), (std::vector<std::string>{"Table1", "Table3", "Table4"}));
+  auto [number, description] = ErrorOf([&] { ReadAll(db, "Table1"); });
+  EXPECT_EQ(number, 3343);
+  EXPECT_EQ(description, "Unrecognized database format '" + path + "', table 'Table1'.");
+  EXPECT_EQ(ReadAll(db, "Table3"), 0);
+}
+
 // The saved queries are rebuilt from the numbered rows of MSysQueries. A definition that gives one
 // of those numbers a text type made each row's number a text, whose conversion raised an exception
 // that was no DAO error and ended the program. Now the open gives 3343 naming the table.
