@@ -36,7 +36,7 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   // only the few pages that existed before the load, and a rollback still empties the table.
   store->Sql().Exec("PRAGMA journal_mode=MEMORY");
   std::vector<std::string> notCopied;
-  mirror->CreateTables(*store, Mirror::Complex::Keep, notCopied);
+  mirror->CreateTables(*store, Mirror::Purpose::ReadOnlyMirror, notCopied);
   mirror->SaveQueries(*store, true, notCopied);
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
@@ -49,7 +49,7 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
   auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
   CopyReport report;
   try {
-    mirror.CreateTables(*store, Mirror::Complex::LeaveOut, report.notCopied);
+    mirror.CreateTables(*store, Mirror::Purpose::Copy, report.notCopied);
     for (const store::TableDef& table : store->Tables()) {
       if (table.attributes & store::tableattr::SystemObject) continue;
       report.records += mirror.LoadRecords(store->Sql(), table.name);

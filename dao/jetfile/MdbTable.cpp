@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dao/jetfile/LongValue.h"
 #include "platform/rtl/NumberFormat.h"
 
 namespace dao::jetfile {
@@ -35,6 +36,18 @@ int daoTypeOf(int mdbType) {
   }
 }
 
+// The bytes a value of a fixed-size type takes in the row; 0 for the others.
+int fixedSize(int mdbType) {
+  switch (mdbType) {
+    case MDB_BYTE: return 1;
+    case MDB_INT: return 2;
+    case MDB_LONGINT: case MDB_FLOAT: return 4;
+    case MDB_MONEY: case MDB_DOUBLE: case MDB_DATETIME: return 8;
+    case MDB_REPID: return 16;
+    default: return 0;
+  }
+}
+
 bool isYes(const char* text) { return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0); }
 
 template <typename T>
@@ -61,26 +74,28 @@ Variant decimalValue(std::string_view text) {
   return Variant(real);
 }
 
-// The bits of a long value's length word that say where its bytes are.
-constexpr uint32_t kInline = 0x80000000u, kSinglePage = 0x40000000u, kLengthMask = 0x3FFFFFFFu;
-
 }  // namespace
 
 MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
-  if (!table_ || !mdb_read_columns(table_)) {
-    if (table_) mdb_free_tabledef(table_);
-    file_.FailUnreadable();
-  }
+  // A page past the end (a cut file) is the file's damage; the rest is the table's.
+  if (!table_ && output.ReportedPageBeyondEnd()) file_.FailUnreadable();
+  if (!table_) file_.FailDamagedTable(entry->object_name);
   try {
+    file_.RequireDefinitionFits(table_);
+    if (!mdb_read_columns(table_)) file_.FailDamagedTable(entry->object_name);
     file_.RequireWholeTable(table_);
     if (output.ReportedDamage()) file_.FailUnreadable();
+    // mdbtools' index reader gives no answer: it leaves the table's list of indexes empty (null)
+    // when the entries run past the definition's pages, as it does the list of columns.
+    mdb_read_indices(table_);
+    if (!table_->indices || table_->indices->len != table_->num_idxs) file_.FailDamagedTable(entry->object_name);
   } catch (...) {
     mdb_free_tabledef(table_);
+    table_ = nullptr;
     throw;
   }
-  mdb_read_indices(table_);
   definition_.name = table_->name;
   readFields(complexColumns);
   readIndexes();
@@ -102,7 +117,7 @@ int MdbTable::typeOf(MdbColumn* column, const ComplexColumns* complexColumns, st
 }
 
 void MdbTable::readFields(const ComplexColumns* complexColumns) {
-  for (unsigned i = 0; i < table_->num_cols; ++i) {
+  for (unsigned i = 0; i < table_->columns->len; ++i) {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
     std::vector<store::PropertyDef> properties;
     int type = typeOf(column, complexColumns, properties);
@@ -137,7 +152,7 @@ void MdbTable::readFields(const ComplexColumns* complexColumns) {
 
 void MdbTable::readIndexes() {
   constexpr int kPrimaryKey = 1, kRelationship = 2;
-  for (unsigned i = 0; i < table_->num_idxs; ++i) {
+  for (unsigned i = 0; i < table_->indices->len; ++i) {
     auto* index = static_cast<MdbIndex*>(g_ptr_array_index(table_->indices, i));
     // The hidden index Jet keeps for each relationship is the relation's, not a user index.
     if (index->index_type == kRelationship) continue;
@@ -150,7 +165,7 @@ void MdbTable::readIndexes() {
     bool complete = index->num_keys > 0 && index->num_keys <= MDB_MAX_IDX_COLS;
     for (unsigned k = 0; complete && k < index->num_keys; ++k) {
       int number = index->key_col_num[k];
-      complete = number >= 1 && static_cast<unsigned>(number) <= table_->num_cols;
+      complete = number >= 1 && static_cast<unsigned>(number) <= table_->columns->len;
       if (!complete) break;
       auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, number - 1));
       complete = daoTypeOf(column->col_type) != 0;
@@ -167,7 +182,7 @@ void MdbTable::ForEachRecord(const std::function<void(const std::vector<Variant>
   std::vector<int> lengths(columns_.size());
   LibraryOutput output;
   for (size_t i = 0; i < columns_.size(); ++i)
-    mdb_bind_column(table_, bindNumbers_[i], buffers[i].data(), &lengths[i]);
+    if (mdb_bind_column(table_, bindNumbers_[i], buffers[i].data(), &lengths[i]) < 0) file_.FailDamagedTable(table_->name);
   mdb_rewind_table(table_);
   std::vector<Variant> values(columns_.size());
   while (mdb_fetch_row(table_)) {
@@ -187,7 +202,13 @@ Variant MdbTable::value(MdbColumn* column, const std::vector<char>& bound, int b
   if (column->col_type == MDB_BOOL) return Variant(bound[0] == '1');
   if (column->col_type == MDB_COMPLEX) return Variant::Null();
   if (column->cur_value_len == 0) return Variant::Null();
-  const unsigned char* bytes = file_.Handle()->pg_buf + column->cur_value_start;
+  // mdbtools places a value by the row's own offsets: a damaged row puts it outside the page, or
+  // gives a fixed-size value fewer bytes than its type.
+  const int start = column->cur_value_start, length = column->cur_value_len;
+  const int pageSize = static_cast<int>(file_.Handle()->fmt->pg_size);
+  if (start < 0 || length < 0 || start > pageSize || length > pageSize - start || length < fixedSize(column->col_type))
+    file_.FailUnreadable();
+  const unsigned char* bytes = file_.Handle()->pg_buf + start;
   switch (column->col_type) {
     case MDB_BYTE: return Variant(bytes[0]);
     case MDB_INT: return Variant(raw<int16_t>(bytes));
@@ -211,29 +232,11 @@ Variant MdbTable::value(MdbColumn* column, const std::vector<char>& bound, int b
   }
 }
 
-// A memo or OLE value: a 12-byte header in the row (its length and where the bytes are), then the
-// bytes in the row itself, on one other page, or on a chain of pages.
+// A memo or OLE value whose chain of pages is damaged makes the file unreadable.
 std::string MdbTable::longValue(MdbColumn* column) const {
-  MdbHandle* mdb = file_.Handle();
-  if (column->cur_value_len < MDB_MEMO_OVERHEAD) return {};
-  unsigned char header[MDB_MEMO_OVERHEAD];
-  std::memcpy(header, mdb->pg_buf + column->cur_value_start, sizeof header);
-  uint32_t word = raw<uint32_t>(header);
-  size_t length = word & kLengthMask;
-  if (word & kInline) {
-    size_t inRow = std::min(length, static_cast<size_t>(column->cur_value_len - MDB_MEMO_OVERHEAD));
-    return std::string(reinterpret_cast<const char*>(mdb->pg_buf + column->cur_value_start + MDB_MEMO_OVERHEAD), inRow);
-  }
-  std::string bytes;
-  bytes.reserve(length);
-  size_t chunk = mdb_ole_read(mdb, column, header, mdb->bind_size);
-  while (chunk > 0) {
-    bytes.append(static_cast<const char*>(column->bind_ptr), chunk);
-    if ((word & kSinglePage) || bytes.size() >= length) break;
-    chunk = mdb_ole_read_next(mdb, column, header);
-  }
-  if (bytes.size() > length) bytes.resize(length);
-  return bytes;
+  std::optional<std::string> bytes = ReadLongValue(file_.Handle(), column, file_.PageCount());
+  if (!bytes) file_.FailUnreadable();
+  return std::move(*bytes);
 }
 
 }  // namespace dao::jetfile

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <set>
 
 #include "dao/jetfile/SavedQueries.h"
 #include "dao/sql/Storage.h"
@@ -27,30 +28,61 @@ std::string insertSql(const store::TableDef& table) {
   return "INSERT INTO " + store::QuoteIdentifier(table.name) + " (" + columns + ") VALUES (" + values + ")";
 }
 
+// A table listed in the store's catalogue with no fields and no SQLite table behind it.
+void listByName(store::NativeStore& store, const std::string& name) {
+  store::TableDef listed;
+  listed.name = name;
+  try {
+    store.AdoptTable(listed);
+  } catch (const Exception&) {
+    // A name the store refuses to list stays unlisted; opening it still gives the table's 3343.
+  }
+}
+
 }  // namespace
 
 Mirror::Mirror(std::unique_ptr<MdbFile> file) : file_(std::move(file)) {}
 
-void Mirror::CreateTables(store::NativeStore& store, Complex complex, std::vector<std::string>& notCopied) {
+void Mirror::CreateTables(store::NativeStore& store, Purpose purpose, std::vector<std::string>& notCopied) {
   store::Statement version = store.Sql().Prepare("UPDATE MSysDatabase SET Value = ?1 WHERE Property = 'Version'");
   version.Bind(1, std::string_view(VersionText(file_->Format())));
   version.Run();
   std::optional<ComplexColumns> complexColumns;
-  if (complex == Complex::Keep) complexColumns.emplace(*file_);
+  if (purpose == Purpose::ReadOnlyMirror) complexColumns.emplace(*file_);
+  std::set<std::string> named;  // in upper case
   for (MdbCatalogEntry* entry : file_->UserTables()) {
-    auto table = std::make_unique<MdbTable>(*file_, entry, complexColumns ? &*complexColumns : nullptr);
-    const store::TableDef& definition = table->Definition();
-    for (const std::string& skipped : table->Skipped()) notCopied.push_back(definition.name + ": " + skipped);
-    try {
-      if (complexColumns) store.CreateMirroredTable(definition);
-      else store.CreateTable(definition);
-    } catch (const store::DaoFailure& e) {
-      notCopied.push_back(definition.name + ": " + e.Message());
+    const std::string name = entry->object_name;
+    // Only a damaged catalogue names two tables alike: the first is the one kept (or listed).
+    if (!named.insert(upper(name)).second) {
+      notCopied.push_back(name + ": a second table of this name in the file's catalogue");
       continue;
     }
+    std::unique_ptr<MdbTable> table;
+    std::optional<std::string> damage;
+    try {
+      table = std::make_unique<MdbTable>(*file_, entry, complexColumns ? &*complexColumns : nullptr);
+      if (complexColumns) store.CreateMirroredTable(table->Definition());
+      else store.CreateTable(table->Definition());
+    } catch (const DamagedTable& e) {
+      damage = e.Message();
+    } catch (const store::DaoFailure&) {
+      // What mdbtools read of a damaged definition (names of noise, two fields of one name) is
+      // refused by the store: that is the file's damage, not a table the store cannot hold. (The
+      // file's own 3343, for pages past its end, comes from MdbTable and is not caught here.)
+      if (!table) throw;
+      damage = file_->DamagedTableText(name);
+    }
+    if (damage) {
+      notCopied.push_back(name + ": " + *damage);
+      if (purpose == Purpose::ReadOnlyMirror && damaged_.insert({upper(name), Damaged{name, *damage}}).second) listByName(store, name);
+      continue;
+    }
+    for (const std::string& skipped : table->Skipped()) notCopied.push_back(name + ": " + skipped);
     tables_.push_back(std::move(table));
   }
 }
+
+
 
 int Mirror::SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied) {
   int rebuilt = 0;
@@ -74,6 +106,7 @@ MdbTable* Mirror::find(const std::string& name) const {
 }
 
 int64_t Mirror::LoadRecords(store::Connection& connection, const std::string& name) {
+  if (auto damaged = damaged_.find(upper(name)); damaged != damaged_.end()) throw DamagedTable(damaged->second.description);
   MdbTable* table = find(name);
   if (!table || !loaded_.insert(upper(name)).second) return 0;
   const store::TableDef& definition = table->Definition();

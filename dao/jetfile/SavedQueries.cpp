@@ -234,6 +234,10 @@ private:
   std::vector<Row> rows_;
 };
 
+bool isNumberType(int type) {
+  return type == store::type::Byte || type == store::type::Integer || type == store::type::Long;
+}
+
 // MSysQueries' rows by the query's object number.
 std::map<int64_t, std::vector<Row>> queryRows(const MdbFile& file) {
   std::map<int64_t, std::vector<Row>> byObject;
@@ -245,7 +249,11 @@ std::map<int64_t, std::vector<Row>> queryRows(const MdbFile& file) {
   for (size_t i = 0; i < fields.size(); ++i) at[fields[i].name] = i;
   for (const char* needed : {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"})
     if (!at.count(needed)) return byObject;
+  // The numbers of a row are numbers unless the table's definition is damaged.
+  for (const char* number : {"ObjectId", "Attribute", "Flag"})
+    if (!isNumberType(fields[at[number]].type)) file.FailDamagedTable(entry->object_name);
   table.ForEachRecord([&](const std::vector<Variant>& values) {
+    if (values[at["ObjectId"]].IsNull()) return;
     Row row;
     row.attribute = values[at["Attribute"]].IsNull() ? 0 : values[at["Attribute"]].AsInteger();
     row.name1 = text(values[at["Name1"]]);

@@ -4,16 +4,10 @@
 // cannot be looked up again, when a locale gives a collating order outside 1 .. 0xFFFF, and when
 // the engine answers with anything but an open database or a DAO error.
 
-#include <stdlib.h>
-
-#include <filesystem>
 #include <string>
 
-#include "components/database/DaoApi.h"
+#include "PrivateWorkspace.h"
 #include "dao/ConnectText.h"
-#include "dao/Registration.h"
-#include "platform/com/ClassRegistry.h"
-#include "platform/com/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
 
 using daoapi::Call;
@@ -36,20 +30,11 @@ void CheckParser(const std::string& text) {
   if (order < 1 || order > 0xFFFF) __builtin_trap();
 }
 
-struct Engine {
+struct Engine : PrivateWorkspace {
   std::string database;
-  Variant workspace;
 
-  Engine() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_connect_fuzz_XXXXXX";
-    const std::string home = ::mkdtemp(pattern.data());
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (home + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (home + "/user.reg").c_str(), 1);
-    com::CoInitialize();
-    dao::RegisterEngine();
-    workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
-    database = home + "/plain.mdb";
+  Engine() : PrivateWorkspace("zeda_connect_fuzz") {
+    database = folder + "/plain.mdb";
     Call(Call(workspace, "CreateDatabase", {database, ";LANGID=0x0409;CP=1252;COUNTRY=0"}), "Close");
   }
 };

@@ -11,10 +11,10 @@
 #include <set>
 #include <sstream>
 
-#include "DaoTestEnvironment.h"
 #include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "LargeJetFile.h"
+#include "RealFileTest.h"
 #include "dao/jetfile/JetFile.h"
 #include "dao/jetfile/MdbTable.h"
 #include "platform/rtl/DateTime.h"
@@ -115,21 +115,8 @@ bool SameCell(const std::string& reference, const Variant& value) {
   return std::fabs(value.AsDouble() - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
 }
 
-class JetFileTest : public DaoTest {
+class JetFileTest : public RealFileTest {
 protected:
-  Variant Open(const std::string& path, const char* engine = "DAO.PrivateDBEngine.36") {
-    Variant workspace = Call(Engine(engine), "CreateWorkspace", {"W", "Admin", "", 2});
-    return Call(workspace, "OpenDatabase", {Variant(path)});
-  }
-  static std::vector<std::string> UserTables(const Variant& db) {
-    std::vector<std::string> names;
-    Variant tables = Get(db, "TableDefs");
-    for (int i = 0; i < Get(tables, "Count").AsInteger(); ++i) {
-      Variant table = Get(tables, "Item", {i});
-      if ((Get(table, "Attributes").AsInt64() & 0x80000002LL) == 0) names.push_back(Get(table, "Name").AsString());
-    }
-    return names;
-  }
   // A copy of a fixture in the test's folder, to be changed.
   std::string CopyOf(const std::string& file) {
     std::filesystem::copy_file(kFixtures + file, Path(file));

@@ -8,9 +8,12 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
+#include "DamagedCopies.h"
+#include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "ToolTestEnvironment.h"
 #include "components/picture/PictureBlob.h"
@@ -19,7 +22,24 @@ namespace {
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
-class JetFileCommandsTest : public ToolTest {};
+class JetFileCommandsTest : public ToolTest {
+protected:
+  // The tool under a bound: killed after a minute and (where no sanitizer reserves its shadow
+  // memory) refused memory beyond 2 GiB, so that a file that makes it read without end fails the
+  // test instead of filling the machine. `peakMegabytes` is the most memory it held.
+  ZedaRun RunBounded(const std::vector<std::string>& args, long* peakMegabytes = nullptr) {
+    const std::string peakFile = Path("peak-memory.txt");
+    std::vector<std::string> bounded = {"-s", "KILL", "60", "/usr/bin/time", "-q", "-o", peakFile, "-f", "%M"};
+#if !defined(__SANITIZE_ADDRESS__)
+    bounded.insert(bounded.end(), {"prlimit", "--as=2147483648"});
+#endif
+    bounded.push_back(ZEDA_TOOL_PATH);
+    bounded.insert(bounded.end(), args.begin(), args.end());
+    ZedaRun run = RunProgram("/usr/bin/timeout", bounded);
+    if (peakMegabytes) *peakMegabytes = std::atol(ReadFile(peakFile).c_str()) / 1024;
+    return run;
+  }
+};
 
 // Entries created in one folder, as inotify reports them.
 class FolderWatch {

@@ -1,0 +1,25 @@
+// Engine tests on real Access files: opening one through a workspace, and the names of its user
+// tables.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "DaoTestEnvironment.h"
+
+class RealFileTest : public DaoTest {
+protected:
+  Variant Open(const std::string& path, const char* engine = "DAO.PrivateDBEngine.36") {
+    Variant workspace = Call(Engine(engine), "CreateWorkspace", {"W", "Admin", "", 2});
+    return Call(workspace, "OpenDatabase", {Variant(path)});
+  }
+  static std::vector<std::string> UserTables(const Variant& db) {
+    std::vector<std::string> names;
+    Variant tables = Get(db, "TableDefs");
+    for (int i = 0; i < Get(tables, "Count").AsInteger(); ++i) {
+      Variant table = Get(tables, "Item", {i});
+      if ((Get(table, "Attributes").AsInt64() & 0x80000002LL) == 0) names.push_back(Get(table, "Name").AsString());
+    }
+    return names;
+  }
+};
