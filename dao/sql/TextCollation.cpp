@@ -204,6 +204,21 @@ int CompareText(std::string_view a, std::string_view b) {
 
 bool NamesEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 
+NocaseRange NocaseRangeOfKey(std::string_view key) {
+  if (IsAscii(key)) return {std::string(key), std::string(key)};
+  size_t prefix = 0;
+  while (static_cast<unsigned char>(key[prefix]) < 0x80 && key[prefix] != 0) ++prefix;
+  NocaseRange range{std::string(key.substr(0, prefix)), std::nullopt};
+  if (key[prefix] != 0) range.low += '\x80';
+  if (prefix == 0) return range;
+  // The prefix as NOCASE sees it, its last character one higher: above every text it begins. The
+  // byte after it keeps it from reading as a number where a column of numeric affinity meets it.
+  std::string above = LowerText(key.substr(0, prefix));
+  above.back() = static_cast<char>(above.back() + 1);
+  range.high = above + '\x80';
+  return range;
+}
+
 int RegisterTextCollation(sqlite3* db) {
   return sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, nullptr, CollationCallback);
 }

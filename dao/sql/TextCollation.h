@@ -13,6 +13,7 @@
 // would be out of order for us.) For ASCII text the two orders agree.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,21 @@ std::string UpperText(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 // Names of tables, fields, queries and parameters match the same way.
 bool NamesEqual(std::string_view a, std::string_view b);
+
+// The texts that equal `key` in Jet's order, as a range in SQLite's NOCASE order: each of them
+// lies between `low` and `high` (both included) when compared COLLATE NOCASE; no `high`: the range
+// runs past every text. For a key of ASCII text the range is the key alone, as no other text
+// equals it in Jet's order: a non-ASCII character never folds to an ASCII one, so a text equal to
+// an ASCII key is ASCII and differs from it in ASCII case only, which NOCASE sets aside as well.
+// For another key it is the texts that begin with its ASCII characters before the first other
+// one (or before a NUL, where NOCASE compares by length), followed by a byte of 0x80 or above
+// when that character is beyond ASCII. It lets a NOCASE index find the candidates for a search in
+// Jet's order, which the search's own comparison then decides.
+struct NocaseRange {
+  std::string low;
+  std::optional<std::string> high;
+};
+NocaseRange NocaseRangeOfKey(std::string_view key);
 
 // The collation of Jet's order on our connections, and the clause the statements name it with.
 inline constexpr const char* kTextCollation = "JETTEXT";
