@@ -111,17 +111,22 @@ void BM_TranslateKilobyteQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateKilobyteQuery);
 
-// 10,000 rows filtered by a translated LIKE LCASE condition and sorted without case.
-void BM_RunLikeFilter(benchmark::State& state) {
+// A database in memory with the Jet functions, made by `setup`.
+sqlite3* JetMemoryDatabase(const char* setup) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   RegisterJetFunctions(db);
-  sqlite3_exec(db, "CREATE TABLE Customers (ID INTEGER, LastName VARCHAR(50) COLLATE NOCASE, FirstName VARCHAR(50) "
+  sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+  return db;
+}
+
+// 10,000 rows filtered by a translated LIKE LCASE condition and sorted without case.
+void BM_RunLikeFilter(benchmark::State& state) {
+  sqlite3* db = JetMemoryDatabase("CREATE TABLE Customers (ID INTEGER, LastName VARCHAR(50) COLLATE NOCASE, FirstName VARCHAR(50) "
                    "COLLATE NOCASE, City VARCHAR(50) COLLATE NOCASE, Born DATETIME, Balance CURRENCY, Active BOOLEAN);"
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                    "INSERT INTO Customers SELECT i, CASE i % 3 WHEN 0 THEN 'Smith' || i WHEN 1 THEN 'Émile' || i "
-                   "ELSE 'jones' || i END, 'F' || i, 'Oslo', '1999-12-24 00:00:00', i * 10000, -(i % 2) FROM n;",
-               nullptr, nullptr, nullptr);
+                   "ELSE 'jones' || i END, 'F' || i, 'Oslo', '1999-12-24 00:00:00', i * 10000, -(i % 2) FROM n;");
   const std::vector<ColumnInfo> fields = Catalog().FindTable("Customers")->columns;
   const std::string sql = "SELECT * FROM \"Customers\" WHERE " +
                           TranslateCondition("([LastName]  LIKE LCASE(\"SMITH1*\"))", fields, Catalog()).sql +
@@ -144,15 +149,11 @@ BENCHMARK(BM_RunLikeFilter);
 // ASCII ("Name 1" ...), one in ten beyond it ("Rössle 10" ...).
 constexpr int kKeyRows = 200000;
 sqlite3* KeyTable() {
-  sqlite3* db = nullptr;
-  sqlite3_open(":memory:", &db);
-  RegisterJetFunctions(db);
-  sqlite3_exec(db, "CREATE TABLE Big (ID INTEGER, Name VARCHAR(40) COLLATE NOCASE, Amount DOUBLE);"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
-                   "INSERT INTO Big SELECT i, CASE WHEN i % 10 = 0 THEN 'Rössle ' ELSE 'Name ' END || i, i * 0.5 FROM n;"
-                   "CREATE INDEX \"Big.ByName\" ON Big (Name);",
-               nullptr, nullptr, nullptr);
-  return db;
+  return JetMemoryDatabase(
+      "CREATE TABLE Big (ID INTEGER, Name VARCHAR(40) COLLATE NOCASE, Amount DOUBLE);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+      "INSERT INTO Big SELECT i, CASE WHEN i % 10 = 0 THEN 'Rössle ' ELSE 'Name ' END || i, i * 0.5 FROM n;"
+      "CREATE INDEX \"Big.ByName\" ON Big (Name);");
 }
 
 // Prepares and runs `sql` once per iteration, as the engine runs a statement it has just translated.
