@@ -39,13 +39,13 @@ bool NamesEqual(std::string_view a, std::string_view b);
 
 // The texts that equal `key` in Jet's order, as a range in SQLite's NOCASE order: each of them
 // lies between `low` and `high` (both included) when compared COLLATE NOCASE; no `high`: the range
-// runs past every text. For a key of ASCII text the range is the key alone, as no other text
-// equals it in Jet's order: a non-ASCII character never folds to an ASCII one, so a text equal to
-// an ASCII key is ASCII and differs from it in ASCII case only, which NOCASE sets aside as well.
-// For another key it is the texts that begin with its ASCII characters before the first other
-// one (or before a NUL, where NOCASE compares by length), followed by a byte of 0x80 or above
-// when that character is beyond ASCII. It lets a NOCASE index find the candidates for a search in
-// Jet's order, which the search's own comparison then decides.
+// runs past every text. A text equals a key in Jet's order only when the two differ in case alone,
+// and a character beyond ASCII never folds to an ASCII one, so an equal text repeats the key's
+// ASCII characters (but for their case, which NOCASE sets aside too) and its characters without
+// another case; at the key's first letter beyond ASCII with two cases it has one of the two. The
+// range is that of the texts so far alike, up to that letter: for a key of ASCII text, the key
+// alone. It lets a NOCASE index find the candidates for a search in Jet's order, which the
+// search's own comparison then decides.
 struct NocaseRange {
   std::string low;
   std::optional<std::string> high;

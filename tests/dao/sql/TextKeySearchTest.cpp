@@ -150,11 +150,14 @@ TEST_F(TextKeySearch, ValuesAreThoseOfJetsComparison) {
 }
 
 // The range of a key holds every text that equals the key in Jet's order, whatever its script,
-// case, bytes that are no UTF-8 or NULs. This rests on no character beyond ASCII folding to one
-// within it, which holds for every code point.
+// case, bytes that are no UTF-8 or NULs. This rests on two facts of the case folding, checked for
+// every code point (and the bytes that are no UTF-8): no character beyond ASCII folds to one
+// within it, and a letter has at most one other case.
 TEST(NocaseRange, HoldsEveryTextJetFindsEqual) {
   for (char32_t c = 0; c <= 0x10FFFF; ++c) {
-    ASSERT_EQ(LowerCodePoint(c) < 0x80, c < 0x80) << std::hex << static_cast<uint32_t>(c);
+    const char32_t lower = LowerCodePoint(c);
+    ASSERT_EQ(lower < 0x80, c < 0x80) << std::hex << static_cast<uint32_t>(c);
+    ASSERT_TRUE(c == lower || c == UpperCodePoint(lower)) << std::hex << static_cast<uint32_t>(c);
   }
   using namespace std::string_literals;
   const std::vector<std::string> texts = {
@@ -164,6 +167,9 @@ TEST(NocaseRange, HoldsEveryTextJetFindsEqual) {
       "Røgede"s, "RØGEDE"s,  "Rogede"s,  "ß"s,        "ss"s,       "\xff"s,    "a\xff"s,  "A\xff"s,   "\x80"s,
       "~ä"s,     "~Ä"s,      "\x7fä"s,   "\x7fÄ"s,    "σ"s,        "Σ"s,       "ς"s,      "Ж"s,       "ж"s,
       "İ"s,      "i"s,       "ı"s,       "\u212a"s,   "k"s,        "K"s,       "æ"s,      "Æ"s,       "ae"s,
+      "€"s,      "a€Ä"s,     "A€ä"s,     "a€"s,       "€ä"s,       "€Ä"s,      "€\0Ä"s,   "€\0ä"s,   "Rö"s,
+      "RÖ"s,     "rÖs"s,     "Rø"s,      "Rä"s,       "\xffä"s,    "\xffÄ"s,   "ÿ"s,      "Ÿ"s,       "ÿa"s,
+      "ŸA"s,     "\xc3"s,    "\xc3Ä"s,   "ÄÖ"s,       "äö"s,       "Äö"s,
   };
   JetDatabase db;
   sqlite3_stmt* s = nullptr;
@@ -185,10 +191,18 @@ TEST(NocaseRange, HoldsEveryTextJetFindsEqual) {
   }
   sqlite3_finalize(s);
   EXPECT_GT(equalPairs, static_cast<int>(texts.size()) + 20) << "the case variants meet";
-  // An ASCII key's range is the key; a Null or a number is its own.
+  // An ASCII key's range is the key; a Null or a number is its own; a key whose first character
+  // is a NUL has no text above its range.
   EXPECT_EQ(db.Raw("SELECT jet_nocaselow('Chai'), jet_nocasehigh('Chai'), jet_nocaselow(NULL) IS NULL, "
-                   "typeof(jet_nocasehigh(12)), typeof(jet_nocasehigh('Öl'))"),
+                   "typeof(jet_nocasehigh(12)), typeof(jet_nocasehigh(char(0) || 'Öl'))"),
             (Rows{{"Chai", "Chai", "1", "integer", "blob"}}));
+  // Other keys: up to the first letter with two cases, between its two.
+  const NocaseRange rossle = NocaseRangeOfKey("Rössle");
+  EXPECT_EQ(rossle.low, "RÖ");
+  EXPECT_EQ(rossle.high, std::optional<std::string>("r\xc3\xb7\x80"));
+  const NocaseRange euro = NocaseRangeOfKey("5 € ab");
+  EXPECT_EQ(euro.low, "5 € ab");
+  EXPECT_EQ(euro.high, std::optional<std::string>("5 € ab"));
 }
 
 }  // namespace
