@@ -451,7 +451,7 @@ Typed Translator::InList(const Expr& e, const Scope& scope) {
   // x IN (k1, k2, ...) is x = k1 OR x = k2 ...: holds where one of them holds, Null where none
   // does and one is Null. The key ranges, one for each key (a Null key's is Null), hold and are
   // Null alike. NOT IN is left alone: no index finds the rows outside the keys.
-  const bool keys = !e.negated && values.size() - 1 <= kMostRangedKeys &&
+  const bool keys = !e.negated && values.size() > 1 && values.size() - 1 <= kMostRangedKeys &&
                     std::all_of(values.begin() + 1, values.end(), [&](const Typed& k) { return IsTextKeySearch(values[0], k); });
   if (!keys) return Truthy(sql);
   std::vector<std::string> ranges;

@@ -105,6 +105,7 @@ TEST_F(TextKeySearch, FindsWhatJetsOrderFinds) {
       {"ProductName IN ('chai', 'RØGEDE sild', 'ölfass')", {"1", "2", "8", "9", "11", "12"}},
       {"ProductName IN ('Rogede sild', Null)", {"10"}},
       {"ProductName IN ('Ärger')", {"14"}},
+      {"ProductName IN ()", {}},
       {"NOT (ProductName = 'chai') AND ID < 100", {"3",  "4",  "5",  "6",  "7",  "8",  "9",  "10", "11",
                                                   "12", "13", "14", "15", "16", "17", "18", "19"}},
       {"NOT (ProductName IN ('x', Null)) AND ID < 100", {}},
