@@ -362,7 +362,8 @@ std::string ComparisonSql(const Typed& a, const std::string& op, const Typed& b)
 // (NocaseRangeOfKey: for an ASCII key, the key itself); the index serves that term, and the
 // comparison in Jet's order still decides. The term holds on every row where the comparison
 // holds and is Null where it is Null (a Null column or key), so the two together give the
-// comparison's own value in any place a condition stands. Only the column is written again.
+// comparison's own value in any place a condition stands. The column is written again and the
+// key twice more, which only a bare column and a literal, placeholder or parameter may be.
 bool IsTextKeySearch(const Typed& column, const Typed& key) {
   return column.column && IsTextType(column.daoType) && key.rowConstant &&
          (key.kind == Kind::Text || key.kind == Kind::Null);
