@@ -43,6 +43,11 @@ Typed Make(std::string sql, Kind kind, int daoType, bool condition = false) {
 
 Typed Truthy(std::string sql) { return Make(std::move(sql), Kind::Boolean, kBoolean, true); }
 
+Typed RowConstant(Typed t) {
+  t.rowConstant = true;
+  return t;
+}
+
 std::string Unscaled(const Typed& t) { return "(" + t.sql + " / 10000.0)"; }
 
 // The value as a plain number: currency unscaled, dates as date-time numbers.
@@ -182,7 +187,7 @@ std::string Translator::ConditionSql(const Expr& e, const Scope& scope) { return
 
 Typed Translator::Expression(const Expr& e, const Scope& scope) {
   switch (e.kind) {
-    case ExprKind::Null: return Make("NULL", Kind::Null, kUnknownType);
+    case ExprKind::Null: return RowConstant(Make("NULL", Kind::Null, kUnknownType));
     case ExprKind::Boolean: return Make(e.number != 0 ? "-1" : "0", Kind::Boolean, kBoolean);
     case ExprKind::Integer:
     case ExprKind::Real: {
@@ -193,7 +198,7 @@ Typed Translator::Expression(const Expr& e, const Scope& scope) {
       t.numericLiteral = e.text;
       return Literal(e, std::move(t));
     }
-    case ExprKind::String: return Literal(e, Make(QuoteString(e.text), Kind::Text, kText));
+    case ExprKind::String: return RowConstant(Literal(e, Make(QuoteString(e.text), Kind::Text, kText)));
     case ExprKind::Date: return Literal(e, Make(QuoteString(FormatStorageDate(e.number)), Kind::Date, kDate));
     case ExprKind::Name: return Name(e, scope);
     case ExprKind::Star: ThrowExpressionError(ExpressionFault::Plain, SourceOf(e));
@@ -245,7 +250,9 @@ Typed Translator::Name(const Expr& e, const Scope& scope) {
     }
     if (column != nullptr) {
       std::string sql = found->sqlAlias.empty() ? "" : QuoteName(found->sqlAlias) + ".";
-      return Make(sql + QuoteName(column->name), KindOf(column->daoType), column->daoType);
+      Typed reference = Make(sql + QuoteName(column->name), KindOf(column->daoType), column->daoType);
+      reference.column = true;
+      return reference;
     }
     if (parts.size() == 1) {
       for (const auto& [alias, value] : s->aliases) {
@@ -271,7 +278,7 @@ Typed Translator::ParameterRef(const std::string& name) {
     parameters_.push_back({name, known == knownTypes_.end() ? kText : known->daoType});
   }
   const int daoType = parameters_[index].daoType;
-  return Make("?" + std::to_string(firstParameter_ + static_cast<int>(index)), KindOf(daoType), daoType);
+  return RowConstant(Make("?" + std::to_string(firstParameter_ + static_cast<int>(index)), KindOf(daoType), daoType));
 }
 
 void Translator::Declare(const std::vector<ParameterDecl>& declarations) {
@@ -295,6 +302,7 @@ Typed Translator::Unary(const Expr& e, const Scope& scope) {
   if (e.op == "+") return x;
   if (x.kind == Kind::Currency) {
     x.sql = "(-" + x.sql + ")";
+    x.column = x.rowConstant = false;
     return x;
   }
   Typed negated = Numeric("(-" + NumberSql(x) + ")", x.kind == Kind::Integer ? Kind::Integer : Kind::Real);
@@ -346,10 +354,36 @@ std::string ComparisonSql(const Typed& a, const std::string& op, const Typed& b)
   const Kind target = Strongest({&a, &b});
   return "(" + ConvertTo(a, target) + " " + op + " " + ConvertTo(b, target) + Collation(target) + ")";
 }
+
+// Text columns and their indexes are kept in SQLite's NOCASE order, while the statements compare
+// in Jet's (JETTEXT), so SQLite uses no index for a comparison as such. For a search of a text
+// column for a text key that is the same on every row (a literal or a parameter), a second term
+// in NOCASE order narrows the rows to the range where those equal to the key in Jet's order lie
+// (NocaseRangeOfKey: for an ASCII key, the key itself); the index serves that term, and the
+// comparison in Jet's order still decides. The term holds on every row where the comparison
+// holds and is Null where it is Null (a Null column or key), so the two together give the
+// comparison's own value in any place a condition stands. The column is written again and the
+// key twice more, which only a bare column and a literal, placeholder or parameter may be.
+bool IsTextKeySearch(const Typed& column, const Typed& key) {
+  return column.column && IsTextType(column.daoType) && key.rowConstant &&
+         (key.kind == Kind::Text || key.kind == Kind::Null);
+}
+
+std::string NocaseRangeTerm(const Typed& column, const Typed& key) {
+  return "(" + column.sql + " >= jet_nocaselow(" + key.sql + ") COLLATE NOCASE AND " + column.sql +
+         " <= jet_nocasehigh(" + key.sql + ") COLLATE NOCASE)";
+}
+
+// Beyond this many keys an IN list is left to the comparison alone.
+constexpr size_t kMostRangedKeys = 16;
 }  // namespace
 
 Typed Translator::Compare(const Expr& e, const Scope& scope) {
-  return Truthy(ComparisonSql(ValueOf(e.args[0], scope), e.op, ValueOf(e.args[1], scope)));
+  const Typed a = ValueOf(e.args[0], scope), b = ValueOf(e.args[1], scope);
+  const std::string comparison = ComparisonSql(a, e.op, b);
+  if (e.op == "=" && IsTextKeySearch(a, b)) return Truthy("(" + comparison + " AND " + NocaseRangeTerm(a, b) + ")");
+  if (e.op == "=" && IsTextKeySearch(b, a)) return Truthy("(" + comparison + " AND " + NocaseRangeTerm(b, a) + ")");
+  return Truthy(comparison);
 }
 
 Typed Translator::Logical(const Expr& e, const Scope& scope) {
@@ -414,7 +448,16 @@ Typed Translator::InList(const Expr& e, const Scope& scope) {
   }
   std::string sql = "(" + ConvertTo(values[0], target) + Collation(target) + (e.negated ? " NOT IN (" : " IN (");
   for (size_t i = 1; i < values.size(); ++i) sql += (i > 1 ? ", " : "") + ConvertTo(values[i], target);
-  return Truthy(sql + "))");
+  sql += "))";
+  // x IN (k1, k2, ...) is x = k1 OR x = k2 ...: holds where one of them holds, Null where none
+  // does and one is Null. The key ranges, one for each key (a Null key's is Null), hold and are
+  // Null alike. NOT IN is left alone: no index finds the rows outside the keys.
+  const bool keys = !e.negated && values.size() > 1 && values.size() - 1 <= kMostRangedKeys &&
+                    std::all_of(values.begin() + 1, values.end(), [&](const Typed& k) { return IsTextKeySearch(values[0], k); });
+  if (!keys) return Truthy(sql);
+  std::vector<std::string> ranges;
+  for (size_t i = 1; i < values.size(); ++i) ranges.push_back(NocaseRangeTerm(values[0], values[i]));
+  return Truthy("(" + sql + " AND " + Balanced(ranges, 0, ranges.size(), "OR") + ")");
 }
 
 Typed Translator::SubqueryTest(const Expr& e, const Scope& scope) {

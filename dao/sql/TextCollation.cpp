@@ -204,6 +204,47 @@ int CompareText(std::string_view a, std::string_view b) {
 
 bool NamesEqual(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
 
+namespace {
+// A text above every text that begins with `prefix` in NOCASE order: the prefix with its ASCII
+// letters in lower case (as NOCASE compares them) and its last byte one higher. The byte after
+// it keeps it from reading as a number where a column of numeric affinity meets it. None for an
+// empty prefix or one that ends in the byte 0xFF.
+std::optional<std::string> AboveTextsBeginningWith(std::string prefix) {
+  if (prefix.empty() || static_cast<unsigned char>(prefix.back()) == 0xFF) return std::nullopt;
+  for (char& c : prefix) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  prefix.back() = static_cast<char>(prefix.back() + 1);
+  return prefix + '\x80';
+}
+}  // namespace
+
+NocaseRange NocaseRangeOfKey(std::string_view key) {
+  if (IsAscii(key)) return {std::string(key), std::string(key)};
+  // The beginning of the key that every equal text repeats byte for byte, but for the case of
+  // ASCII letters: ASCII characters and characters without another case (bytes that are no UTF-8
+  // among them). After a NUL, NOCASE compares by length alone, so the range ends there.
+  std::string fixed;
+  size_t pos = 0;
+  while (pos < key.size()) {
+    const size_t start = pos;
+    const char32_t c = DecodeCodePoint(key, pos);
+    if (c == 0) return {fixed, AboveTextsBeginningWith(fixed)};
+    const char32_t lower = LowerCodePoint(c), upper = UpperCodePoint(lower);
+    if (c < 0x80 || lower == upper) {
+      fixed.append(key.substr(start, pos - start));
+      continue;
+    }
+    // A letter with two cases: an equal text has one of them here, whatever follows.
+    std::string lowerText = fixed, upperText = fixed;
+    AppendCodePoint(lowerText, lower);
+    AppendCodePoint(upperText, upper);
+    if (lowerText > upperText) std::swap(lowerText, upperText);
+    return {lowerText, AboveTextsBeginningWith(upperText)};
+  }
+  return {fixed, fixed};
+}
+
 int RegisterTextCollation(sqlite3* db) {
   return sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, nullptr, CollationCallback);
 }

@@ -13,6 +13,7 @@
 // would be out of order for us.) For ASCII text the two orders agree.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,21 @@ std::string UpperText(std::string_view text);
 int CompareText(std::string_view a, std::string_view b);
 // Names of tables, fields, queries and parameters match the same way.
 bool NamesEqual(std::string_view a, std::string_view b);
+
+// The texts that equal `key` in Jet's order, as a range in SQLite's NOCASE order: each of them
+// lies between `low` and `high` (both included) when compared COLLATE NOCASE; no `high`: the range
+// runs past every text. A text equals a key in Jet's order only when the two differ in case alone,
+// and a character beyond ASCII never folds to an ASCII one, so an equal text repeats the key's
+// ASCII characters (but for their case, which NOCASE sets aside too) and its characters without
+// another case; at the key's first letter beyond ASCII with two cases it has one of the two. The
+// range is that of the texts so far alike, up to that letter: for a key of ASCII text, the key
+// alone. It lets a NOCASE index find the candidates for a search in Jet's order, which the
+// search's own comparison then decides.
+struct NocaseRange {
+  std::string low;
+  std::optional<std::string> high;
+};
+NocaseRange NocaseRangeOfKey(std::string_view key);
 
 // The collation of Jet's order on our connections, and the clause the statements name it with.
 inline constexpr const char* kTextCollation = "JETTEXT";

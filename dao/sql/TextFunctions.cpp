@@ -444,6 +444,23 @@ JET_FUNCTION(Like) {
   }
 }
 
+// The ends of the NOCASE range of a text key (NocaseRangeOfKey), for the index term the
+// translator adds to an equality in Jet's order. Any other value (Null, a number) is its own
+// range: the term then compares exactly what the equality compares.
+void NocaseRangeEnd(sqlite3_context* c, sqlite3_value* key, bool high) {
+  if (sqlite3_value_type(key) != SQLITE_TEXT) return sqlite3_result_value(c, key);
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(key));
+  if (text == nullptr) return sqlite3_result_error_nomem(c);
+  const NocaseRange range = NocaseRangeOfKey(std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(key))));
+  const std::optional<std::string>& end = high ? range.high : std::optional<std::string>(range.low);
+  // No text bound above: a BLOB, which sorts after every text.
+  if (!end) return sqlite3_result_zeroblob(c, 0);
+  sqlite3_result_text(c, end->data(), static_cast<int>(end->size()), SQLITE_TRANSIENT);
+}
+
+void NocaseLow(sqlite3_context* c, int, sqlite3_value** argv) { NocaseRangeEnd(c, argv[0], false); }
+void NocaseHigh(sqlite3_context* c, int, sqlite3_value** argv) { NocaseRangeEnd(c, argv[0], true); }
+
 constexpr ScalarEntry kEntries[] = {
     {"jet_lcase", 1, true, LCase},     {"jet_ucase", 1, true, UCase},
     {"jet_left", 2, true, Left},       {"jet_right", 2, true, Right},
@@ -459,6 +476,7 @@ constexpr ScalarEntry kEntries[] = {
     {"jet_strreverse", 1, true, StrReverse}, {"jet_strconv", -1, true, StrConv},
     {"jet_hex", 1, true, InBase<16>},  {"jet_oct", 1, true, InBase<8>},
     {"jet_textform", 2, true, TextForm},
+    {"jet_nocaselow", 1, true, NocaseLow}, {"jet_nocasehigh", 1, true, NocaseHigh},
 };
 
 }  // namespace

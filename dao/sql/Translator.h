@@ -26,6 +26,8 @@ struct Typed {
   int daoType = kUnknownType;
   bool condition = false;      // sql gives SQLite's 1/0 truth rather than Jet's -1/0
   std::string numericLiteral;  // a number literal's text, for exact currency scaling
+  bool column = false;         // sql is a bare reference to a column of a source
+  bool rowConstant = false;    // a text literal, Null or parameter: the same value on every row
 };
 
 struct Source {

@@ -86,6 +86,28 @@ TEST_F(SelectShapeTest, EachLiteralSelectsItsOwnRowsAsJetComparesIt) {
   }
 }
 
+// A search of an indexed text field carries a NOCASE range worked out from the key as the
+// statement runs, so one kept statement serves ASCII keys and keys beyond ASCII alike: each
+// finds what Jet's order finds equal, in either order of opening.
+TEST_F(SelectShapeTest, TextKeysOfOneShapeBeyondAsciiAndWithin) {
+  Execute("CREATE TABLE Towns (Name TEXT(20))");
+  Execute("CREATE INDEX ByName ON Towns (Name)");
+  for (const char* town : {"Zürich", "ZÜRICH", "Zurich", "zurich ", "Ærø"}) Execute(std::string("INSERT INTO Towns VALUES ('") + town + "')");
+  const auto towns = [&](const std::string& condition) {
+    Variant rs = Call(db_, "OpenRecordset", {Variant("SELECT * FROM Towns WHERE " + condition + " ORDER BY Name"), 2});
+    std::string out;
+    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) out += Get(Get(rs, "Fields", {"Name"}), "Value").AsString() + ";";
+    return out;
+  };
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(towns("Name = 'ZURICH'"), "Zurich;");
+    EXPECT_EQ(towns("Name = 'zürich'"), "Zürich;ZÜRICH;");
+    EXPECT_EQ(towns("Name = 'æRØ'"), "Ærø;");
+    EXPECT_EQ(towns("Name IN ('zurich ', 'ærø')"), "Ærø;zurich ;");  // æ sorts as ae
+    EXPECT_EQ(towns("Name IN ('ZÜRICH', 'x')"), "Zürich;ZÜRICH;");
+  }
+}
+
 // The statement's parameters keep their places before the bound literals, and a Filter's after
 // them.
 TEST_F(SelectShapeTest, ParametersAndFiltersAroundBoundLiterals) {

@@ -1,10 +1,12 @@
 // Translation speed for the texts the table component hands the engine on every search and
 // master/detail step, and for a 1 KB query; plus running a translated LIKE filter, where the Jet
-// functions and the collation do the work.
+// functions and the collation do the work, and searches of an indexed text column of 200,000
+// rows for a key, translated and beside SQLite's own search of the same index.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -109,17 +111,22 @@ void BM_TranslateKilobyteQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslateKilobyteQuery);
 
-// 10,000 rows filtered by a translated LIKE LCASE condition and sorted without case.
-void BM_RunLikeFilter(benchmark::State& state) {
+// A database in memory with the Jet functions, made by `setup`.
+sqlite3* JetMemoryDatabase(const char* setup) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   RegisterJetFunctions(db);
-  sqlite3_exec(db, "CREATE TABLE Customers (ID INTEGER, LastName VARCHAR(50) COLLATE NOCASE, FirstName VARCHAR(50) "
+  sqlite3_exec(db, setup, nullptr, nullptr, nullptr);
+  return db;
+}
+
+// 10,000 rows filtered by a translated LIKE LCASE condition and sorted without case.
+void BM_RunLikeFilter(benchmark::State& state) {
+  sqlite3* db = JetMemoryDatabase("CREATE TABLE Customers (ID INTEGER, LastName VARCHAR(50) COLLATE NOCASE, FirstName VARCHAR(50) "
                    "COLLATE NOCASE, City VARCHAR(50) COLLATE NOCASE, Born DATETIME, Balance CURRENCY, Active BOOLEAN);"
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
                    "INSERT INTO Customers SELECT i, CASE i % 3 WHEN 0 THEN 'Smith' || i WHEN 1 THEN 'Émile' || i "
-                   "ELSE 'jones' || i END, 'F' || i, 'Oslo', '1999-12-24 00:00:00', i * 10000, -(i % 2) FROM n;",
-               nullptr, nullptr, nullptr);
+                   "ELSE 'jones' || i END, 'F' || i, 'Oslo', '1999-12-24 00:00:00', i * 10000, -(i % 2) FROM n;");
   const std::vector<ColumnInfo> fields = Catalog().FindTable("Customers")->columns;
   const std::string sql = "SELECT * FROM \"Customers\" WHERE " +
                           TranslateCondition("([LastName]  LIKE LCASE(\"SMITH1*\"))", fields, Catalog()).sql +
@@ -137,6 +144,55 @@ void BM_RunLikeFilter(benchmark::State& state) {
   sqlite3_close(db);
 }
 BENCHMARK(BM_RunLikeFilter);
+
+// 200,000 rows with an index on their text column, as the native store declares them: most names
+// ASCII ("Name 1" ...), one in ten beyond it ("Rössle 10" ...).
+constexpr int kKeyRows = 200000;
+sqlite3* KeyTable() {
+  return JetMemoryDatabase(
+      "CREATE TABLE Big (ID INTEGER, Name VARCHAR(40) COLLATE NOCASE, Amount DOUBLE);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+      "INSERT INTO Big SELECT i, CASE WHEN i % 10 = 0 THEN 'Rössle ' ELSE 'Name ' END || i, i * 0.5 FROM n;"
+      "CREATE INDEX \"Big.ByName\" ON Big (Name);");
+}
+
+// Prepares and runs `sql` once per iteration, as the engine runs a statement it has just translated.
+void RunEachTime(benchmark::State& state, sqlite3* db, const std::string& sql, const char* key) {
+  int64_t rows = 0;
+  for (auto _ : state) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      state.SkipWithError(sqlite3_errmsg(db));
+      break;
+    }
+    if (key != nullptr) sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+    while (sqlite3_step(statement) == SQLITE_ROW) ++rows;
+    sqlite3_finalize(statement);
+  }
+  state.counters["rows_found"] = static_cast<double>(rows) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["table_rows"] = kKeyRows;
+}
+
+// The Jet statement, translated once and run as the engine runs it.
+void BM_TextKeyEqualityJet(benchmark::State& state, const char* condition) {
+  sqlite3* db = KeyTable();
+  MemoryCatalog catalog;
+  catalog.AddTable({"Big", {{"ID", 4}, {"Name", 10}, {"Amount", 7}}});
+  const std::string sql = TranslateStatement(std::string("SELECT ID, Name FROM Big WHERE ") + condition, catalog).statements.front();
+  RunEachTime(state, db, sql, nullptr);
+  sqlite3_close(db);
+}
+BENCHMARK_CAPTURE(BM_TextKeyEqualityJet, ascii, "Name = 'NAME 77777'")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextKeyEqualityJet, accented, "Name = 'RÖSSLE 77770'")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TextKeyEqualityJet, in_list, "Name IN ('name 5', 'NAME 77777', 'Rössle 1230')")->Unit(benchmark::kMicrosecond);
+
+// SQLite's own lookup of the same key through the same NOCASE index.
+void BM_TextKeyEqualitySqlite(benchmark::State& state) {
+  sqlite3* db = KeyTable();
+  RunEachTime(state, db, "SELECT ID, Name FROM Big WHERE Name = ?1", "NAME 77777");
+  sqlite3_close(db);
+}
+BENCHMARK(BM_TextKeyEqualitySqlite)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
