@@ -31,7 +31,8 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   auto format = ReadJetFormat(os::NativePath(path));
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
   if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
-    throw store::DaoFailure(err::UnrecognizedFormat, DaoErrorText(err::UnrecognizedFormat, {path}) + " " + kNeedsNewerEngine);
+    throw store::DaoFailure(err::UnrecognizedFormat,
+                            DaoErrorText(err::UnrecognizedFormat, {path}) + " " + kNeedsNewerEngine);
   auto mirror = std::make_shared<Mirror>(openFile(path));
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);

@@ -24,8 +24,10 @@ CREATE TABLE IF NOT EXISTS Members (UserName TEXT COLLATE NOCASE, GroupName TEXT
 [[noreturn]] void failWorkgroupMissing(const std::string& path) {
   const std::filesystem::path native(os::NativePath(path));
   std::string lookedFor = "Looked for '" + path + "'";
-  if (native.is_relative())
-    lookedFor += " in the current folder, as '" + (std::filesystem::path(os::CurrentDirectory()) / native).string() + "'";
+  if (native.is_relative()) {
+    const std::filesystem::path where = std::filesystem::path(os::CurrentDirectory()) / native;
+    lookedFor += " in the current folder, as '" + where.string() + "'";
+  }
   throw store::DaoFailure(err::WorkgroupMissing, DaoErrorText(err::WorkgroupMissing) + " " + lookedFor + ".");
 }
 
