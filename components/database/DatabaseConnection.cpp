@@ -18,6 +18,7 @@ using daoapi::Put;
 namespace {
 
 constexpr int32_t kDaoDefaultQueryTimeout = 60;
+constexpr int32_t kFileNotFound = 3024;
 
 }  // namespace
 
@@ -104,10 +105,18 @@ Variant TZedaDatabase::openDatabase() {
 }
 
 Variant TZedaDatabase::openAccess() {
-  smartOpenAccess();
+  const std::string lookedFor = smartOpenAccess();
   if (engineType_ != daoapi::dbUseJet) throw EDatabaseError(dbmsg::kAccessNeedsJet);
   const std::string connect = ";UID=" + userName_ + ";PWD=" + databasePassword_;
-  return Call(workspaceObject_, "OpenDatabase", {database_, DaoBool(exclusive_), DaoBool(readOnly_), connect});
+  try {
+    return Call(workspaceObject_, "OpenDatabase", {database_, DaoBool(exclusive_), DaoBool(readOnly_), connect});
+  } catch (const EOleException& e) {
+    // DAO's 3024 names the path the program gave; where else the smart open looked follows it.
+    if (e.Number() != kFileNotFound || lookedFor.empty()) throw;
+    const char* where = IsDesigning() ? dbmsg::kAlsoLookedInCurrentFolder : dbmsg::kAlsoLookedBesideProgram;
+    throw EOleException(e.Number(), e.Source(), e.Description() + " " + where + lookedFor + "'.", e.HelpFile(),
+                        e.HelpContext());
+  }
 }
 
 Variant TZedaDatabase::openOdbc() {
@@ -125,8 +134,14 @@ Variant TZedaDatabase::openIsam() {
 
 // A missing Access file is looked for beside the program (beside the designer's current
 // directory at design time), so a program finds the database it ships with wherever it was
-// installed. The path found stays in Database.
-void TZedaDatabase::smartOpenAccess() {
-  if (!smartOpen_ || os::FileExists(database_)) return;
-  database_ = (IsDesigning() ? CurrentDirectory() : ProgramDirectory()) + os::ExtractFileName(database_);
+// installed. The path found stays in Database. A file found nowhere leaves Database as the
+// program gave it, so that DAO's error names that path; the result is the other path looked
+// for in vain (empty when none was).
+std::string TZedaDatabase::smartOpenAccess() {
+  if (!smartOpen_ || os::FileExists(database_)) return {};
+  const std::string candidate = (IsDesigning() ? CurrentDirectory() : ProgramDirectory()) + os::ExtractFileName(database_);
+  if (candidate == database_) return {};
+  if (!os::FileExists(candidate)) return candidate;
+  database_ = candidate;
+  return {};
 }

@@ -44,6 +44,11 @@ inline constexpr const char* kAccessNeedsJet =
     "TZedaDatabase.F_Set_Active: ODBC direct workspaces\r\nare NOT supported for MS Access Databases!";
 inline constexpr const char* kIsamNeedsJet = "TZedaDatabase.F_Set_Active: ODBC direct workspaces NOT supported!";
 
+// Sentences after DAO's 3024 when the smart open looked for the file in vain: the path it looked
+// for, then "'.", follows.
+inline constexpr const char* kAlsoLookedBesideProgram = "Also looked for it beside the program, as '";
+inline constexpr const char* kAlsoLookedInCurrentFolder = "Also looked for it in the current folder, as '";
+
 // Login.
 inline constexpr const char* kLoginCancelled =
     "If You not enter Username and Password You may not gain access to your data!";

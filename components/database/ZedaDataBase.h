@@ -250,7 +250,7 @@ private:
   Variant openAccess();
   Variant openOdbc();
   Variant openIsam();
-  void smartOpenAccess();
+  std::string smartOpenAccess();
 
   LoginPass takeCredentials();
   TDbLogin& loginForm();

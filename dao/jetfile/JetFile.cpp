@@ -13,6 +13,9 @@ namespace {
 
 constexpr int kGeneralCollatingOrder = 1033;
 
+// The 3.5 engine reads Jet 3 files only; DAO's 3343 does not say that another engine would do.
+constexpr const char* kNeedsNewerEngine = "An Access 2000 or later file opens with the 3.6 engine (DAO.DBEngine.36).";
+
 std::unique_ptr<MdbFile> openFile(const std::string& path) {
   std::string native = os::NativePath(path);
   auto format = ReadJetFormat(native);
@@ -26,8 +29,10 @@ bool IsJetFile(const std::string& path) { return ReadJetFormat(os::NativePath(pa
 
 std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion) {
   auto format = ReadJetFormat(os::NativePath(path));
-  if (!format || (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3))
-    store::Fail(err::UnrecognizedFormat, {path});
+  if (!format) store::Fail(err::UnrecognizedFormat, {path});
+  if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
+    throw store::DaoFailure(err::UnrecognizedFormat,
+                            DaoErrorText(err::UnrecognizedFormat, {path}) + " " + kNeedsNewerEngine);
   auto mirror = std::make_shared<Mirror>(openFile(path));
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);

@@ -21,7 +21,8 @@ bool IsJetFile(const std::string& path);
 
 // Opens the Jet or ACE file at `path` read-only. `engineVersion` is the engine's Version: the
 // 3.5 engine ("3.5...") reads only Jet 3 files and gives 3343 for Jet 4 and ACE files, as it does
-// for a damaged file that mdbtools cannot read.
+// for a damaged file that mdbtools cannot read, with a sentence after DAO's text naming the 3.6
+// engine that opens them.
 std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion);
 
 struct CopyReport {

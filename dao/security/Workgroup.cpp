@@ -18,6 +18,19 @@ CREATE TABLE IF NOT EXISTS Members (UserName TEXT COLLATE NOCASE, GroupName TEXT
   PRIMARY KEY (UserName, GroupName));
 )sql";
 
+// DAO's 3028 names no file. The sentence after its text says which file was looked for, and for
+// a relative SystemDB that it was taken from the current folder: a program started from another
+// folder than its own meets this with the relative name its stored form holds.
+[[noreturn]] void failWorkgroupMissing(const std::string& path) {
+  const std::filesystem::path native(os::NativePath(path));
+  std::string lookedFor = "Looked for '" + path + "'";
+  if (native.is_relative()) {
+    const std::filesystem::path where = std::filesystem::path(os::CurrentDirectory()) / native;
+    lookedFor += " in the current folder, as '" + where.string() + "'";
+  }
+  throw store::DaoFailure(err::WorkgroupMissing, DaoErrorText(err::WorkgroupMissing) + " " + lookedFor + ".");
+}
+
 }  // namespace
 
 // Programs started together may all find the file missing and open it at once: the tables and
@@ -25,7 +38,7 @@ CREATE TABLE IF NOT EXISTS Members (UserName TEXT COLLATE NOCASE, GroupName TEXT
 // finds them there and adds nothing.
 std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createIfMissing) {
   bool exists = os::FileExists(path);
-  if (!exists && !createIfMissing) store::Fail(err::WorkgroupMissing);
+  if (!exists && !createIfMissing) failWorkgroupMissing(path);
   if (!exists) {
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(os::NativePath(path)).parent_path(), ignored);
@@ -39,7 +52,7 @@ std::unique_ptr<Workgroup> Workgroup::Open(const std::string& path, bool createI
       if (workgroup->Users().empty()) workgroup->addFirstAccounts();
     });
   } catch (const store::SqliteError&) {
-    store::Fail(err::WorkgroupMissing);
+    failWorkgroupMissing(path);
   }
   return workgroup;
 }

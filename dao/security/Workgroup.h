@@ -14,8 +14,10 @@ namespace dao::security {
 
 class Workgroup {
 public:
-  // Opens the file; a missing file is created when `createIfMissing`, else 3028. Safe when several
-  // programs create the same file at once: each opens it, and it holds one set of first accounts.
+  // Opens the file; a missing file is created when `createIfMissing`, else 3028, whose description
+  // ends with a sentence naming the file looked for (and, for a relative path, the current folder
+  // it was looked for in). Safe when several programs create the same file at once: each opens it,
+  // and it holds one set of first accounts.
   static std::unique_ptr<Workgroup> Open(const std::string& path, bool createIfMissing);
 
   // True when the user exists (names compare without regard to case) and the password matches.

@@ -60,8 +60,9 @@ void DemoTest::ExpectNoWindowWithoutDatabase(const std::string& file) {
     delete CreateForm<Form>(nullptr);
     ADD_FAILURE() << "the window was created without a database";
   } catch (const EOleException& e) {
-    EXPECT_NE(e.Description().find("Could not find file '" + programDir_ + file + "'"), std::string::npos)
-        << e.Description();
+    // DAO's text names the path the stored form gives; where else the smart open looked follows.
+    EXPECT_EQ(e.Description(), "Could not find file 'C:\\Zeda\\Demos\\" + file +
+                                   "'. Also looked for it beside the program, as '" + programDir_ + file + "'.");
   }
   Settle(100);
   EXPECT_FALSE(AnyWindowShowing());

@@ -4,6 +4,8 @@
 # smart open must find the database beside it), and checks:
 #   - without a database the program ends with the run time's report of the connection error
 #     (on the offscreen platform the report goes to stderr) before any window exists;
+#   - started from another folder, it ends with the report of the missing workgroup file (3028),
+#     naming the file looked for and the folder;
 #   - with `zeda SAMPLE` beside it, its window comes up titled TITLE with a WxH client area,
 #     centred on the screen; the screen is kept as ARTEFACT_DIR/<program>.png.
 # Runs under a private Xvfb (tests/xvfb/run-in-xvfb.sh) with QT_QPA_PLATFORM=xcb.
@@ -31,6 +33,16 @@ grep -qi "could not find" "$folder/stderr" || fail "the report does not name the
 echo "without a database: $(grep -A1 '^Error:' "$folder/stderr" | tail -1)"
 
 "$zeda" sample "$sample" "$folder" >/dev/null
+# Started from another folder, the program does not find the workgroup file its stored form names
+# by a relative name: the report says which file was looked for, and where.
+elsewhere="$(cd "$folder/home" && pwd -P)"
+status=0
+(cd "$elsewhere" && QT_QPA_PLATFORM=offscreen timeout 60 "$folder/$name") 2>"$folder/stderr" || status=$?
+[ "$status" -eq 1 ] || fail "started elsewhere the program ended with $status, not 1"
+grep -qxF "Cannot start your application. The workgroup information file is missing or opened exclusively by another user. Looked for 'system.mdb' in the current folder, as '$elsewhere/system.mdb'." "$folder/stderr" ||
+  fail "the report does not name the workgroup file looked for: $(cat "$folder/stderr")"
+echo "started elsewhere: $(grep -A1 '^Error:' "$folder/stderr" | tail -1)"
+
 "./$name" 2>"$folder/stderr" &
 pid=$!
 # The window counts as shown once it is viewable at its size; a slow start (the sanitizer build

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <map>
 
+#include "dao/DaoErrors.h"
 #include "dao/security/Workgroup.h"
 #include "platform/com/Dispatch.h"
 #include "platform/rtl/Exceptions.h"
@@ -85,7 +86,8 @@ int run(const Arguments& arguments) {
     addRecordsOrRemove(path, sample->second);
     dao::security::Workgroup::Open((folder / kWorkgroupFile).string(), true);
   } catch (const EOleException& e) {
-    throw ToolError(path, "error " + std::to_string(e.Number()) + ": " + e.Description());
+    if (e.Number() == dao::err::DatabaseExists) throw ExistingPathError(path, e);
+    throw EngineErrorAbout(path, e);
   } catch (const std::filesystem::filesystem_error& e) {
     throw ToolError(folder.string(), e.code().message());
   }

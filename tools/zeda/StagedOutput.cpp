@@ -12,13 +12,23 @@
 
 #include "dao/DaoErrors.h"
 #include "platform/rtl/Exceptions.h"
+#include "tools/zeda/ToolErrors.h"
 
 namespace zedatool {
 
 namespace {
 
-[[noreturn]] void fail(int number, std::initializer_list<std::string> inserts = {}) {
-  throw EOleException(number, "DAO.Database", dao::DaoErrorText(number, inserts));
+EOleException engineError(int number, std::initializer_list<std::string> inserts = {}) {
+  return EOleException(number, "DAO.Database", dao::DaoErrorText(number, inserts));
+}
+
+// The destination is what these failures are about, not the command's first argument.
+[[noreturn]] void failExisting(const std::string& destination) {
+  throw ExistingPathError(destination, engineError(dao::err::DatabaseExists));
+}
+
+[[noreturn]] void failInvalidPath(const std::string& destination) {
+  throw EngineErrorAbout(destination, engineError(dao::err::NotValidPath, {destination}));
 }
 
 bool somethingStandsAt(const std::string& path) {
@@ -39,11 +49,11 @@ bool moveWithoutReplacing(const std::string& from, const std::string& to) {
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& destination) : destination_(destination) {
-  if (somethingStandsAt(destination)) fail(dao::err::DatabaseExists);
+  if (somethingStandsAt(destination)) failExisting(destination);
   const std::filesystem::path target(destination);
   const std::string parent = target.parent_path().empty() ? "." : target.parent_path().string();
   std::string pattern = parent + "/." + target.filename().string() + ".zeda-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail(dao::err::NotValidPath, {destination});
+  if (::mkdtemp(pattern.data()) == nullptr) failInvalidPath(destination);
   folder_ = pattern;
   path_ = folder_ + "/" + target.filename().string();
 }
@@ -55,8 +65,8 @@ StagedOutput::~StagedOutput() {
 
 void StagedOutput::Publish() {
   if (!moveWithoutReplacing(path_, destination_)) {
-    if (errno == EEXIST) fail(dao::err::DatabaseExists);
-    fail(dao::err::NotValidPath, {destination_});
+    if (errno == EEXIST) failExisting(destination_);
+    failInvalidPath(destination_);
   }
 }
 

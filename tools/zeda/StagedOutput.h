@@ -12,7 +12,8 @@ namespace zedatool {
 class StagedOutput {
 public:
   // Raises the engine's 3204 when something already stands at `destination` (a file, a folder,
-  // a link, even a dangling one) and 3044 when its folder cannot hold the private folder.
+  // a link, even a dangling one) and 3044 when its folder cannot hold the private folder, as
+  // ToolErrors about `destination` (ExistingPathError, EngineErrorAbout).
   explicit StagedOutput(const std::string& destination);
   ~StagedOutput();
   StagedOutput(const StagedOutput&) = delete;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/Exceptions.h"
+
 namespace zedatool {
 
 // A command line the subcommand cannot run: the message, then its usage; exit code 2.
@@ -24,6 +26,15 @@ public:
 private:
   std::string subject_;
 };
+
+// An engine error about `subject` rather than the command's first argument (copy's DEST, the
+// database a sample writes): "error NUMBER: DESCRIPTION", then `advice` when one is given.
+ToolError EngineErrorAbout(std::string subject, const EOleException& error, const std::string& advice = {});
+
+// The engine's 3204 for a new database at `path`, followed by what stands there and the way out:
+// a directory is called one, anything else is left as it is and is to be removed or another name
+// given.
+ToolError ExistingPathError(const std::string& path, const EOleException& error);
 
 // Writes "zeda: SUBJECT: ..." on stderr for the exception being handled: DAO's errors as
 // "error NUMBER: DESCRIPTION", everything else with its message. `subject` names the file the

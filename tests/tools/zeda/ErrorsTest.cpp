@@ -3,6 +3,7 @@
 // writes anything on stdout.
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "ToolTestEnvironment.h"
@@ -42,6 +43,39 @@ TEST_F(ErrorsTest, FailuresNameTheFileAndTheEngineError) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.out, "");
   }
+}
+
+// A new database is never written over anything: the line names the path in the way (not the
+// command's first argument), keeps DAO's 3204, and says what stands there and what to do.
+TEST_F(ErrorsTest, ANewDatabaseNamesWhatStandsInItsWay) {
+  const std::string db = MakeDatabase("good.mdb", {"CREATE TABLE T (A LONG)"});
+  const std::string folder = Path("folder");
+  std::filesystem::create_directory(folder);
+  const std::string samples = Path("samples");
+  ASSERT_EQ(RunZeda({"sample", "media", samples}).exitCode, 0);
+  const std::string jetFile = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
+  const std::string exists = ": error 3204: Database already exists. ";
+  const std::string isAFile = "It is left as it is: remove it first, or give another name.\n";
+  const std::string isAFolder = "It is a directory, not a database: give the path of a new file.\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string expectedErr;
+  } cases[] = {
+      {{"create", db}, "zeda: " + db + exists + isAFile},
+      {{"create", db + ";PWD=Sesame77"}, "zeda: " + db + exists + isAFile},
+      {{"create", folder}, "zeda: " + folder + exists + isAFolder},
+      {{"copy", jetFile, db}, "zeda: " + db + exists + isAFile},
+      {{"copy", jetFile, folder}, "zeda: " + folder + exists + isAFolder},
+      {{"sample", "media", samples}, "zeda: " + samples + "/Media.mdb" + exists + isAFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args.back());
+    ZedaRun run = RunZeda(c.args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, c.expectedErr);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(ErrorsTest, PasswordOfAnOdbcTextIsNeverPrinted) {
