@@ -11,6 +11,25 @@ namespace dao::store {
 namespace {
 constexpr size_t kCachedStatements = 64;
 
+// 'path' as a URI filename: every byte but letters, digits, "-._~" and "/" percent-encoded, so that
+// a '?', '#' or '%' in the name stays part of it.
+std::string fileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // An absolute path gets an empty authority, so that one starting with "//" is not taken for a host.
+  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
@@ -18,11 +37,21 @@ constexpr size_t kCachedStatements = 64;
 }  // namespace
 
 Connection::Connection(const std::string& path, Mode mode) : path_(path) {
+  struct Opening {
+    Mode mode;
+    int flags;
+  };
+  static constexpr Opening kOpenings[] = {
+      {Mode::ReadOnly, SQLITE_OPEN_READONLY},
+      {Mode::ReadWrite, SQLITE_OPEN_READWRITE},
+      {Mode::Create, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE},
+      {Mode::Immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI},
+  };
   int flags = SQLITE_OPEN_NOMUTEX;
-  flags |= mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-           : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  for (const Opening& o : kOpenings)
+    if (o.mode == mode) flags |= o.flags;
+  const std::string name = mode == Mode::Immutable ? fileUri(path) + "?immutable=1" : path;
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);

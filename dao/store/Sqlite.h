@@ -37,7 +37,12 @@ constexpr int kBusyTimeoutMs = 5000;
 
 class Connection {
 public:
-  enum class Mode { ReadOnly, ReadWrite, Create };
+  enum class Mode {
+    ReadOnly,   // SQLITE_OPEN_READONLY: shares the writers' -wal and -shm (SQLite makes them when missing)
+    ReadWrite,
+    Create,
+    Immutable,  // read-only, as a file nobody changes while it is open: no locks, no -wal, no -shm
+  };
   Connection(const std::string& path, Mode mode);
   ~Connection();
   Connection(const Connection&) = delete;
