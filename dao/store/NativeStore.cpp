@@ -224,7 +224,6 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
   std::unique_ptr<Connection> c;
   try {
     c = std::make_unique<Connection>(native, mode);
-    if (options.readOnly) c->Exec("PRAGMA query_only=ON");
     if (!c->HasTable("MSysDatabase") || databaseValue(*c, "Format") != std::string(kFormatMarker))
       Fail(err::UnrecognizedFormat, {path});
     jetsql::RegisterJetFunctions(c->Handle());
@@ -238,6 +237,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
       c->Exec(options.readOnly ? "BEGIN; SELECT 1 FROM MSysDatabase; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
       sqlite3_busy_timeout(c->Handle(), 5000);
     }
+    if (options.readOnly) c->RefuseWrites();
   } catch (const SqliteError& e) {
     failOnFile(e, path, err::UnrecognizedFormat);
   }

@@ -30,6 +30,23 @@ std::string fileUri(const std::string& path) {
   return uri;
 }
 
+// What a connection that refuses writes still allows: reading, transactions, pragmas that only ask,
+// and changes to the temporary database.
+int allowReadingOnly(void*, int action, const char* third, const char* fourth, const char* database, const char*) {
+  static constexpr int kReading[] = {SQLITE_SELECT, SQLITE_READ, SQLITE_FUNCTION, SQLITE_RECURSIVE, SQLITE_TRANSACTION,
+                                     SQLITE_SAVEPOINT};
+  static constexpr int kTemporary[] = {SQLITE_CREATE_TEMP_TABLE,   SQLITE_CREATE_TEMP_INDEX, SQLITE_CREATE_TEMP_TRIGGER,
+                                       SQLITE_CREATE_TEMP_VIEW,    SQLITE_DROP_TEMP_TABLE,   SQLITE_DROP_TEMP_INDEX,
+                                       SQLITE_DROP_TEMP_TRIGGER,   SQLITE_DROP_TEMP_VIEW};
+  static constexpr int kChanges[] = {SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE};
+  auto among = [action](const auto& actions) { return std::find(std::begin(actions), std::end(actions), action) != std::end(actions); };
+  (void)third;
+  if (among(kReading) || among(kTemporary)) return SQLITE_OK;
+  if (among(kChanges)) return database && std::string_view(database) == "temp" ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA) return fourth == nullptr ? SQLITE_OK : SQLITE_DENY;
+  return SQLITE_DENY;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
@@ -80,6 +97,11 @@ void Connection::Exec(const std::string& sql) {
     sqlite3_free(error);
     throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db_));
   }
+}
+
+void Connection::RefuseWrites() {
+  cache_.clear();  // statements prepared before were not authorised under the new rule
+  sqlite3_set_authorizer(db_, allowReadingOnly, nullptr);
 }
 
 Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql); }

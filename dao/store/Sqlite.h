@@ -49,6 +49,10 @@ public:
   Connection& operator=(const Connection&) = delete;
 
   sqlite3* Handle() const { return db_; }
+  // From now on every statement that would change the main database is refused when it is
+  // prepared (SQLITE_AUTH): only reading, and changes to temporary tables, which recordsets keep
+  // their rows in. PRAGMA query_only would refuse the temporary tables too.
+  void RefuseWrites();
   const std::string& Path() const { return path_; }
   void Exec(const std::string& sql);  // statements without results or parameters
   Statement Prepare(std::string_view sql);
