@@ -30,8 +30,21 @@ std::string fileUri(const std::string& path) {
   return uri;
 }
 
-// What a connection that refuses writes still allows: reading, transactions, pragmas that only ask,
-// and changes to the temporary database.
+// Pragmas that change the file: some whenever they run, some when they are given a value (without
+// one they only report it). Every other pragma reads (table_info and its kind, which SQLite
+// authorises with the table's name as their argument) or sets the connection alone.
+bool pragmaChangesFile(const char* name, const char* value) {
+  static constexpr const char* kWhenRun[] = {"wal_checkpoint", "incremental_vacuum", "optimize"};
+  static constexpr const char* kWhenGivenAValue[] = {"journal_mode", "user_version", "application_id", "schema_version",
+                                                      "page_size",    "auto_vacuum",  "writable_schema"};
+  auto named = [name](const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return sqlite3_stricmp(n, name) == 0; });
+  };
+  return name && (named(kWhenRun) || (value && named(kWhenGivenAValue)));
+}
+
+// What a connection that refuses writes still allows: reading, transactions, pragmas that leave
+// the file alone, and changes to the temporary database.
 int allowReadingOnly(void*, int action, const char* third, const char* fourth, const char* database, const char*) {
   static constexpr int kReading[] = {SQLITE_SELECT, SQLITE_READ, SQLITE_FUNCTION, SQLITE_RECURSIVE, SQLITE_TRANSACTION,
                                      SQLITE_SAVEPOINT};
@@ -40,10 +53,12 @@ int allowReadingOnly(void*, int action, const char* third, const char* fourth, c
                                        SQLITE_DROP_TEMP_TRIGGER,   SQLITE_DROP_TEMP_VIEW};
   static constexpr int kChanges[] = {SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE};
   auto among = [action](const auto& actions) { return std::find(std::begin(actions), std::end(actions), action) != std::end(actions); };
-  (void)third;
   if (among(kReading) || among(kTemporary)) return SQLITE_OK;
+  // SQLite asks for an update of the schema table when a table-valued pragma (pragma_table_info)
+  // is prepared; the schema table itself can only be changed with writable_schema, refused below.
+  if (action == SQLITE_UPDATE && third && sqlite3_stricmp(third, "sqlite_master") == 0) return SQLITE_OK;
   if (among(kChanges)) return database && std::string_view(database) == "temp" ? SQLITE_OK : SQLITE_DENY;
-  if (action == SQLITE_PRAGMA) return fourth == nullptr ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA) return pragmaChangesFile(third, fourth) ? SQLITE_DENY : SQLITE_OK;
   return SQLITE_DENY;
 }
 
