@@ -8,17 +8,12 @@
 #include <filesystem>
 #include <set>
 
+#include "FolderListing.h"
 #include "ToolTestEnvironment.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> Listing(const std::string& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
-  return names;
-}
 
 class ReadOnlyCommandsTest : public ToolTest {
 protected:
@@ -32,7 +27,7 @@ protected:
 
 TEST_F(ReadOnlyCommandsTest, ReadingCommandsLeaveTheDatabaseFolderAsItWas) {
   const std::string db = MakeShelf();
-  const std::set<std::string> before = Listing(Path("shelf"));
+  const std::set<std::string> before = FolderListing(Path("shelf"));
   const std::string bytes = ReadFile(db);
   const std::vector<std::vector<std::string>> commands = {
       {"tables", db},
@@ -46,7 +41,7 @@ TEST_F(ReadOnlyCommandsTest, ReadingCommandsLeaveTheDatabaseFolderAsItWas) {
     ZedaRun run = RunZeda(command);
     EXPECT_NE(run.exitCode, 2) << run.err;  // not a usage error: records without a value may be reported
     EXPECT_EQ(run.err.find("3051"), std::string::npos) << run.err;
-    EXPECT_EQ(Listing(Path("shelf")), before);
+    EXPECT_EQ(FolderListing(Path("shelf")), before);
     EXPECT_EQ(ReadFile(db), bytes);
   }
   EXPECT_EQ(RunZeda({"export", db, "Items"}).exitCode, 0);
@@ -64,14 +59,14 @@ TEST_F(ReadOnlyCommandsTest, TablesReadsAReadOnlyFolderAsAnotherUser) {
                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
   fs::permissions(folder_, readAndEnter | fs::perms::owner_write);
   fs::permissions(Path("shelf"), readAndEnter);
-  const std::set<std::string> before = Listing(Path("shelf"));
+  const std::set<std::string> before = FolderListing(Path("shelf"));
   ZedaRun run = RunProgram("/usr/bin/setpriv", {"--reuid=nobody", "--regid=" + std::to_string(nobody->pw_gid),
                                                 "--clear-groups", "/usr/bin/env", "HOME=" + home,
                                                 "XDG_RUNTIME_DIR=" + home, ZEDA_TOOL_PATH, "tables", db});
   fs::permissions(Path("shelf"), fs::perms::all);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out, "Items\n");
-  EXPECT_EQ(Listing(Path("shelf")), before);
+  EXPECT_EQ(FolderListing(Path("shelf")), before);
 }
 
 }  // namespace
