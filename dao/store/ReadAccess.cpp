@@ -38,15 +38,19 @@ bool markedImmutable(const std::string& path) {
   return immutable;
 }
 
-bool withoutWritePermission(const std::string& path) {
+// No permission bit lets a user other than root write it: no write bit at all, or the owner's
+// alone with root the owner (as for what a package installs).
+bool onlyRootMayWrite(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const bool ownerWrites = (st.st_mode & S_IWUSR) != 0 && st.st_uid != 0;
+  return !ownerWrites && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// Nobody but root can change it: a file nobody may write, or a folder where no writer can make the
-// log a WAL writer needs.
+// Nobody but root can change it: a file no user may write, or a folder where no writer can make
+// the log a WAL writer needs.
 bool closedToWriters(const std::string& path) {
-  return onReadOnlyMount(path) || markedImmutable(path) || withoutWritePermission(path);
+  return onReadOnlyMount(path) || markedImmutable(path) || onlyRootMayWrite(path);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 // - where this process may not write, a log that is there belongs to a writer (live, or gone
 //   without cleaning up): it is read read-only beside it, through the writer's "-shm", and nothing
 //   is added;
-// - without a log, a file that nobody can change (a read-only mount, an immutable file or folder,
-//   a file or folder without any write permission bit, so that no writer can make its log) is
-//   read as immutable: no locks, no "-wal", no "-shm";
+// - without a log, a file that nobody but root can change (a read-only mount, an immutable file or
+//   folder, a file or folder that no permission bit lets another user write, so that no writer
+//   can make its log) is read as immutable: no locks, no "-wal", no "-shm";
 // - anything else (a log without its "-shm", or a file that another user may write while this
 //   process could not share the writer's "-shm") is refused: reading it would leave files behind
 //   or could read a half-written state.
