@@ -9,6 +9,7 @@
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Schema.h"
 #include "dao/sql/TextCollation.h"
+#include "dao/store/ReadAccess.h"
 #include "dao/security/PasswordHash.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -138,6 +139,25 @@ void validateFields(const std::vector<FieldDef>& fields, bool complexAllowed = f
   Fail(otherwise, {path});
 }
 
+// A read-only open adds and changes no file (ReadAccess.h); 3051 where that is not possible.
+Connection::Mode readOnlyMode(const std::string& native, const std::string& path) {
+  switch (ChooseReadAccess(native)) {
+    case ReadAccess::Shared: return Connection::Mode::ReadWrite;
+    case ReadAccess::BesideWriter: return Connection::Mode::ReadOnly;
+    case ReadAccess::Unchanging: return Connection::Mode::Immutable;
+    case ReadAccess::Refused: break;
+  }
+  Fail(err::CannotOpenFile, {path});
+}
+
+// SQLite would open a file it may not write read-only without saying so (and leave a -wal and
+// -shm behind): an open for writing needs a writable file. A folder where the log cannot be made
+// fails in SQLite, with the same number.
+Connection::Mode writableMode(const std::string& native, const std::string& path) {
+  if (!MayWrite(native)) Fail(err::CannotOpenFile, {path});
+  return Connection::Mode::ReadWrite;
+}
+
 }  // namespace
 
 void Fail(int number, std::initializer_list<std::string> inserts) {
@@ -199,10 +219,11 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
     Fail(err::FileNotFound, {path});
   }
   if (kind != FileKind::Sqlite) Fail(err::UnrecognizedFormat, {path});
+  const std::string native = os::NativePath(path);
+  const Connection::Mode mode = options.readOnly ? readOnlyMode(native, path) : writableMode(native, path);
   std::unique_ptr<Connection> c;
   try {
-    c = std::make_unique<Connection>(os::NativePath(path),
-                                     options.readOnly ? Connection::Mode::ReadOnly : Connection::Mode::ReadWrite);
+    c = std::make_unique<Connection>(native, mode);
     if (!c->HasTable("MSysDatabase") || databaseValue(*c, "Format") != std::string(kFormatMarker))
       Fail(err::UnrecognizedFormat, {path});
     jetsql::RegisterJetFunctions(c->Handle());
@@ -216,6 +237,7 @@ std::unique_ptr<NativeStore> NativeStore::Open(const std::string& path, const Op
       c->Exec(options.readOnly ? "BEGIN; SELECT 1 FROM MSysDatabase; COMMIT" : "BEGIN EXCLUSIVE; COMMIT");
       sqlite3_busy_timeout(c->Handle(), 5000);
     }
+    if (options.readOnly) c->RefuseWrites();
   } catch (const SqliteError& e) {
     failOnFile(e, path, err::UnrecognizedFormat);
   }

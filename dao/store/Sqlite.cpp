@@ -11,6 +11,57 @@ namespace dao::store {
 namespace {
 constexpr size_t kCachedStatements = 64;
 
+// 'path' as a URI filename: every byte but letters, digits, "-._~" and "/" percent-encoded, so that
+// a '?', '#' or '%' in the name stays part of it.
+std::string fileUri(const std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // An absolute path gets an empty authority, so that one starting with "//" is not taken for a host.
+  std::string uri = !path.empty() && path.front() == '/' ? "file://" : "file:";
+  for (unsigned char c : path) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 0xF];
+    }
+  }
+  return uri;
+}
+
+// Pragmas that change the file: some whenever they run, some when they are given a value (without
+// one they only report it). Every other pragma reads (table_info and its kind, which SQLite
+// authorises with the table's name as their argument) or sets the connection alone.
+bool pragmaChangesFile(const char* name, const char* value) {
+  static constexpr const char* kWhenRun[] = {"wal_checkpoint", "incremental_vacuum", "optimize"};
+  static constexpr const char* kWhenGivenAValue[] = {"journal_mode", "user_version", "application_id", "schema_version",
+                                                      "page_size",    "auto_vacuum",  "writable_schema"};
+  auto named = [name](const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [name](const char* n) { return sqlite3_stricmp(n, name) == 0; });
+  };
+  return name && (named(kWhenRun) || (value && named(kWhenGivenAValue)));
+}
+
+// What a connection that refuses writes still allows: reading, transactions, pragmas that leave
+// the file alone, and changes to the temporary database.
+int allowReadingOnly(void*, int action, const char* third, const char* fourth, const char* database, const char*) {
+  static constexpr int kReading[] = {SQLITE_SELECT, SQLITE_READ, SQLITE_FUNCTION, SQLITE_RECURSIVE, SQLITE_TRANSACTION,
+                                     SQLITE_SAVEPOINT};
+  static constexpr int kTemporary[] = {SQLITE_CREATE_TEMP_TABLE,   SQLITE_CREATE_TEMP_INDEX, SQLITE_CREATE_TEMP_TRIGGER,
+                                       SQLITE_CREATE_TEMP_VIEW,    SQLITE_DROP_TEMP_TABLE,   SQLITE_DROP_TEMP_INDEX,
+                                       SQLITE_DROP_TEMP_TRIGGER,   SQLITE_DROP_TEMP_VIEW};
+  static constexpr int kChanges[] = {SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE};
+  auto among = [action](const auto& actions) { return std::find(std::begin(actions), std::end(actions), action) != std::end(actions); };
+  if (among(kReading) || among(kTemporary)) return SQLITE_OK;
+  // SQLite asks for an update of the schema table when a table-valued pragma (pragma_table_info)
+  // is prepared; the schema table itself can only be changed with writable_schema, refused below.
+  if (action == SQLITE_UPDATE && third && sqlite3_stricmp(third, "sqlite_master") == 0) return SQLITE_OK;
+  if (among(kChanges)) return database && std::string_view(database) == "temp" ? SQLITE_OK : SQLITE_DENY;
+  if (action == SQLITE_PRAGMA) return pragmaChangesFile(third, fourth) ? SQLITE_DENY : SQLITE_OK;
+  return SQLITE_DENY;
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
@@ -18,11 +69,21 @@ constexpr size_t kCachedStatements = 64;
 }  // namespace
 
 Connection::Connection(const std::string& path, Mode mode) : path_(path) {
+  struct Opening {
+    Mode mode;
+    int flags;
+  };
+  static constexpr Opening kOpenings[] = {
+      {Mode::ReadOnly, SQLITE_OPEN_READONLY},
+      {Mode::ReadWrite, SQLITE_OPEN_READWRITE},
+      {Mode::Create, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE},
+      {Mode::Immutable, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI},
+  };
   int flags = SQLITE_OPEN_NOMUTEX;
-  flags |= mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
-           : mode == Mode::ReadWrite ? SQLITE_OPEN_READWRITE
-                                     : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  for (const Opening& o : kOpenings)
+    if (o.mode == mode) flags |= o.flags;
+  const std::string name = mode == Mode::Immutable ? fileUri(path) + "?immutable=1" : path;
+  int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
     sqlite3_close_v2(db_);
@@ -51,6 +112,11 @@ void Connection::Exec(const std::string& sql) {
     sqlite3_free(error);
     throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db_));
   }
+}
+
+void Connection::RefuseWrites() {
+  cache_.clear();  // statements prepared before were not authorised under the new rule
+  sqlite3_set_authorizer(db_, allowReadingOnly, nullptr);
 }
 
 Statement Connection::Prepare(std::string_view sql) { return Statement(db_, sql); }

@@ -37,13 +37,22 @@ constexpr int kBusyTimeoutMs = 5000;
 
 class Connection {
 public:
-  enum class Mode { ReadOnly, ReadWrite, Create };
+  enum class Mode {
+    ReadOnly,   // SQLITE_OPEN_READONLY: shares the writers' -wal and -shm (SQLite makes them when missing)
+    ReadWrite,
+    Create,
+    Immutable,  // read-only, as a file nobody changes while it is open: no locks, no -wal, no -shm
+  };
   Connection(const std::string& path, Mode mode);
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
   sqlite3* Handle() const { return db_; }
+  // From now on every statement that would change the main database is refused when it is
+  // prepared (SQLITE_AUTH): only reading, and changes to temporary tables, which recordsets keep
+  // their rows in. PRAGMA query_only would refuse the temporary tables too.
+  void RefuseWrites();
   const std::string& Path() const { return path_; }
   void Exec(const std::string& sql);  // statements without results or parameters
   Statement Prepare(std::string_view sql);
