@@ -6,10 +6,11 @@
 #include "dao/RecordsetMembers.h"
 #include "dao/recordset/RecordsetField.h"
 #include "dao/recordset/RowReader.h"
-#include "dao/sql/FieldFit.h"
 #include "dao/sql/DaoTypes.h"
+#include "dao/sql/FieldFit.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Storage.h"
+#include "dao/sql/TextCollation.h"
 #include "dao/store/StoreCatalog.h"
 
 namespace dao::recordset {
@@ -21,12 +22,6 @@ constexpr int kOptionAppendOnly = 8;
 constexpr int kLockPessimistic = 2;
 constexpr int kLockReadOnly = 4;
 constexpr int kUpdateLockWaitMs = 1000;
-
-bool isAsciiText(const Variant& value) {
-  if (value.Type() != VarType::String) return false;
-  const std::string text = value.AsString();
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
 
 std::string tableSql(const RecordSource& source) {
   return (source.temporary ? "temp." : "") + store::QuoteIdentifier(source.table);
@@ -582,10 +577,10 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
     }
     if (op == "=") {
       predicate += (predicate.empty() ? "" : " AND ") + name + " = " + mark;
-      // Only an ASCII text equals an ASCII key in Jet's order, and it equals it in the file
-      // index's NOCASE too: a term that index serves.
-      if (jetsql::IsTextType(type) && isAsciiText(args[i + 1]))
-        predicate += " AND " + store::QuoteIdentifier(f.name) + " = " + mark + " COLLATE NOCASE";
+      // The file's index is in NOCASE order: the range of the texts equal to the key in Jet's
+      // order is a term that index serves, as in the translated statements.
+      if (jetsql::IsTextType(type) && args[i + 1].Type() == VarType::String)
+        predicate += " AND " + jetsql::NocaseRangeSql(store::QuoteIdentifier(f.name), mark);
     } else {
       predicate += (predicate.empty() ? "" : " OR ") + std::string("(") + equalPrefix + (equalPrefix.empty() ? "" : " AND ") +
                    name + " " + cmp + " " + mark + ")";

@@ -369,10 +369,7 @@ bool IsTextKeySearch(const Typed& column, const Typed& key) {
          (key.kind == Kind::Text || key.kind == Kind::Null);
 }
 
-std::string NocaseRangeTerm(const Typed& column, const Typed& key) {
-  return "(" + column.sql + " >= jet_nocaselow(" + key.sql + ") COLLATE NOCASE AND " + column.sql +
-         " <= jet_nocasehigh(" + key.sql + ") COLLATE NOCASE)";
-}
+std::string NocaseRangeTerm(const Typed& column, const Typed& key) { return NocaseRangeSql(column.sql, key.sql); }
 
 // Beyond this many keys an IN list is left to the comparison alone.
 constexpr size_t kMostRangedKeys = 16;

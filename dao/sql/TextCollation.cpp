@@ -245,6 +245,11 @@ NocaseRange NocaseRangeOfKey(std::string_view key) {
   return {fixed, fixed};
 }
 
+std::string NocaseRangeSql(const std::string& column, const std::string& key) {
+  return "(" + column + " >= jet_nocaselow(" + key + ") COLLATE NOCASE AND " + column + " <= jet_nocasehigh(" + key +
+         ") COLLATE NOCASE)";
+}
+
 int RegisterTextCollation(sqlite3* db) {
   return sqlite3_create_collation(db, kTextCollation, SQLITE_UTF8, nullptr, CollationCallback);
 }

@@ -52,6 +52,12 @@ struct NocaseRange {
 };
 NocaseRange NocaseRangeOfKey(std::string_view key);
 
+// The SQL term that holds a text column to that range: `column` and `key` are SQL expressions
+// (a column reference, and a literal, placeholder or parameter), the range is worked out from the
+// key's value when the statement runs (the functions jet_nocaselow and jet_nocasehigh), and the
+// term is Null where the column or the key is Null.
+std::string NocaseRangeSql(const std::string& column, const std::string& key);
+
 // The collation of Jet's order on our connections, and the clause the statements name it with.
 inline constexpr const char* kTextCollation = "JETTEXT";
 inline constexpr const char* kCollateText = " COLLATE JETTEXT";
