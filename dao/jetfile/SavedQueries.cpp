@@ -60,14 +60,33 @@ class QueryText {
 public:
   explicit QueryText(std::vector<Row> rows) : rows_(std::move(rows)) {}
 
+  // The kind its kind row gives; without one, the kind the other rows imply (ImpliedKind).
   int Kind() const {
     const Row* row = first(attr::Kind);
-    return row ? row->flag : 0;
+    return row ? row->flag : ImpliedKind();
+  }
+
+  // Files written by later versions of Access may keep a query without its kind row. Such a query
+  // is read as Access reads it: a select query, unless its rows can only be another kind's (the
+  // member texts of a union, a column heading of a crosstab). The target of a make-table or
+  // append query lives in the kind row, so without it they cannot be told from a select query.
+  // 0 when the rows hold nothing to build a query from.
+  int ImpliedKind() const {
+    const auto tables = all(attr::Table);
+    const auto columns = all(attr::Column);
+    if (columns.empty() && !tables.empty() &&
+        std::all_of(tables.begin(), tables.end(), [](const Row* row) { return !row->expression.empty(); }))
+      return kind::Union;
+    if (tables.empty() || columns.empty()) return 0;
+    if (std::any_of(columns.begin(), columns.end(), [](const Row* row) { return row->flag == kColumnHeading; }))
+      return kind::Crosstab;
+    return kind::Select;
   }
 
   std::string Sql() const {
-    const Row& kindRow = *first(attr::Kind);
-    switch (kindRow.flag) {
+    static const Row kNoKindRow;
+    const Row& kindRow = first(attr::Kind) ? *first(attr::Kind) : kNoKindRow;
+    switch (Kind()) {
       case kind::Select: return parameters() + select(columns(false), "") + tail(true) + ";";
       case kind::MakeTable: return parameters() + select(columns(false), " INTO " + bracketed(kindRow.name1)) + tail(true) + ";";
       case kind::Append: return parameters() + append(kindRow.name1) + tail(true) + ";";
