@@ -43,6 +43,7 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   std::vector<std::string> notCopied;
   mirror->CreateTables(*store, Mirror::Purpose::ReadOnlyMirror, notCopied);
   mirror->SaveQueries(*store, true, notCopied);
+  mirror->SaveRelations(*store, Mirror::Purpose::ReadOnlyMirror, notCopied);
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
   });
@@ -61,6 +62,7 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
       ++report.tables;
     }
     report.queries = mirror.SaveQueries(*store, false, report.notCopied);
+    report.relations = mirror.SaveRelations(*store, Mirror::Purpose::Copy, report.notCopied);
   } catch (...) {
     // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
     store.reset();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "dao/jetfile/FileRelations.h"
 #include "dao/jetfile/SavedQueries.h"
 #include "dao/sql/Storage.h"
 
@@ -97,6 +98,40 @@ int Mirror::SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vect
     }
   }
   return rebuilt;
+}
+
+int Mirror::SaveRelations(store::NativeStore& store, Purpose purpose, std::vector<std::string>& notCopied) {
+  int saved = 0;
+  for (const store::RelationDef& relation : ReadFileRelations(*file_)) {
+    if (purpose == Purpose::ReadOnlyMirror) {
+      store.RecordMirroredRelation(relation);
+      ++saved;
+      continue;
+    }
+    // The file's own relations between its system tables (the navigation pane's) stay with the
+    // system tables, which a copy leaves out.
+    if (!isUserTable(relation.table) && !isUserTable(relation.foreignTable)) continue;
+    std::string absent;
+    for (const std::string& table : {relation.table, relation.foreignTable})
+      if (absent.empty() && !find(table)) absent = table;
+    if (!absent.empty()) {
+      notCopied.push_back("relation " + relation.name + ": its table " + absent + " is not in the copy");
+      continue;
+    }
+    try {
+      store.CreateRelation(relation);
+      ++saved;
+    } catch (const store::DaoFailure& e) {
+      notCopied.push_back("relation " + relation.name + ": " + e.Message());
+    }
+  }
+  return saved;
+}
+
+bool Mirror::isUserTable(const std::string& name) const {
+  for (MdbCatalogEntry* entry : file_->UserTables())
+    if (store::SameName(entry->object_name, name)) return true;
+  return false;
 }
 
 MdbTable* Mirror::find(const std::string& name) const {

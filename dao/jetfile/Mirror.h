@@ -36,10 +36,16 @@ public:
   // with DAO's error for an invalid statement), else left out; either way it is named in
   // `notCopied`.
   int SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied);
+  // Carries the file's relations into the store and returns how many arrived. The read-only
+  // mirror lists every one as the file keeps it. A copy makes each between tables it holds as a
+  // relation of the native database, enforced where the file enforces it; one it cannot make (a
+  // table left out, records that already break it) is named in `notCopied`.
+  int SaveRelations(store::NativeStore& store, Purpose purpose, std::vector<std::string>& notCopied);
   const MdbFile& File() const { return *file_; }
 
 private:
   MdbTable* find(const std::string& name) const;
+  bool isUserTable(const std::string& name) const;
 
   std::unique_ptr<MdbFile> file_;
   std::vector<std::unique_ptr<MdbTable>> tables_;

@@ -1,4 +1,5 @@
 #include "dao/recordset/RecordSource.h"
+#include "dao/recordset/StatementValues.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,18 +56,6 @@ std::string indexOrder(const store::TableDef& table, const std::string& indexNam
   return {};
 }
 
-// Parameter values in the order the statement numbers them; 3061 when any is missing.
-std::vector<Variant> parameterValues(const std::vector<jetsql::Parameter>& wanted, const ParameterValues& given) {
-  std::vector<Variant> values;
-  size_t missing = 0;
-  for (const jetsql::Parameter& p : wanted) {
-    auto value = given.Find(p.name);
-    if (!value) ++missing;
-    values.push_back(value.value_or(Variant::Null()));
-  }
-  if (missing) jetsql::ThrowTooFewParameters(missing);
-  return values;
-}
 
 // A SELECT that reads plain columns of one user table: the table, its columns and the texts of
 // its WHERE and ORDER BY. nullopt for anything else.
@@ -133,36 +122,15 @@ std::string temporaryName() {
   return "zeda_rs_" + std::to_string(++counter);
 }
 
-// Binds the values of a translated statement's parameters, as far as the statement uses them.
-void bindParameters(store::Statement& statement, const jetsql::Translation& translation, const std::vector<Variant>& values) {
-  const int used = sqlite3_bind_parameter_count(statement.Handle());
-  for (int i = 1; i <= used && i <= static_cast<int>(values.size()); ++i) {
-    const size_t index = static_cast<size_t>(i - 1);
-    jetsql::BindValue(statement.Handle(), i, values[index], translation.parameters[index].daoType);
-  }
-}
-
-// A crosstab whose columns come from the data: its pivot values are read first, and the
-// statement is translated again with them.
-jetsql::Translation withPivotColumns(store::NativeStore& s, const std::string& sql, const jetsql::Catalog& catalog,
-                                     const jetsql::Translation& first, const std::vector<Variant>& values) {
-  store::Statement read = s.Sql().Prepare(first.pivotQuery);
-  bindParameters(read, first, values);
-  std::vector<Variant> pivotValues;
-  while (read.Step()) pivotValues.push_back(jetsql::ReadValue(read.Handle(), 0, first.pivotType));
-  return jetsql::TranslateStatement(sql, catalog, pivotValues);
-}
-
 // Runs a general query once into a temporary table whose columns are named after its fields.
 RecordSource materialize(DatabaseContext& db, const std::string& sql, const ParameterValues& given) {
   store::NativeStore& s = db.Store();
   store::StoreCatalog catalog(s);
-  jetsql::Translation translation = jetsql::TranslateStatement(sql, catalog);
+  jetsql::Translation translation = TranslateReadingPivots(s, sql, catalog, given);
   bool rows = translation.queryType == jetsql::kSelectQuery || translation.queryType == jetsql::kUnionQuery ||
               translation.queryType == jetsql::kCrosstabQuery;
   if (!rows) store::Fail(err::InvalidOperation);
-  std::vector<Variant> values = parameterValues(translation.parameters, given);
-  if (!translation.pivotQuery.empty()) translation = withPivotColumns(s, sql, catalog, translation, values);
+  std::vector<Variant> values = ParameterValuesFor(translation.parameters, given);
   if (translation.statements.size() != 1) store::Fail(err::InvalidOperation);
 
   RecordSource source;
@@ -186,7 +154,7 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   s.Sql().Exec("CREATE TEMP TABLE " + QuoteIdentifier(source.table) + " (" + columns + ")");
   store::Statement fill = s.Sql().Prepare("INSERT INTO temp." + QuoteIdentifier(source.table) + " SELECT * FROM (" +
                                           translation.statements[0] + ")");
-  bindParameters(fill, translation, values);
+  BindParameterValues(fill, translation, values);
   fill.Run();
   return source;
 }
@@ -228,13 +196,13 @@ namespace {
 // text has them, the filter's parameters.
 RecordSource fromKept(const KeptSource& kept, const jetsql::TextShape& shape, const ParameterValues& given) {
   RecordSource source = kept.source;
-  source.whereValues = parameterValues(kept.whereParameters, given);
+  source.whereValues = ParameterValuesFor(kept.whereParameters, given);
   for (const jetsql::Parameter& p : kept.whereParameters) source.whereTypes.push_back(p.daoType);
   for (size_t literal : kept.literals) {
     source.whereValues.push_back(shape.literals[literal].second);
     source.whereTypes.push_back(jetsql::kUnknownType);
   }
-  std::vector<Variant> filterValues = parameterValues(kept.filterParameters, given);
+  std::vector<Variant> filterValues = ParameterValuesFor(kept.filterParameters, given);
   source.whereValues.insert(source.whereValues.end(), filterValues.begin(), filterValues.end());
   for (const jetsql::Parameter& p : kept.filterParameters) source.whereTypes.push_back(p.daoType);
   return source;
@@ -315,7 +283,7 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
       jetsql::Condition where = jetsql::TranslateCondition(
           simple->whereText, fields, catalog, sourceName, jetsql::UnknownNames::AreParameters, 1, declared,
           shape ? jetsql::Literals::Bound : jetsql::Literals::Inline);
-      source.whereValues = parameterValues(where.parameters, spec.parameters);
+      source.whereValues = ParameterValuesFor(where.parameters, spec.parameters);
       for (const jetsql::Parameter& p : where.parameters) source.whereTypes.push_back(p.daoType);
       for (const jetsql::BoundLiteral& literal : where.literals) {
         source.whereValues.push_back(literal.value);
@@ -336,7 +304,7 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
     jetsql::Condition filter = jetsql::TranslateCondition(spec.filter, fields, catalog, {},
                                                           jetsql::UnknownNames::AreParameters,
                                                           static_cast<int>(source.whereValues.size()) + 1);
-    std::vector<Variant> values = parameterValues(filter.parameters, spec.parameters);
+    std::vector<Variant> values = ParameterValuesFor(filter.parameters, spec.parameters);
     source.where = source.where.empty() ? filter.sql : "(" + source.where + ") AND (" + filter.sql + ")";
     for (size_t i = 0; i < values.size(); ++i) {
       source.whereValues.push_back(values[i]);

@@ -98,6 +98,9 @@ public:
   // field list); a relation without a name is named after its two tables.
   void CreateRelation(const RelationDef& relation);
   void DropRelation(const std::string& name);
+  // A relation of the file a read-only mirror serves, listed as that file keeps it: without the
+  // checks, index and triggers of CreateRelation, since nothing in the mirror can change.
+  void RecordMirroredRelation(const RelationDef& relation);
   // ALTER TABLE ... DROP CONSTRAINT: a relation of this foreign table, else an index.
   void DropConstraint(const std::string& table, const std::string& name);
 
@@ -124,6 +127,7 @@ private:
   std::vector<PropertyDef> readProperties(const std::string& table, const std::string& field);
   void createRelation(RelationDef relation);  // inside a transaction
   void ensureRelationsTable();
+  void writeRelationRows(const RelationDef& relation);
   void resolveRelation(RelationDef& relation);
   void requireRelationIndex(const RelationDef& relation);
   void rebuildRelationTriggers(const std::string& table);

@@ -285,6 +285,41 @@ TEST_F(RecordsetTest, CrosstabColumnsFromTheData) {
   }
 }
 
+// A saved crosstab is a source like any saved select query: filtered, joined, counted, read by a
+// make-table query, with the columns its data gives or its IN list names, its parameters asked
+// for by the statement that reads it.
+TEST_F(RecordsetTest, SavedCrosstabsAreSources) {
+  Call(db_, "CreateQueryDef", {"Grid", "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > 4 GROUP BY City "
+                                       "ORDER BY City PIVOT Int(Score)"});
+  Call(db_, "CreateQueryDef", {"Fixed", "TRANSFORM Count(*) SELECT City FROM People GROUP BY City PIVOT City IN ('Oslo', 'Bod')"});
+  Call(db_, "CreateQueryDef", {"GridFrom", "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > [Least] "
+                                           "GROUP BY City PIVOT Int(Score)"});
+  auto rows = [&](const Variant& rs) {
+    std::string out;
+    Variant fields = Get(rs, "Fields");
+    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
+      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
+        Variant value = Get(Get(fields, "Item", {i}), "Value");
+        out += (value.IsNull() ? "" : value.AsString()) + (i + 1 < Get(fields, "Count").AsInteger() ? "," : ";");
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(Open("SELECT City, [7] FROM Grid WHERE [5] Is Not Null", 4)), "Bergen,7.5;");
+  EXPECT_EQ(rows(Open("SELECT p.Name, g.[9] FROM People AS p INNER JOIN Grid AS g ON p.City = g.City "
+                      "WHERE g.[9] Is Not Null ORDER BY p.Name", 4)),
+            "Bob,9;Cid,9;");
+  EXPECT_EQ(rows(Open("SELECT City, Oslo, Bod FROM Fixed WHERE Oslo > 0", 4)), "Oslo,2,0;");
+  EXPECT_EQ(rows(Open("SELECT Count(*) FROM Grid", 4)), "3;");
+
+  Variant fromParameter = Call(db_, "CreateQueryDef", {"", "SELECT City FROM GridFrom"});
+  com::Put(Get(Get(fromParameter, "Parameters"), "Item", {"Least"}), "Value", Variant(8));
+  EXPECT_EQ(rows(Call(fromParameter, "OpenRecordset", {4})), "Oslo;");
+
+  Execute("SELECT * INTO GridCopy FROM Grid");
+  EXPECT_EQ(rows(Open("SELECT City, [5], [9] FROM GridCopy ORDER BY City", 4)), "Bergen,5,;Oslo,,9;Tromso,,;");
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});

@@ -475,7 +475,7 @@ TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
       {"UnionQuery", "Select Table1.col1", false},
       {"PassthroughQuery", "", false},
   };
-  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb"}) {
+  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb", "jackcess-queryTestV2007.accdb"}) {
     SCOPED_TRACE(file);
     Variant db = Open(kFixtures + file);
     std::vector<std::string> names;
