@@ -213,6 +213,23 @@ TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
   }
 }
 
+TEST_F(ForeignTableTest, ADynasetReadsItsRecordsByIdAndReportsDeletedOnes) {
+  for (int id = 10; id < 210; ++id) Execute("INSERT INTO Foreign (ID, Name) VALUES (" + std::to_string(id) + ", 'n')");
+  log_->scans = log_->finds = 0;
+  Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
+  EXPECT_EQ(Records(rs).size(), 208u);
+  // One scan for the keyset; the windows of records are read by their ids.
+  EXPECT_EQ(log_->scans, 1);
+  EXPECT_GE(log_->finds, 190);
+
+  for (const char* table : {"Foreign", "Native"}) {
+    Variant dynaset = Call(db_, "OpenRecordset", {table, 2});
+    Execute(std::string("DELETE FROM ") + table + " WHERE ID = 2");
+    Call(dynaset, "MoveNext");
+    EXPECT_EQ(DaoErrorOf([&] { Get(Get(dynaset, "Fields", {Variant("Name")}), "Value"); }), 3167) << table;
+  }
+}
+
 TEST_F(ForeignTableTest, SortFilterAndFindWorkOnADynasetOfTheTable) {
   struct Case {
     const char* sort;
@@ -296,6 +313,7 @@ TEST_F(ForeignTableTest, RefusedChangesComeOutWithDaosNumberAndChangeNothing) {
          Put(Get(rs, "Fields", {Variant("ID")}), "Value", Variant(2));
          Call(rs, "Update");
        }, 3022},
+      {false, [&] { Execute("INSERT INTO Foreign (Name) VALUES ('Nobody')"); }, 3058},  // a Null primary key
       {true, [&] { Execute("DELETE FROM Foreign WHERE ID = 1"); }, 3027},
       {true, [&] {
          Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
@@ -374,8 +392,10 @@ TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(Get(Get(def, "Fields"), "Count").AsInteger(), 5);
   EXPECT_EQ(Get(Get(Get(def, "Fields"), "Item", {"Born"}), "Type").AsInteger(), 8);
   EXPECT_EQ(Get(Get(def, "Indexes"), "Count").AsInteger(), 2);
-  Execute("DROP TABLE Foreign");
-  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Foreign"); }), 3078);
+  Put(def, "Name", Variant("Renamed"));
+  EXPECT_EQ(Query("SELECT Count(*) FROM Renamed WHERE ID > 4"), (std::vector<std::string>{"4"}));
+  Execute("DROP TABLE Renamed");
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Renamed"); }), 3078);
 }
 
 }  // namespace
