@@ -43,23 +43,28 @@ protected:
     Execute("INSERT INTO Cities VALUES (2, 'Bergen')");
     Execute("INSERT INTO Cities VALUES (4, 'Molde')");
 
-    // The foreign table: Native's definition under another name, its rows in their storage forms.
-    log_ = std::make_shared<MemoryLog>();
-    log_->textColumns = {false, true, false, false, false};
-    log_->index = {"PrimaryKey", {0}, {false}, true};
+    log_ = AddForeign("Foreign", {"PrimaryKey", {0}, {false}, true});
+  }
+  // A foreign table with Native's definition under another name and its rows in their storage
+  // forms, walkable by `index`.
+  std::shared_ptr<MemoryLog> AddForeign(const char* name, dao::store::ForeignIndex index) {
+    auto log = std::make_shared<MemoryLog>();
+    log->textColumns = {false, true, false, false, false};
+    log->index = std::move(index);
     dao::store::Statement rows = store_->Sql().Prepare("SELECT ID, Name, Age, Born, City FROM Native ORDER BY rowid");
     while (rows.Step()) {
-      MemoryRow row{log_->nextId++, {}};
+      MemoryRow row{log->nextId++, {}};
       for (int i = 0; i < 5; ++i) {
         if (rows.IsNull(i)) row.values.emplace_back(std::monostate{});
         else if (i == 1 || i == 3) row.values.emplace_back(rows.Text(i));
         else row.values.emplace_back(rows.Int(i));
       }
-      log_->rows.push_back(std::move(row));
+      log->rows.push_back(std::move(row));
     }
     dao::store::TableDef definition = *store_->FindTable("Native");
-    definition.name = "Foreign";
-    store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log_));
+    definition.name = name;
+    store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log));
+    return log;
   }
   void TearDown() override {
     db_ = Variant();
@@ -142,6 +147,69 @@ TEST_F(ForeignTableTest, StatementsAnswerAsOnTheSameRowsInANativeTable) {
   // A saved query over the foreign table reads it as well.
   Call(db_, "CreateQueryDef", {"Elders", "SELECT Name FROM Foreign WHERE Age >= 34 ORDER BY Name, ID"});
   EXPECT_EQ(Records(Call(db_, "OpenRecordset", {"Elders", 4})), Query("SELECT Name FROM Native WHERE Age >= 34 ORDER BY Name, ID"));
+}
+
+// Walked by a text index, the table answers conditions on text in Jet's order; SQLite's ranges in
+// NOCASE and its sorts stay with SQLite.
+TEST_F(ForeignTableTest, StatementsAnswerAlikeOverATextIndex) {
+  auto log = AddForeign("Named", {"ByName", {1, 0}, {false, true}, false});
+  for (const char* statement : kStatements) {
+    EXPECT_EQ(Query(On(statement, "Named")), Query(On(statement, "Native"))) << statement;
+  }
+  struct Case {
+    const char* where;
+    size_t conditions;  // handed to Walk
+  };
+  const Case cases[] = {
+      {"Name = 'SMITH'", 1},
+      {"Name = 'ÉMILE'", 1},
+      {"Name > 'b' AND Name <= 'e'", 2},
+      {"Name = 'smith' AND ID < 5", 2},
+  };
+  for (const Case& c : cases) {
+    log->walks = log->scans = 0;
+    EXPECT_EQ(Query(std::string("SELECT ID FROM Named WHERE ") + c.where), Query(std::string("SELECT ID FROM Native WHERE ") + c.where)) << c.where;
+    EXPECT_EQ(log->walks, 1) << c.where;
+    EXPECT_EQ(log->lastConditions.size(), c.conditions) << c.where;
+  }
+}
+
+// The engine's own statements are SQLite's, without Jet's collation: the declared columns must
+// give a foreign table a native one's collations and affinities.
+TEST_F(ForeignTableTest, PlainSqliteStatementsSeeTheColumnsOfANativeTable) {
+  AddForeign("Named", {"ByName", {1, 0}, {false, true}, false});
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> out;
+    dao::store::Statement s = store_->Sql().Prepare(sql);
+    while (s.Step()) {
+      std::string line;
+      for (int i = 0; i < s.ColumnCount(); ++i) line += (i ? "|" : "") + (s.IsNull(i) ? std::string("<null>") : s.Text(i));
+      out.push_back(line);
+    }
+    return out;
+  };
+  const char* const statements[] = {
+      "SELECT ID FROM {T} WHERE Name = 'smith' ORDER BY ID",
+      "SELECT ID FROM {T} WHERE Name > 'y' ORDER BY ID",  // NOCASE puts 'Émile' after 'y'
+      "SELECT ID FROM {T} WHERE Name >= 'b' AND Name < 'f' ORDER BY ID",
+      "SELECT Name, ID FROM {T} ORDER BY Name, ID DESC",
+      "SELECT Name, Count(*) FROM {T} GROUP BY Name ORDER BY 1",
+      "SELECT ID FROM {T} WHERE Name IN ('ZOË', 'jones', 'ADAMS') ORDER BY ID",
+      "SELECT ID FROM {T} WHERE Born > '1995' ORDER BY ID",
+      "SELECT typeof(ID), typeof(Name), typeof(Born) FROM {T} WHERE ID IN ('3', 5.0)",
+      "SELECT ID FROM {T} WHERE rowid = '4'",
+      "SELECT ID FROM {T} WHERE rowid IN (5.0, 7.5, 'x') ORDER BY ID",
+      "SELECT ID FROM {T} WHERE rowid BETWEEN 2.5 AND '6' ORDER BY rowid",
+  };
+  for (const char* statement : statements) {
+    EXPECT_EQ(rows(On(statement, "Named")), rows(On(statement, "Native"))) << statement;
+  }
+  // Values written by plain statements take the column's affinity, as in a native table.
+  for (const char* table : {"Named", "Native"})
+    store_->Sql().Exec(std::string("INSERT INTO ") + table + " (ID, Name, Age, City) VALUES ('30', 5, '61', 2.0)");
+  const char* check = "SELECT typeof(ID), typeof(Name), typeof(Age), typeof(City), Name FROM {T} WHERE ID = 30";
+  EXPECT_EQ(rows(On(check, "Named")), rows(On(check, "Native")));
+  EXPECT_EQ(rows(On(check, "Named")), (std::vector<std::string>{"integer|text|integer|integer|5"}));
 }
 
 TEST_F(ForeignTableTest, ConditionsOnTheIndexReachTheTableAsAWalk) {
