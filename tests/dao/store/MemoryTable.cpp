@@ -75,9 +75,10 @@ std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Scan() {
 
 std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Find(int64_t rowId) {
   ++log_->finds;
-  for (const MemoryRow& row : log_->rows)
-    if (row.id == rowId) return std::make_unique<MemoryCursor>(std::vector<MemoryRow>{row}, std::nullopt);
-  return nullptr;
+  // Rows stay in id order: new ones get the next id and go last.
+  auto row = std::lower_bound(log_->rows.begin(), log_->rows.end(), rowId, [](const MemoryRow& r, int64_t id) { return r.id < id; });
+  if (row == log_->rows.end() || row->id != rowId) return nullptr;
+  return std::make_unique<MemoryCursor>(std::vector<MemoryRow>{*row}, std::nullopt);
 }
 
 std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Walk(int, const std::vector<ForeignCondition>& conditions) {
