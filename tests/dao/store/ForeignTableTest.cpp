@@ -45,24 +45,34 @@ protected:
 
     log_ = AddForeign("Foreign", {"PrimaryKey", {0}, {false}, true});
   }
-  // A foreign table with Native's definition under another name and its rows in their storage
-  // forms, walkable by `index`.
-  std::shared_ptr<MemoryLog> AddForeign(const char* name, dao::store::ForeignIndex index) {
+  // A foreign table with the definition of native table `source` under another name and its rows
+  // in their storage forms, walkable by `index`.
+  std::shared_ptr<MemoryLog> AddForeign(const char* name, dao::store::ForeignIndex index, const char* source = "Native") {
+    dao::store::TableDef definition = *store_->FindTable(source);
+    definition.name = name;
     auto log = std::make_shared<MemoryLog>();
-    log->textColumns = {false, true, false, false, false};
+    for (const auto& field : definition.fields) {
+      log->textColumns.push_back(field.type == dao::store::type::Text || field.type == dao::store::type::Memo);
+      if (field.attributes & dao::store::fieldattr::AutoIncrField) log->counterColumn = static_cast<int>(log->textColumns.size() - 1);
+    }
     log->index = std::move(index);
-    dao::store::Statement rows = store_->Sql().Prepare("SELECT ID, Name, Age, Born, City FROM Native ORDER BY rowid");
+    dao::store::Statement rows = store_->Sql().Prepare(std::string("SELECT * FROM ") + source + " ORDER BY rowid");
     while (rows.Step()) {
       MemoryRow row{log->nextId++, {}};
-      for (int i = 0; i < 5; ++i) {
-        if (rows.IsNull(i)) row.values.emplace_back(std::monostate{});
-        else if (i == 1 || i == 3) row.values.emplace_back(rows.Text(i));
-        else row.values.emplace_back(rows.Int(i));
+      for (int i = 0; i < rows.ColumnCount(); ++i) {
+        switch (sqlite3_column_type(rows.Handle(), i)) {
+          case SQLITE_NULL: row.values.emplace_back(std::monostate{}); break;
+          case SQLITE_INTEGER: row.values.emplace_back(rows.Int(i)); break;
+          case SQLITE_FLOAT: row.values.emplace_back(rows.Real(i)); break;
+          case SQLITE_TEXT: row.values.emplace_back(rows.Text(i)); break;
+          default: {
+            std::string bytes = rows.Blob(i);
+            row.values.emplace_back(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+          }
+        }
       }
       log->rows.push_back(std::move(row));
     }
-    dao::store::TableDef definition = *store_->FindTable("Native");
-    definition.name = name;
     store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log));
     return log;
   }
@@ -449,6 +459,68 @@ TEST_F(ForeignTableTest, AFailureInTheMiddleOfAScanSurfacesWithItsText) {
   }
   log_->failScanAfter.reset();
   EXPECT_EQ(Query("SELECT Count(*) FROM Foreign WHERE Age = 1"), (std::vector<std::string>{"0"}));
+}
+
+TEST_F(ForeignTableTest, ValuesOfEveryTypeCrossAsInANativeTable) {
+  Execute("CREATE TABLE Kinds (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Flag YESNO, Small BYTE, Price CURRENCY, "
+          "Ratio SINGLE, Amount DOUBLE, Stamp DATETIME, Note MEMO, Data LONGBINARY, Tag GUID, Code TEXT(5))");
+  AddForeign("ForeignKinds", {"PrimaryKey", {0}, {false}, true}, "Kinds");
+  auto field = [](const Variant& rs, const char* name) { return Get(rs, "Fields", {Variant(name)}); };
+  auto typed = [&](const Variant& rs) {
+    std::vector<std::string> out;
+    for (Call(rs, "MoveFirst"); !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
+      std::string line;
+      for (const char* name : {"ID", "Flag", "Small", "Price", "Ratio", "Amount", "Stamp", "Note", "Data", "Tag", "Code"}) {
+        Variant v = Get(field(rs, name), "Value");
+        line += std::to_string(static_cast<int>(v.Type())) + ":" + (v.IsArray() ? std::to_string(v.Array().Count()) : v.IsNull() ? "" : v.AsString()) + " ";
+      }
+      out.push_back(line);
+    }
+    return out;
+  };
+  std::vector<std::string> seen[2];
+  for (int i = 0; i < 2; ++i) {
+    Variant rs = Call(db_, "OpenRecordset", {i ? "Kinds" : "ForeignKinds", 2});
+    Call(rs, "AddNew");
+    Put(field(rs, "Flag"), "Value", Variant(true));
+    Put(field(rs, "Small"), "Value", Variant("200"));
+    Put(field(rs, "Price"), "Value", Variant(12.34));
+    Put(field(rs, "Ratio"), "Value", Variant(0.1));
+    Put(field(rs, "Amount"), "Value", Variant(int64_t{1} << 40));
+    Put(field(rs, "Stamp"), "Value", Variant::FromDate(TDateTime(36518.5625)));
+    Put(field(rs, "Note"), "Value", Variant(std::string(3000, 'x') + "ü"));
+    Put(field(rs, "Data"), "Value", Variant::FromBytes(std::string("\0\1\2\377", 4)));
+    Put(field(rs, "Tag"), "Value", Variant("{12345678-ABCD-EF01-2345-6789ABCDEF01}"));
+    Put(field(rs, "Code"), "Value", Variant(42));
+    Call(rs, "Update");
+    Call(rs, "AddNew");  // every field left out: defaults, a Yes/No False, a counter numbered
+    Call(rs, "Update");
+    seen[i] = typed(rs);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(Query("SELECT Sum(Price), Sum(Flag), Count(Data) FROM ForeignKinds"), Query("SELECT Sum(Price), Sum(Flag), Count(Data) FROM Kinds"));
+
+  // A plain statement's values take each column's affinity, as in the native table.
+  std::string types[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string table = i ? "Kinds" : "ForeignKinds";
+    store_->Sql().Exec("INSERT INTO " + table + " (ID, Ratio, Amount, Price, Small, Stamp, Code) VALUES (9, 1, '2.5', '3', 4.0, 5, 6.5)");
+    dao::store::Statement s = store_->Sql().Prepare("SELECT typeof(Ratio), typeof(Amount), typeof(Price), typeof(Small), typeof(Stamp), Code FROM " + table + " WHERE ID = 9");
+    ASSERT_TRUE(s.Step());
+    for (int c = 0; c < s.ColumnCount(); ++c) types[i] += s.Text(c) + " ";
+  }
+  EXPECT_EQ(types[0], types[1]);
+}
+
+TEST_F(ForeignTableTest, AReadOnlyStoreReadsTheTableAndRefusesChanges) {
+  const std::vector<std::string> before = AllOf("Foreign");
+  store_->ServeReadOnly({});
+  EXPECT_EQ(AllOf("Foreign"), AllOf("Native"));
+  EXPECT_EQ(DaoErrorOf([&] { Execute("DELETE FROM Foreign"); }), 3027);
+  Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
+  EXPECT_FALSE(Get(rs, "Updatable").AsBoolean());
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Edit"); }), 3027);
+  EXPECT_EQ(AllOf("Foreign"), before);
 }
 
 TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {

@@ -120,8 +120,11 @@ void MemoryTable::requireUniqueKey(const std::vector<ForeignValue>& values, int6
 
 int64_t MemoryTable::Insert(const std::vector<ForeignValue>& values) {
   refuseWhenTold();
-  requireUniqueKey(values, 0);
-  log_->rows.push_back({log_->nextId, values});
+  std::vector<ForeignValue> row = values;
+  if (log_->counterColumn && std::holds_alternative<std::monostate>(row[static_cast<size_t>(*log_->counterColumn)]))
+    row[static_cast<size_t>(*log_->counterColumn)] = log_->nextId;
+  requireUniqueKey(row, 0);
+  log_->rows.push_back({log_->nextId, std::move(row)});
   return log_->nextId++;
 }
 
