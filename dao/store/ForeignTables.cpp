@@ -35,8 +35,9 @@ Kind kindOf(int daoType) {
   if (daoType == type::Single || daoType == type::Double || daoType == type::Float) return Kind::Real;
   if (daoType == type::Date || daoType == type::Guid || daoType == type::Time || daoType == type::TimeStamp)
     return Kind::OtherText;
-  if (jetsql::IsBinaryType(daoType) || daoType == type::VarBinary) return Kind::Bytes;
-  return Kind::Numeric;  // Boolean, Currency, Numeric, Decimal
+  if (daoType == type::Boolean || daoType == type::Currency || daoType == type::Numeric || daoType == type::Decimal)
+    return Kind::Numeric;
+  return Kind::Bytes;  // binary fields, and the complex columns of a mirror, which hold Nulls: kept as given
 }
 
 bool holdsNumbers(Kind kind) { return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Numeric; }
