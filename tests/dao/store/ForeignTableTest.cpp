@@ -130,6 +130,8 @@ const char* const kStatements[] = {
     "SELECT ID FROM {T} WHERE ID = '4'",
     "SELECT ID FROM {T} WHERE ID > 2 AND ID <= 6 ORDER BY ID",
     "SELECT ID FROM {T} WHERE ID IN (2, 5, 9) ORDER BY ID DESC",
+    "SELECT ID FROM {T} WHERE ID IN (7, 2, 5) ORDER BY ID",
+    "SELECT n.Name, f.Age FROM Native AS n INNER JOIN {T} AS f ON f.ID = n.ID + 1 ORDER BY n.ID",
     "SELECT ID FROM {T} WHERE Name = 'smith' ORDER BY ID",
     "SELECT ID FROM {T} WHERE Name = 'émile'",
     "SELECT ID FROM {T} WHERE Name <> 'Emile' AND Name Like 'e*' ORDER BY ID",
