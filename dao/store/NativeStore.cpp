@@ -424,7 +424,7 @@ void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<Fore
   requireWritable();
   if (!Path().empty()) Fail(err::InvalidArgument);
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
-  validateFields(table.fields, true);  // the complex columns of an ACE file too, as a mirror keeps them
+  validateFields(table.fields);
   if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
   InTransaction(*connection_, [&] {
     foreignTables_.Add(table, std::move(rows));
