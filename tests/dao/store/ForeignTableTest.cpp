@@ -113,6 +113,8 @@ protected:
       call();
     } catch (const EOleException& e) {
       return {e.Number(), e.Description()};
+    } catch (const dao::store::DaoFailure& e) {  // from the database object's own members
+      return {e.Number(), e.Message()};
     }
     return {};
   }
@@ -442,6 +444,30 @@ TEST_F(ForeignTableTest, TransactionsEndInTheTable) {
   const int rollbacks = log_->rollbacks;
   EXPECT_EQ(FailureOf([&] { Execute("UPDATE Foreign SET ID = 10 - ID"); }).number, 3022);
   EXPECT_EQ(log_->rollbacks, rollbacks + 1);
+}
+
+// The table commits before SQLite does: when it cannot, nothing of the transaction stays, in the
+// table or in the native tables beside it.
+TEST_F(ForeignTableTest, ACommitTheTableRefusesUndoesTheWholeTransaction) {
+  const std::vector<std::string> foreign = AllOf("Foreign"), native = AllOf("Native");
+  log_->failCommit = true;
+  EXPECT_EQ(FailureOf([&] { Execute("INSERT INTO Foreign (ID, Name) VALUES (30, 'Lost')"); }).number, 3026);
+  EXPECT_EQ(AllOf("Foreign"), foreign);
+
+  database_->BeginTrans(1);
+  Execute("INSERT INTO Native (ID, Name) VALUES (31, 'Lost too')");
+  Execute("UPDATE Foreign SET Age = 0");
+  Failure f = FailureOf([&] { database_->CommitTrans(1); });
+  EXPECT_EQ(f.number, 3026);
+  EXPECT_EQ(f.description, dao::DaoErrorText(3026, {}));
+  log_->failCommit = false;
+  EXPECT_TRUE(sqlite3_get_autocommit(store_->Sql().Handle()));  // no transaction left open
+  EXPECT_EQ(AllOf("Foreign"), foreign);
+  EXPECT_EQ(AllOf("Native"), native);
+  // The program's Rollback after the failed commit finds nothing more to undo, and later work lasts.
+  database_->Rollback(1);
+  Execute("INSERT INTO Native (ID, Name) VALUES (32, 'Kept')");
+  EXPECT_TRUE(sqlite3_get_autocommit(store_->Sql().Handle()));
 }
 
 TEST_F(ForeignTableTest, AFailureInTheMiddleOfAScanSurfacesWithItsText) {

@@ -148,6 +148,7 @@ void MemoryTable::Begin() {
 
 void MemoryTable::Commit() {
   ++log_->commits;
+  if (log_->failCommit) dao::store::Fail(3026, {});
   savepoints_.clear();
 }
 

@@ -29,6 +29,7 @@ struct MemoryLog {
   std::optional<int> counterColumn;  // numbered by the table when a new row leaves it Null
   bool refuseChanges = false;
   std::optional<size_t> failScanAfter;  // a Scan or Walk raises 3343 on reaching this row
+  bool failCommit = false;  // Commit raises 3026, as a full disk would
   int scans = 0, finds = 0, walks = 0, begins = 0, commits = 0, rollbacks = 0, rollbacksTo = 0;
   std::vector<ForeignCondition> lastConditions;
   int64_t nextId = 1;
