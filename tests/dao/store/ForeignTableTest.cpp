@@ -247,6 +247,16 @@ TEST_F(ForeignTableTest, ConditionsOnTheIndexReachTheTableAsAWalk) {
     EXPECT_EQ(log_->lastConditions.size(), c.conditions) << c.where;
     for (const auto& condition : log_->lastConditions) EXPECT_EQ(condition.column, 0) << c.where;
   }
+  // The key's order comes from the walk, also with the row id a table-type recordset adds as its
+  // tie-break (the primary key's values are all different): no scan, so no sort.
+  for (const char* source : {"SELECT ID FROM Foreign ORDER BY ID", "Foreign"}) {
+    log_->walks = log_->scans = 0;
+    Variant rs = Call(db_, "OpenRecordset", {Variant(source), Variant(*source == 'F' ? 1 : 4)});
+    if (*source == 'F') Put(rs, "Index", Variant("PrimaryKey"));
+    EXPECT_EQ(Records(rs).size(), 8u) << source;
+    EXPECT_EQ(log_->scans, 0) << source;
+    EXPECT_GE(log_->walks, 1) << source;
+  }
 }
 
 TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
@@ -297,11 +307,11 @@ TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
 
 TEST_F(ForeignTableTest, ADynasetReadsItsRecordsByIdAndReportsDeletedOnes) {
   for (int id = 10; id < 210; ++id) Execute("INSERT INTO Foreign (ID, Name) VALUES (" + std::to_string(id) + ", 'n')");
-  log_->scans = log_->finds = 0;
+  log_->scans = log_->walks = log_->finds = 0;
   Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
   EXPECT_EQ(Records(rs).size(), 208u);
-  // One scan for the keyset; the windows of records are read by their ids.
-  EXPECT_EQ(log_->scans, 1);
+  // One pass over the table for the keyset; the windows of records are read by their ids.
+  EXPECT_EQ(log_->scans + log_->walks, 1);
   EXPECT_GE(log_->finds, 190);
 
   for (const char* table : {"Foreign", "Native"}) {
