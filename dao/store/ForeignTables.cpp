@@ -288,9 +288,14 @@ int connectTable(sqlite3* db, void* aux, int argc, const char* const* argv, sqli
     }
     int rc = sqlite3_declare_vtab(db, declaration(entry.definition).c_str());
     if (rc != SQLITE_OK) return rc;
+  } catch (const DaoFailure& e) {
+    *error = sqlite3_mprintf("%s", CarriedFailureText(e.Number(), e.Message()).c_str());
+    return SQLITE_ERROR;
   } catch (const Exception& e) {
     *error = sqlite3_mprintf("%s", CarriedFailureText(3000, e.Message()).c_str());
     return SQLITE_ERROR;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
   }
   *out = table.release();
   return SQLITE_OK;

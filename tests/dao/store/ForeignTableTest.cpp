@@ -561,6 +561,19 @@ TEST_F(ForeignTableTest, AReadOnlyStoreReadsTheTableAndRefusesChanges) {
   EXPECT_EQ(AllOf("Foreign"), before);
 }
 
+TEST_F(ForeignTableTest, ATableThatFailsToDescribeItselfIsNotRegistered) {
+  auto log = std::make_shared<MemoryLog>();
+  log->failIndexes = true;
+  dao::store::TableDef definition = *store_->FindTable("Native");
+  definition.name = "Broken";
+  Failure f = FailureOf([&] { store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log)); });
+  EXPECT_EQ(f.number, 3343);
+  EXPECT_EQ(f.description, dao::DaoErrorText(3343, {"people.dat"}));
+  EXPECT_FALSE(store_->FindTable("Broken"));
+  EXPECT_FALSE(store_->Sql().HasTable("Broken"));
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Broken"); }), 3078);
+}
+
 TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(DaoErrorOf([&] { Execute("ALTER TABLE Foreign ADD COLUMN Extra LONG"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE INDEX ByAge ON Foreign (Age)"); }), 3027);
