@@ -247,6 +247,15 @@ TEST_F(ForeignTableTest, ConditionsOnTheIndexReachTheTableAsAWalk) {
     EXPECT_EQ(log_->lastConditions.size(), c.conditions) << c.where;
     for (const auto& condition : log_->lastConditions) EXPECT_EQ(condition.column, 0) << c.where;
   }
+  // Joins put the table where it is read once, or walked by its key per row of the other.
+  for (const char* join : {"SELECT p.Name FROM Cities AS c INNER JOIN Foreign AS p ON p.City = c.ID",
+                           "SELECT p.Name FROM Native AS n LEFT JOIN Foreign AS p ON p.ID = n.ID WHERE n.Age > 30",
+                           "SELECT p.Name FROM Foreign AS p WHERE p.City IN (SELECT ID FROM Cities)"}) {
+    log_->walks = log_->scans = 0;
+    Query(join);
+    EXPECT_LE(log_->scans, 1) << join;
+    EXPECT_TRUE(log_->scans == 1 || log_->walks > 0) << join;
+  }
   // The key's order comes from the walk, also with the row id a table-type recordset adds as its
   // tie-break (the primary key's values are all different): no scan, so no sort.
   for (const char* source : {"SELECT ID FROM Foreign ORDER BY ID", "Foreign"}) {
