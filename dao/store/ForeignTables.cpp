@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "dao/DaoErrors.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
-#include "dao/DaoErrors.h"
 #include "dao/sql/Storage.h"
 #include "dao/sql/TextCollation.h"
 #include "dao/store/DaoFailure.h"
@@ -70,7 +70,11 @@ std::optional<int64_t> wholeNumber(double d) {
 ForeignValue storedValue(sqlite3_value* v, Kind kind) {
   const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL || type == SQLITE_BLOB) return valueOf(v);
-  if (kind == Kind::Text && type != SQLITE_TEXT) return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+  if (kind == Kind::Text && type != SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!text) throw std::bad_alloc();
+    return std::string(text);
+  }
   if (!holdsNumbers(kind)) return valueOf(v);
   const int numeric = sqlite3_value_numeric_type(v);
   if (numeric == SQLITE_TEXT) return valueOf(v);
