@@ -592,6 +592,14 @@ TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(Get(Get(def, "Fields"), "Count").AsInteger(), 5);
   EXPECT_EQ(Get(Get(Get(def, "Fields"), "Item", {"Born"}), "Type").AsInteger(), 8);
   EXPECT_EQ(Get(Get(def, "Indexes"), "Count").AsInteger(), 2);
+  // A drop that a transaction's rollback undoes brings the table back, rows and all.
+  database_->BeginTrans(1);
+  Execute("DROP TABLE Foreign");
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Foreign"); }), 3078);
+  database_->Rollback(1);
+  EXPECT_EQ(AllOf("Foreign"), AllOf("Native"));
+  def = Get(Get(db_, "TableDefs"), "Item", {"Foreign"});
+
   Put(def, "Name", Variant("Renamed"));
   EXPECT_EQ(Query("SELECT Count(*) FROM Renamed WHERE ID > 4"), (std::vector<std::string>{"4"}));
   Execute("DROP TABLE Renamed");
