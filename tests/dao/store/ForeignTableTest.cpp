@@ -587,6 +587,21 @@ TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(DaoErrorOf([&] { Execute("ALTER TABLE Foreign ADD COLUMN Extra LONG"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE INDEX ByAge ON Foreign (Age)"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE TABLE Foreign (X LONG)"); }), 3010);
+  // A relation is enforced by triggers, which a foreign table cannot have; one only stored may be.
+  auto relate = [&](const char* name, int attributes) {
+    Variant relation = Call(db_, "CreateRelation", {Variant(name), "Cities", "Foreign", Variant(attributes)});
+    Variant field = Call(relation, "CreateField", {"ID"});
+    Put(field, "ForeignName", Variant("City"));
+    Call(Get(relation, "Fields"), "Append", {field});
+    Call(Get(db_, "Relations"), "Append", {relation});
+  };
+  EXPECT_EQ(DaoErrorOf([&] { relate("Enforced", 0); }), 3027);
+  relate("Loose", 2);
+  EXPECT_EQ(Get(Get(db_, "Relations"), "Count").AsInteger(), 1);
+  Execute("INSERT INTO Foreign (ID, City) VALUES (40, 99)");  // no city 99, and nothing enforces one
+  Execute("DELETE FROM Foreign WHERE ID = 40");
+  Call(Get(db_, "Relations"), "Delete", {"Loose"});
+
   // Its definition is DAO's: fields, types and indexes as given.
   Variant def = Get(Get(db_, "TableDefs"), "Item", {"Foreign"});
   EXPECT_EQ(Get(Get(def, "Fields"), "Count").AsInteger(), 5);
