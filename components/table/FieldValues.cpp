@@ -1,6 +1,7 @@
 // TZedaTable: field values as text in the record buffers, read from DAO, handed to the framework
 // in its binary forms and taken back, and passed through the encrypter.
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "components/table/ZedaTable.h"
 #include "platform/classes/PropertyAccess.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/BinaryFields.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
@@ -120,6 +122,67 @@ bool readStamp(TFieldType type, const std::string& text, void* destination) {
   return true;
 }
 
+// ---- Values kept in their own type ----------------------------------------------------------------
+
+bool isIntegerType(TFieldType type) { return type == ftSmallint || type == ftInteger || type == ftAutoInc || type == ftWord; }
+bool isFloatType(TFieldType type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+bool isSmallWhole(VarType type) { return type == VarType::SmallInt || type == VarType::Integer || type == VarType::Byte; }
+
+// Currencies up to 2^53 ten-thousandths divide exactly as their text reads.
+constexpr int64_t kExactCurrency = int64_t{1} << 53;
+
+// Whether a DAO value of this variant type is kept as it is for a field of `type`: only where the
+// field's read of it equals the read of its text form, so that no program sees a difference.
+bool keepsOwnType(TFieldType type, const Variant& value) {
+  const VarType vt = value.Type();
+  if (isIntegerType(type)) return isSmallWhole(vt);
+  if (isFloatType(type)) {
+    if (vt == VarType::Double) return std::isfinite(value.AsDouble());
+    if (vt == VarType::Currency) return std::abs(value.AsCurrency().scaled) < kExactCurrency;
+    return vt == VarType::Single || isSmallWhole(vt);
+  }
+  if (isDateType(type)) return vt == VarType::Date;
+  return false;
+}
+
+// The double a finite value's text form (fifteen significant digits) reads back as. A value
+// whose shortest exact text has no more digits is its own text's reading; only the others are
+// rounded through fifteen digits.
+double asReadFromText(double value) {
+  char buffer[64];
+  auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
+  int digits = 0;
+  bool leading = true;
+  for (const char* c = buffer; c < shortest.ptr && *c != 'e'; ++c) {
+    if (*c < '0' || *c > '9') continue;
+    if (leading && *c == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  if (digits <= 15) return value;
+  auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  double result = value;
+  std::from_chars(buffer, rounded.ptr, result);
+  return result;
+}
+
+// The framework's binary form of a value kept in its own type (keepsOwnType said yes).
+void readKeptValue(TFieldType type, const Variant& value, void* destination) {
+  if (isIntegerType(type)) {
+    put<int32_t>(destination, value.AsInteger());
+  } else if (isFloatType(type)) {
+    const VarType vt = value.Type();
+    const bool real = vt == VarType::Double || vt == VarType::Single;
+    put<double>(destination, real ? asReadFromText(value.AsDouble()) : value.AsDouble());
+  } else {
+    const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDate());
+    if (type == ftDate) put<int32_t>(destination, stamp.Date);
+    if (type == ftTime) put<int32_t>(destination, stamp.Time);
+    if (type == ftDateTime)
+      put<double>(destination, static_cast<double>(stamp.Date) * MSecsPerDay + static_cast<double>(stamp.Time));
+  }
+}
+
 // The text of a binary value the framework hands over.
 // The bytes of the first `count` characters of a UTF-8 text, but no more than `bytes`: a text
 // that is not UTF-8 stays within the buffer too.
@@ -192,14 +255,19 @@ void TZedaTable::bindFieldComponents() {
   for (const auto& definition : FieldDefs()) fieldOfDef_.push_back(FindField(definition->Name()));
 }
 
-// The values of the record `source` stands on, all in one call where the recordset can; Null
+// The values of the record `source` stands on, all in one call where the recordset can; null
 // (read field by field) where it cannot or the call fails for another reason than a deleted record.
-// False when DAO reports the record deleted by another user.
-bool TZedaTable::readWholeRecord(const Variant& source, Variant& values) {
-  values = Variant::Null();
-  if (!readsWholeRecords_) return true;
+// False when DAO reports the record deleted by another user. The table's own recordset hands its
+// values over by reference through its typed cursor; others give a variant array, kept in `held`.
+bool TZedaTable::readWholeRecord(const Variant& source, Variant& held, const std::vector<Variant>*& values) {
+  values = nullptr;
   try {
-    values = memberRecordValues().Get(source);
+    if (&source == &recordset_ && cursor_) {
+      values = &cursor_->CurrentValues();
+    } else if (readsWholeRecords_) {
+      held = memberRecordValues().Get(source);
+      if (held.IsArray()) values = &held.Array().items;
+    }
   } catch (const EOleException& error) {
     if (error.Number() == kRecordDeleted) return false;
   } catch (const Exception&) {
@@ -207,52 +275,75 @@ bool TZedaTable::readWholeRecord(const Variant& source, Variant& values) {
   return true;
 }
 
+int32_t TZedaTable::fetchedBookmark(const Variant& source) {
+  if (!bookmarkable_) return 0;
+  if (&source == &recordset_ && cursor_) return cursor_->BookmarkNumber();
+  std::string bytes = memberBookmark().Get(source).AsBytes();
+  int32_t bookmark = 0;
+  if (bytes.size() >= 4) std::memcpy(&bookmark, bytes.data(), 4);
+  return bookmark;
+}
+
 // Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
 bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
   TZedaRecordHeader& header = Header(buffer);
   // The fetch stands on a record, so the bookmark is read without asking BOF and EOF first.
-  header.bookmark = 0;
-  if (bookmarkable_) {
-    std::string bytes = memberBookmark().Get(source).AsBytes();
-    if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
-  }
+  header.bookmark = fetchedBookmark(source);
   header.recNo = currentRecNo_;
   header.flag = TBookmarkFlag::bfCurrent;
-  Variant record;
-  if (!readWholeRecord(source, record)) return false;
-  const VarArray* recordValues = record.IsArray() ? &record.Array() : nullptr;
+  Variant held;
+  const std::vector<Variant>* recordValues = nullptr;
+  if (!readWholeRecord(source, held, recordValues)) return false;
   const bool ownFields = &source == &recordset_;
   const size_t count = std::min(fieldOfDef_.size(), header.values.size());
   for (size_t i = 0; i < count; ++i) {
     TField* field = fieldOfDef_[i];
     if (!field) continue;
     const TFieldType type = field->DataType();
+    TZedaRecordHeader::Value& slot = header.values[i];
+    slot.changed = false;
     const bool read = !isBlobType(type) || (type == ftMemo && cacheMemos_) || (type == ftBlob && cacheBlobs_);
-    std::string text;
-    if (read) {
-      auto daoField = [&] {
-        return ownFields ? daoFields()[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
-      };
-      Variant value = Variant::Null();
-      if (recordValues && i < recordValues->items.size()) {
-        value = recordValues->items[i];
-      } else {
-        try {
-          value = memberValue().Get(daoField());
-        } catch (const EOleException& error) {
-          if (error.Number() == kRecordDeleted) return false;
-        } catch (const Exception&) {
-        }
-      }
-      text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), value,
-                                              daoapi::Get(daoField(), "FieldSize").AsInteger())
-                            : textOfDaoValue(type, value);
+    if (!read) {
+      slot.SetText(passesEncrypter(*field) ? decrypt({}) : std::string());
+      continue;
     }
+    auto daoField = [&] {
+      return ownFields ? daoFields()[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+    };
+    Variant fieldValue;
+    const Variant* value = nullptr;
+    if (recordValues && i < recordValues->size()) {
+      value = &(*recordValues)[i];
+    } else {
+      fieldValue = Variant::Null();
+      try {
+        fieldValue = memberValue().Get(daoField());
+      } catch (const EOleException& error) {
+        if (error.Number() == kRecordDeleted) return false;
+      } catch (const Exception&) {
+      }
+      value = &fieldValue;
+    }
+    if (!passesEncrypter(*field) && keepsOwnType(type, *value)) {
+      slot.read = *value;
+      slot.textMade = false;
+      continue;
+    }
+    std::string text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), *value,
+                                                        daoapi::Get(daoField(), "FieldSize").AsInteger())
+                                      : textOfDaoValue(type, *value);
     if (passesEncrypter(*field)) text = decrypt(text);
-    header.values[i].text = std::move(text);
-    header.values[i].changed = false;
+    slot.SetText(std::move(text));
   }
   return true;
+}
+
+const std::string& TZedaTable::TextOf(const TZedaRecordHeader::Value& value, const TField& field) {
+  if (!value.textMade) {
+    value.text = textOfDaoValue(field.DataType(), value.read);
+    value.textMade = true;
+  }
+  return value.text;
 }
 
 std::string TZedaTable::BlobValueToText(const TBlobField& field, const Variant& value, int32_t count) {
@@ -288,6 +379,10 @@ bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
   }
   const TZedaRecordHeader::Value* value = valueOf(buffer, *field);
   if (!value) return false;
+  if (!value->read.IsEmpty()) {
+    if (destination) readKeptValue(field->DataType(), value->read, destination);
+    return true;
+  }
   const std::string& text = value->text;
   if (!destination) return !text.empty();
   switch (field->DataType()) {
@@ -329,7 +424,7 @@ void TZedaTable::WriteFieldValue(TField* field, const void* source) {
     if (field->ReadOnly()) return;
     TZedaRecordHeader::Value* value = valueOf(buffer, *field);
     if (!value) return;
-    value->text = textOfBinary(*field, source);
+    value->SetText(textOfBinary(*field, source));
     value->changed = true;
   } else {
     char* area = buffer + calcOffset_ + field->Offset();

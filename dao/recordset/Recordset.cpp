@@ -132,6 +132,47 @@ Variant RecordsetObject::Invoke(DispId id, InvokeKind kind, std::span<const Vari
   }
 }
 
+void* RecordsetObject::QueryInterface(std::string_view interfaceName) {
+  return interfaceName == com::IRecordCursor::kInterfaceName ? static_cast<com::IRecordCursor*>(this) : nullptr;
+}
+
+template <class F>
+decltype(auto) RecordsetObject::typedCall(F&& body) {
+  try {
+    return AsMemberCall([&]() -> decltype(auto) {
+      RequireOpen();
+      return body();
+    });
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+bool RecordsetObject::AtBOF() {
+  return typedCall([&] { return bof_; });
+}
+
+bool RecordsetObject::AtEOF() {
+  return typedCall([&] { return eof_; });
+}
+
+void RecordsetObject::MoveNext() {
+  typedCall([&] { moveNext(); });
+}
+
+void RecordsetObject::MovePrevious() {
+  typedCall([&] { movePrevious(); });
+}
+
+int32_t RecordsetObject::BookmarkNumber() {
+  return typedCall([&] { return static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1)); });
+}
+
+const std::vector<Variant>& RecordsetObject::CurrentValues() {
+  return typedCall([&]() -> const std::vector<Variant>& { return editMode_ != kEditNone ? edit_ : currentRow(); });
+}
+
 void RecordsetObject::requireBaseTable() const {
   if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
 }
@@ -236,11 +277,13 @@ void RecordsetObject::setAbsolutePosition(int64_t position) {
 
 int64_t RecordsetObject::recordCount() const { return count() - static_cast<int64_t>(shared_->deleted); }
 
-Variant RecordsetObject::bookmark() const {
+int64_t RecordsetObject::bookmarkSlot() const {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   requireCurrent();
-  return BookmarkOfSlot(pos_);
+  return pos_;
 }
+
+Variant RecordsetObject::bookmark() const { return BookmarkOfSlot(bookmarkSlot()); }
 
 int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
   std::string bytes;

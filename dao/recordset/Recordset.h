@@ -16,6 +16,7 @@
 #include "dao/RecordsetMembers.h"
 #include "dao/recordset/KeyPositions.h"
 #include "dao/recordset/RecordSource.h"
+#include "platform/com/RecordCursor.h"
 
 namespace dao::recordset {
 
@@ -41,7 +42,9 @@ struct SharedRecords {
 };
 constexpr int64_t kDeletedKey = INT64_MIN;
 
-class RecordsetObject : public DaoObject {
+// Besides its members, a recordset offers com::IRecordCursor, the typed interface of a reader of
+// whole records.
+class RecordsetObject : public DaoObject, public com::IRecordCursor {
 public:
   // Opens `spec` as a recordset of `type` (0 picks table for a table name, else dynaset).
   static std::shared_ptr<RecordsetObject> Open(std::shared_ptr<ErrorLog> errors, DatabaseContextPtr db,
@@ -64,12 +67,25 @@ public:
   // A member call whose SQLite work fails because another connection dropped the base table
   // raises 3078 for that table.
   Variant Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) override;
+  void* QueryInterface(std::string_view interfaceName) override;
+
+  // com::IRecordCursor, each call with the errors of its member.
+  bool AtBOF() override;
+  bool AtEOF() override;
+  void MoveNext() override;
+  void MovePrevious() override;
+  int32_t BookmarkNumber() override;
+  const std::vector<Variant>& CurrentValues() override;
 
 protected:
   const com::MemberTable& Table() const override;
 
 private:
   friend struct RecordsetMembers<RecordsetObject>;
+  // Runs a typed call of an open recordset as its member would run.
+  template <class F>
+  decltype(auto) typedCall(F&& body);
+
   // positions
   int64_t count() const { return static_cast<int64_t>(shared_->keys.size()); }
   bool live(int64_t slot) const { return shared_->keys[slot] != kDeletedKey; }
@@ -85,6 +101,8 @@ private:
   int64_t absolutePosition() const;
   void setAbsolutePosition(int64_t position);
   int64_t recordCount() const;
+  // The slot the current record's bookmark names (3251 for forward-only, 3021 without a record).
+  int64_t bookmarkSlot() const;
   Variant bookmark() const;
   void setBookmark(const Variant& value);
   int64_t slotOfBookmark(const Variant& value) const;
