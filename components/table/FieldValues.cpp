@@ -145,24 +145,26 @@ bool keepsOwnType(TFieldType type, const Variant& value) {
   return false;
 }
 
-// The double a finite value's text form (fifteen significant digits) reads back as. A value
-// whose shortest exact text has no more digits is its own text's reading; only the others are
-// rounded through fifteen digits.
+// The double a finite value's text form (fifteen significant digits) reads back as. When a
+// decimal m / 10^p of at most fifteen digits is the double itself, the text is that decimal and
+// reads back as the value: decimals of fifteen digits lie further apart than doubles, so only one
+// can round to it. Only other values are written out and read back.
 double asReadFromText(double value) {
-  char buffer[64];
-  auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
-  int digits = 0;
-  bool leading = true;
-  for (const char* c = buffer; c < shortest.ptr && *c != 'e'; ++c) {
-    if (*c < '0' || *c > '9') continue;
-    if (leading && *c == '0') continue;
-    leading = false;
-    ++digits;
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) return value;
+  if (magnitude >= 1e-7 && magnitude < 1e15) {
+    const int places = 14 - static_cast<int>(std::floor(std::log10(magnitude)));
+    if (places >= 0 && places <= 22) {
+      const double digits = std::nearbyint(value * kPowers[places]);
+      if (std::fabs(digits) < 1e15 && digits / kPowers[places] == value) return value;
+    }
   }
-  if (digits <= 15) return value;
-  auto rounded = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
   double result = value;
-  std::from_chars(buffer, rounded.ptr, result);
+  std::from_chars(buffer, written.ptr, result);
   return result;
 }
 
@@ -324,7 +326,8 @@ bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
       }
       value = &fieldValue;
     }
-    if (!passesEncrypter(*field) && keepsOwnType(type, *value)) {
+    const bool encrypted = passesEncrypter(*field);
+    if (!encrypted && keepsOwnType(type, *value)) {
       slot.read = *value;
       slot.textMade = false;
       continue;
@@ -332,7 +335,7 @@ bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
     std::string text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), *value,
                                                         daoapi::Get(daoField(), "FieldSize").AsInteger())
                                       : textOfDaoValue(type, *value);
-    if (passesEncrypter(*field)) text = decrypt(text);
+    if (encrypted) text = decrypt(text);
     slot.SetText(std::move(text));
   }
   return true;
@@ -388,9 +391,11 @@ bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
   switch (field->DataType()) {
     case ftString: {
       // Bounded to the field's size in characters: an encrypter may hand back a longer text than
-      // the field holds.
-      const size_t length = leadingCharacters(text, static_cast<size_t>(std::max(field->Size(), 0)),
-                                              static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
+      // the field holds. A text of no more bytes than both bounds has no more characters either.
+      const auto characters = static_cast<size_t>(std::max(field->Size(), 0));
+      const auto bytes = static_cast<size_t>(std::max(field->DataSize() - 1, 0));
+      const size_t length = text.size() <= std::min(characters, bytes) ? text.size()
+                                                                         : leadingCharacters(text, characters, bytes);
       std::memcpy(destination, text.data(), length);
       static_cast<char*>(destination)[length] = '\0';
       return true;

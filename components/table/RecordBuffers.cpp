@@ -269,6 +269,7 @@ void TZedaTable::SyncToRecord(TRecordBuffer buffer) {
     return;
   }
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) return;
+  if (standsOn(header.bookmark)) return;
   try {
     GotoBookmarkValue(header.bookmark);
   } catch (const Exception& error) {
@@ -284,6 +285,9 @@ void TZedaTable::SyncToRecord(TRecordBuffer buffer) {
 int32_t TZedaTable::BookmarkValueOf(const Variant& recordset) {
   if (!bookmarkable_) return 0;
   try {
+    if (&recordset == &recordset_ && cursor_) {
+      return cursor_->AtBOF() || cursor_->AtEOF() ? 0 : cursor_->BookmarkNumber();
+    }
     if (memberBOF().Get(recordset).AsBoolean() || memberEOF().Get(recordset).AsBoolean()) return 0;
     std::string bytes = memberBookmark().Get(recordset).AsBytes();
     return bytes.size() >= 4 ? readBookmark(bytes.data()) : 0;
@@ -299,6 +303,13 @@ Variant TZedaTable::daoBookmark(int32_t value) const {
   if (bytes.size() < 4) bytes.resize(4, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
   return Variant::FromBytes(bytes);
+}
+
+// Whether the table's own recordset stands on the record of bookmark `value`, asked only of a
+// typed cursor (the question costs more than the move through the members). Going to the record
+// the cursor stands on reads it again from the file, which only a refresh wants.
+bool TZedaTable::standsOn(int32_t value) {
+  return cursor_ && value != 0 && !cursor_->AtBOF() && !cursor_->AtEOF() && cursor_->BookmarkNumber() == value;
 }
 
 void TZedaTable::GotoBookmarkValue(int32_t value) {

@@ -107,7 +107,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
     throw;
   }
   // Also when found is the table's own recordset: a BeforeScroll handler may have moved it.
-  GotoBookmarkValue(bookmark);
+  if (&found != &recordset_ || !standsOn(bookmark)) GotoBookmarkValue(bookmark);
   currentRecNo_ = recNo;
   ResyncBuffers(mode);
   AfterScrollEvent();

@@ -87,7 +87,7 @@ struct TZedaRecordHeader {
     mutable bool textMade = true;
     bool changed = false;
     void SetText(std::string value) {
-      read = Variant();
+      if (!read.IsEmpty()) read = Variant();
       text = std::move(value);
       textMade = true;
     }
@@ -355,6 +355,7 @@ private:
   bool filterHandlerActive() { return Filtered() && static_cast<bool>(OnFilterRecord()); }
   int32_t BookmarkValueOf(const Variant& recordset);
   void GotoBookmarkValue(int32_t value);
+  bool standsOn(int32_t value);
   Variant daoBookmark(int32_t value) const;
   void rememberBookmark(const TZedaRecordHeader& header);
   int32_t recountOnSnapshot();

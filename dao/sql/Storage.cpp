@@ -124,10 +124,13 @@ void BindTyped(sqlite3_stmt* statement, int index, const Variant& value, int dao
   }
 }
 
-std::string ColumnText(sqlite3_stmt* statement, int column) {
+// The column's text, valid until the statement steps on.
+std::string_view ColumnView(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+  return std::string_view(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
+
+std::string ColumnText(sqlite3_stmt* statement, int column) { return std::string(ColumnView(statement, column)); }
 
 Variant ReadNatural(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
@@ -148,7 +151,7 @@ Variant ReadNatural(sqlite3_stmt* statement, int column) {
 
 Variant ReadDate(sqlite3_stmt* statement, int column) {
   if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
-    const std::string text = ColumnText(statement, column);
+    const std::string_view text = ColumnView(statement, column);
     if (auto date = ParseStorageDate(text)) return Variant::FromDate(*date);
     return Variant(text);
   }
