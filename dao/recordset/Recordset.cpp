@@ -570,16 +570,16 @@ void RecordsetObject::seek(const com::Args& args) {
   // checking before would cost a statement of its own. After a commit (another connection may have
   // redefined the index) it is read again and the search runs again.
   auto& kept = shared_->seekIndex;
-  if (!kept || !store::SameName(kept->second.name, index_)) {
+  if (!kept || !store::SameName(kept->index.name, index_)) {
     seekOn(currentIndex(), args);
     return;
   }
   // A search the kept definition refuses may run no statement that would tell: it is tried again
   // on the definition read anew, which refuses it again if it still holds.
-  const int64_t keptVersion = kept->first;
+  const int64_t keptVersion = kept->version;
   bool refused = false;
   try {
-    seekOn(kept->second, args);
+    seekOn(*kept, args);
   } catch (const Exception&) {
     refused = true;
   }
@@ -588,8 +588,9 @@ void RecordsetObject::seek(const com::Args& args) {
   seekOn(currentIndex(), args);
 }
 
-void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& args) {
-  const store::IndexDef* index = &indexDef;
+void RecordsetObject::seekOn(const SharedRecords::SeekDefinitions& definitions, const com::Args& args) {
+  const store::IndexDef* index = &definitions.index;
+  const store::TableDef& table = definitions.table;
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
@@ -599,7 +600,6 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   // The keys compare in index order: field by field, each in its own direction.
   std::vector<std::pair<Variant, int>> values;
   std::string equalPrefix, predicate;
-  const store::TableDef table = baseTable();
   for (size_t i = 0; i < keyCount; ++i) {
     const store::IndexField& f = index->fields[i];
     auto column = std::find_if(shared_->source.columns.begin(), shared_->source.columns.end(),
@@ -650,14 +650,15 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
   if (!noMatch_) setPosition(slot);
 }
 
-const store::IndexDef& RecordsetObject::currentIndex() {
+const SharedRecords::SeekDefinitions& RecordsetObject::currentIndex() {
   auto& kept = shared_->seekIndex;
   store::TableDef table = baseTable();
   auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
                             [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
   if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
-  kept.emplace(shared_->db->Store().Sql().SeenVersion(), *index);
-  return kept->second;
+  store::IndexDef found = *index;
+  kept.emplace(SharedRecords::SeekDefinitions{shared_->db->Store().Sql().SeenVersion(), std::move(found), std::move(table)});
+  return *kept;
 }
 
 // While the keyset is in index order, the first row SQLite finds in that order is the first record

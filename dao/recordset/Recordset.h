@@ -35,9 +35,15 @@ struct SharedRecords {
   KeyPositions positions;
   // False once this family has changed or added a row: the keys may then have left the source's order.
   bool inSourceOrder = true;
-  // The index definition Seek used last, and the file's version (store::Connection::SeenVersion)
-  // when it was read: a search per keystroke reads it once, and again after any commit.
-  std::optional<std::pair<int64_t, store::IndexDef>> seekIndex;
+  // The definitions Seek used last - the index and its table - and the file's version
+  // (store::Connection::SeenVersion) when they were read: a search per keystroke reads them once,
+  // and again after any commit.
+  struct SeekDefinitions {
+    int64_t version = 0;
+    store::IndexDef index;
+    store::TableDef table;
+  };
+  std::optional<SeekDefinitions> seekIndex;
   ~SharedRecords();
 };
 constexpr int64_t kDeletedKey = INT64_MIN;
@@ -132,8 +138,8 @@ private:
   void seek(const com::Args& args);
   // Reads the definition of the current index and keeps it (3078 for a dropped table, 3800 for a
   // missing index); Seek reads it again after a commit.
-  const store::IndexDef& currentIndex();
-  void seekOn(const store::IndexDef& index, const com::Args& args);
+  const SharedRecords::SeekDefinitions& currentIndex();
+  void seekOn(const SharedRecords::SeekDefinitions& definitions, const com::Args& args);
   // The slot of the first record in index order (the last for "<" and "<=") that the predicate
   // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
   // answer that way.
