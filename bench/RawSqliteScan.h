@@ -33,42 +33,37 @@ double OleDateOfStampText(DigitAt digitAt) {
   return static_cast<double>(days) + seconds / 86400.0;
 }
 
-inline void ScanBigWithSqlite(benchmark::State& state, const std::string& path) {
+// Steps through "Big" once an iteration, handing each row to `readRow`.
+template <class ReadRow>
+void StepThroughBig(benchmark::State& state, const std::string& path, ReadRow readRow) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   for (auto _ : state) {
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, "SELECT ID, Name, Amount, Stamp FROM Big", -1, &s, nullptr);
-    int64_t sum = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      sum += sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1);
-      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
-      benchmark::DoNotOptimize(sqlite3_column_text(s, 3));
-    }
+    while (sqlite3_step(s) == SQLITE_ROW) readRow(s);
     sqlite3_finalize(s);
-    benchmark::DoNotOptimize(sum);
   }
   sqlite3_close(db);
 }
 
+inline void ScanBigWithSqlite(benchmark::State& state, const std::string& path) {
+  int64_t sum = 0;
+  StepThroughBig(state, path, [&sum](sqlite3_stmt* s) {
+    sum += sqlite3_column_int64(s, 0) + sqlite3_column_bytes(s, 1);
+    benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+    benchmark::DoNotOptimize(sqlite3_column_text(s, 3));
+  });
+  benchmark::DoNotOptimize(sum);
+}
+
 inline void ScanBigWithSqliteIntoTypes(benchmark::State& state, const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  for (auto _ : state) {
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "SELECT ID, Name, Amount, Stamp FROM Big", -1, &s, nullptr);
-    int64_t rows = 0;
-    while (sqlite3_step(s) == SQLITE_ROW) {
-      benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
-      std::string name(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
-      benchmark::DoNotOptimize(name);
-      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
-      const unsigned char* stamp = sqlite3_column_text(s, 3);
-      benchmark::DoNotOptimize(OleDateOfStampText([stamp](int i) { return stamp[i] - '0'; }));
-      ++rows;
-    }
-    sqlite3_finalize(s);
-    benchmark::DoNotOptimize(rows);
-  }
-  sqlite3_close(db);
+  StepThroughBig(state, path, [](sqlite3_stmt* s) {
+    benchmark::DoNotOptimize(sqlite3_column_int64(s, 0));
+    std::string name(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), static_cast<size_t>(sqlite3_column_bytes(s, 1)));
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+    const unsigned char* stamp = sqlite3_column_text(s, 3);
+    benchmark::DoNotOptimize(OleDateOfStampText([stamp](int i) { return stamp[i] - '0'; }));
+  });
 }

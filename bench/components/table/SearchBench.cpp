@@ -237,6 +237,23 @@ void RawDetailSelects(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// Walks the first 1,000 orders, reading each one's customer, and hands each order's id to
+// `readLines`, which reads its lines and returns the sum of their quantities.
+template <class ReadLines>
+void walkOrders(benchmark::State& state, QSqlDatabase& db, ReadLines readLines) {
+  for (auto _ : state) {
+    QSqlQuery orders(db);
+    orders.setForwardOnly(true);
+    orders.exec("SELECT ID, Customer FROM Orders ORDER BY ID");
+    int64_t total = 0;
+    for (int i = 0; i < kScrolled && orders.next(); ++i) {
+      benchmark::DoNotOptimize(orders.value(1).toString());
+      total += readLines(orders.value(0));
+    }
+    if (total != kScrolled * 10) state.SkipWithError("wrong lines");
+  }
+}
+
 // The master's lines, read as the table's detail reads them (its three fields), through a
 // prepared query run again for each master record.
 void QtPreparedDetailQuery(benchmark::State& state) {
@@ -244,23 +261,17 @@ void QtPreparedDetailQuery(benchmark::State& state) {
   QSqlQuery lines(db);
   lines.setForwardOnly(true);
   lines.prepare("SELECT OrderID, Item, Quantity FROM Lines WHERE OrderID = ?");
-  for (auto _ : state) {
-    QSqlQuery orders(db);
-    orders.setForwardOnly(true);
-    orders.exec("SELECT ID, Customer FROM Orders ORDER BY ID");
-    int64_t total = 0;
-    for (int i = 0; i < kScrolled && orders.next(); ++i) {
-      benchmark::DoNotOptimize(orders.value(1).toString());
-      lines.bindValue(0, orders.value(0));
-      lines.exec();
-      while (lines.next()) {
-        benchmark::DoNotOptimize(lines.value(0).toLongLong());
-        benchmark::DoNotOptimize(lines.value(1).toString());
-        total += lines.value(2).toLongLong();
-      }
+  walkOrders(state, db, [&](const QVariant& order) {
+    lines.bindValue(0, order);
+    lines.exec();
+    int64_t quantities = 0;
+    while (lines.next()) {
+      benchmark::DoNotOptimize(lines.value(0).toLongLong());
+      benchmark::DoNotOptimize(lines.value(1).toString());
+      quantities += lines.value(2).toLongLong();
     }
-    if (total != kScrolled * 10) state.SkipWithError("wrong lines");
-  }
+    return quantities;
+  });
 }
 
 // A Qt grid's detail model restricted anew for each master record.
@@ -268,23 +279,17 @@ void QtTableModelFilterPerMove(benchmark::State& state) {
   QSqlDatabase db = qtDatabase();
   QSqlTableModel lines(nullptr, db);
   lines.setTable("Lines");
-  for (auto _ : state) {
-    QSqlQuery orders(db);
-    orders.setForwardOnly(true);
-    orders.exec("SELECT ID, Customer FROM Orders ORDER BY ID");
-    int64_t total = 0;
-    for (int i = 0; i < kScrolled && orders.next(); ++i) {
-      benchmark::DoNotOptimize(orders.value(1).toString());
-      lines.setFilter("OrderID = " + QString::number(orders.value(0).toLongLong()));
-      lines.select();
-      for (int row = 0; row < lines.rowCount(); ++row) {
-        benchmark::DoNotOptimize(lines.data(lines.index(row, 0)).toLongLong());
-        benchmark::DoNotOptimize(lines.data(lines.index(row, 1)).toString());
-        total += lines.data(lines.index(row, 2)).toLongLong();
-      }
+  walkOrders(state, db, [&](const QVariant& order) {
+    lines.setFilter("OrderID = " + QString::number(order.toLongLong()));
+    lines.select();
+    int64_t quantities = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+      benchmark::DoNotOptimize(lines.data(lines.index(row, 0)).toLongLong());
+      benchmark::DoNotOptimize(lines.data(lines.index(row, 1)).toString());
+      quantities += lines.data(lines.index(row, 2)).toLongLong();
     }
-    if (total != kScrolled * 10) state.SkipWithError("wrong lines");
-  }
+    return quantities;
+  });
 }
 
 // For figures, run them alternated in one process and compare the medians:

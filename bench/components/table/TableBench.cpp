@@ -96,9 +96,9 @@ double oleDateOf(const QVariant& value) {
   return OleDateOfStampText([&text](int i) { return text[i].digitValue(); });
 }
 
-// A forward-only query reading every value into the types the table's fields give: the same work
-// as TableOpenAndScan.
-void QtQueryForwardOnlyScan(benchmark::State& state) {
+// A forward-only query reading every value, the date through `readDate`.
+template <class ReadDate>
+void scanWithQuery(benchmark::State& state, ReadDate readDate) {
   QSqlDatabase db = qtDatabase();
   for (auto _ : state) {
     QSqlQuery query(db);
@@ -109,32 +109,20 @@ void QtQueryForwardOnlyScan(benchmark::State& state) {
       benchmark::DoNotOptimize(query.value(0).toLongLong());
       benchmark::DoNotOptimize(query.value(1).toString());
       benchmark::DoNotOptimize(query.value(2).toDouble());
-      benchmark::DoNotOptimize(oleDateOf(query.value(3)));
+      benchmark::DoNotOptimize(readDate(query.value(3)));
       ++rows;
     }
     if (rows != kRows) state.SkipWithError("wrong row count");
   }
 }
 
-// The same query reading the date with toDateTime(), which builds a local-time QDateTime (a
-// time-zone lookup per value): more work than the table does, shown for what a program written
-// that way pays.
+// Every value into the types the table's fields give: the same work as TableOpenAndScan.
+void QtQueryForwardOnlyScan(benchmark::State& state) { scanWithQuery(state, oleDateOf); }
+
+// The date by toDateTime(), which builds a local-time QDateTime (a time-zone lookup per value):
+// more work than the table does, shown for what a program written that way pays.
 void QtQueryForwardOnlyScanWithToDateTime(benchmark::State& state) {
-  QSqlDatabase db = qtDatabase();
-  for (auto _ : state) {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.exec("SELECT ID, Name, Amount, Stamp FROM Big")) state.SkipWithError("query failed");
-    int64_t rows = 0;
-    while (query.next()) {
-      benchmark::DoNotOptimize(query.value(0).toLongLong());
-      benchmark::DoNotOptimize(query.value(1).toString());
-      benchmark::DoNotOptimize(query.value(2).toDouble());
-      benchmark::DoNotOptimize(query.value(3).toDateTime());
-      ++rows;
-    }
-    if (rows != kRows) state.SkipWithError("wrong row count");
-  }
+  scanWithQuery(state, [](const QVariant& value) { return value.toDateTime(); });
 }
 
 // The model a Qt grid would show: selected, fetched to the end, every value read once into the
