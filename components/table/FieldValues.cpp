@@ -1,6 +1,7 @@
 // TZedaTable: field values as text in the record buffers, read from DAO, handed to the framework
 // in its binary forms and taken back, and passed through the encrypter.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -152,10 +153,16 @@ bool keepsOwnType(TFieldType type, const Variant& value) {
 double asReadFromText(double value) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  // 10^-7 ... 10^14: the place of the value's first digit, found without a logarithm. Near a power
+  // of ten the place found may be one off, which only sends the value the long way.
+  static constexpr double kMagnitudes[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                           1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
   const double magnitude = std::fabs(value);
   if (magnitude == 0) return value;
   if (magnitude >= 1e-7 && magnitude < 1e15) {
-    const int places = 14 - static_cast<int>(std::floor(std::log10(magnitude)));
+    const auto above = std::upper_bound(std::begin(kMagnitudes), std::end(kMagnitudes), magnitude);
+    const int exponent = static_cast<int>(above - std::begin(kMagnitudes)) - 8;  // 10^exponent <= magnitude
+    const int places = 14 - exponent;
     if (places >= 0 && places <= 22) {
       const double digits = std::nearbyint(value * kPowers[places]);
       if (std::fabs(digits) < 1e15 && digits / kPowers[places] == value) return value;
