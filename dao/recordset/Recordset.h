@@ -42,6 +42,8 @@ struct SharedRecords {
     int64_t version = 0;
     store::IndexDef index;
     store::TableDef table;
+    // The probe statements' texts written so far, by the search's kind (RecordsetObject::seekOn).
+    mutable std::unordered_map<std::string, std::string> probes;
   };
   std::optional<SeekDefinitions> seekIndex;
   ~SharedRecords();
@@ -140,11 +142,12 @@ private:
   // missing index); Seek reads it again after a commit.
   const SharedRecords::SeekDefinitions& currentIndex();
   void seekOn(const SharedRecords::SeekDefinitions& definitions, const com::Args& args);
-  // The slot of the first record in index order (the last for "<" and "<=") that the predicate
-  // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
-  // answer that way.
-  std::optional<int64_t> probeIndex(const store::IndexDef& index, bool forward,
-                                    const std::string& predicate, const std::vector<std::pair<Variant, int>>& values);
+  // The slot of the first record in index order (the last for "<" and "<=") that the search of
+  // `probeKey` (seekPredicate) finds, asked of the index itself; -1 when no row matches, nullopt
+  // when the keyset cannot answer that way.
+  std::optional<int64_t> probeIndex(const SharedRecords::SeekDefinitions& definitions, bool forward,
+                                    const std::string& probeKey, const std::vector<std::pair<Variant, int>>& values);
+  std::string seekPredicate(const SharedRecords::SeekDefinitions& definitions, const std::string& probeKey);
 
   // derived recordsets
   Variant openRecordset(const com::Args& args);
