@@ -94,6 +94,15 @@ bool TZedaTable::CopyActiveRecord(TRecordBuffer destination) {
 
 // ---- Moving the DAO cursor -------------------------------------------------------------------------
 
+bool TZedaTable::daoNoMatch(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->NoMatch() : Get(recordset, "NoMatch").AsBoolean();
+}
+
+int32_t TZedaTable::daoAbsolutePosition(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->AbsolutePosition()
+                                              : Get(recordset, "AbsolutePosition").AsInteger();
+}
+
 bool TZedaTable::daoBOF() { return cursor_ ? cursor_->AtBOF() : memberBOF().Get(recordset_).AsBoolean(); }
 bool TZedaTable::daoEOF() { return cursor_ ? cursor_->AtEOF() : memberEOF().Get(recordset_).AsBoolean(); }
 

@@ -373,6 +373,9 @@ private:
   bool daoEOF();
   void daoMoveNext();
   void daoMovePrevious();
+  // NoMatch and AbsolutePosition of `recordset`, through the typed cursor when it is the table's own.
+  bool daoNoMatch(const Variant& recordset);
+  int32_t daoAbsolutePosition(const Variant& recordset);
   bool forwardOnly() const { return tableType_ == 8; }
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
 

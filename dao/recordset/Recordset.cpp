@@ -173,6 +173,17 @@ const std::vector<Variant>& RecordsetObject::CurrentValues() {
   return typedCall([&]() -> const std::vector<Variant>& { return editMode_ != kEditNone ? edit_ : currentRow(); });
 }
 
+bool RecordsetObject::NoMatch() {
+  return AsMemberCall([&] { return noMatch_; });
+}
+
+int32_t RecordsetObject::AbsolutePosition() {
+  return typedCall([&] {
+    if (type_ == kForwardOnly) Raise(err::NotSupported);
+    return static_cast<int32_t>(absolutePosition());
+  });
+}
+
 void RecordsetObject::requireBaseTable() const {
   if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
 }

@@ -84,6 +84,8 @@ public:
   void MovePrevious() override;
   int32_t BookmarkNumber() override;
   const std::vector<Variant>& CurrentValues() override;
+  bool NoMatch() override;
+  int32_t AbsolutePosition() override;
 
 protected:
   const com::MemberTable& Table() const override;

@@ -3,7 +3,7 @@
 // takes each record's values whole (a dataset component fetching records for its buffers).
 //
 // Each function does what the recordset's member of the same meaning does (BOF, EOF, MoveNext,
-// MovePrevious, Bookmark, RecordValues), with the same errors, but is called directly: no member
+// MovePrevious, Bookmark, RecordValues, NoMatch, AbsolutePosition), with the same errors, but is called directly: no member
 // lookup by name, no argument variants, and the values are handed over by reference instead of
 // as a copied variant array. A recordset class may offer it (IDispatch::QueryInterface with
 // kInterfaceName); a caller that does not get it uses the members.
@@ -30,6 +30,10 @@ public:
   // or an addition is pending). The reference holds until the cursor moves, the record is
   // edited, or the recordset is changed or closed.
   virtual const std::vector<Variant>& CurrentValues() = 0;
+  // Whether the last find or seek found nothing (NoMatch), and the current record's 0-based
+  // position (AbsolutePosition): what a reader asks after a search.
+  virtual bool NoMatch() = 0;
+  virtual int32_t AbsolutePosition() = 0;
 
 protected:
   ~IRecordCursor() = default;

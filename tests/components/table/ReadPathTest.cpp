@@ -28,6 +28,7 @@ protected:
     table_->Close();
     Execute("CREATE TABLE Kinds (ID COUNTER, B BYTE, I SHORT, L LONG, S SINGLE, D DOUBLE, C CURRENCY, T TEXT(20), "
             "Y BIT, DT DATETIME, M MEMO, P LONGBINARY)");
+    Execute("CREATE INDEX ByL ON Kinds (L)");
   }
 
   // One row through DAO, the named fields given; the others stay Null.
@@ -83,7 +84,8 @@ protected:
     return seen;
   }
 
-  // The records forwards, then (where the type can) backwards from the last and to a bookmark.
+  // The records forwards, then (where the type can) backwards from the last, to a bookmark, and to
+// the records three searches find or miss.
   std::vector<std::string> ReadAll(int32_t tableType) {
     auto table = OpenKinds(tableType);
     std::vector<std::string> seen;
@@ -95,6 +97,12 @@ protected:
     for (table->Last(); !table->Bof(); table->Prior()) seen.push_back(Describe(*table));
     table->GotoBookmark(second);
     seen.push_back(Describe(*table));
+    // Searches: a table-type table seeks on its index in place, the others find on a clone.
+    if (tableType == 1) table->SetIndexName("ByL");
+    for (int32_t key : {7, 12345, -2147483647 - 1}) {
+      const bool found = table->Locate("L", Variant(key), {});
+      seen.push_back((found ? "found " : "missed ") + Describe(*table));
+    }
     return seen;
   }
 };
@@ -115,7 +123,7 @@ TEST_F(ReadPathTest, TheTypedCursorReadsWhatLateBindingReads) {
       com::LateBindingOnly byName;
       lateBound = ReadAll(tableType);
     }
-    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 9u) << tableType;
+    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 12u) << tableType;
     EXPECT_EQ(direct, lateBound) << "type " << tableType;
   }
 }
