@@ -211,7 +211,7 @@ void TablePeakMemory(benchmark::State& state) {
 // First, before Qt's model has grown the heap that the table would then reuse.
 BENCHMARK(TablePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // One scan an iteration. For figures, run the scans alternated in one process and compare their
-// medians: --benchmark_filter=Scan --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// medians: --benchmark_filter='Scan|Fetched' --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 // (and TablePeakMemory in a run of its own, before any other has grown the heap).
 BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(RawSqliteScanIntoTypes)->Unit(benchmark::kMillisecond)->Iterations(1);
