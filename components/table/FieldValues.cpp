@@ -1,5 +1,6 @@
-// TZedaTable: field values as text in the record buffers, read from DAO, handed to the framework
-// in its binary forms and taken back, and passed through the encrypter.
+// TZedaTable: field values in the record buffers - numbers and dates as DAO hands them, everything
+// else as the table's text form - read from DAO, handed to the framework in its binary forms and
+// taken back, and passed through the encrypter.
 
 #include <algorithm>
 #include <charconv>
