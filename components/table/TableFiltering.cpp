@@ -49,7 +49,7 @@ void TZedaTable::ReopenInPlace() {
 void TZedaTable::reopenFromCurrent() {
   Variant opened = Call(recordset_, "OpenRecordset", {tableType_, daoOpenOptions_});
   Call(recordset_, "Close");
-  recordset_ = opened;
+  setRecordset(opened);
 }
 
 void TZedaTable::applySortAndFilter() {

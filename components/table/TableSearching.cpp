@@ -97,7 +97,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
   int32_t bookmark = BookmarkValueOf(found);
   // The engine numbers the records of every bookmarkable type, table-type ones included, so the
   // record number needs no walk.
-  int32_t recNo = Get(found, "AbsolutePosition").AsInteger();
+  int32_t recNo = daoAbsolutePosition(found);
   try {
     SettlePendingEdit();
     NotifyCursorMoved();
@@ -107,7 +107,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
     throw;
   }
   // Also when found is the table's own recordset: a BeforeScroll handler may have moved it.
-  GotoBookmarkValue(bookmark);
+  if (&found != &recordset_ || !standsOn(bookmark)) GotoBookmarkValue(bookmark);
   currentRecNo_ = recNo;
   ResyncBuffers(mode);
   AfterScrollEvent();
@@ -141,7 +141,7 @@ void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const
     Call(searched, "MoveFirst");
   }
   kSeekCallers[static_cast<size_t>(used - 1)](searched, arguments);
-  if (Get(searched, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
+  if (daoNoMatch(searched) || fields.Count() == indexFieldCount) return;
   Variant searchedFields = Get(searched, "Fields");
   for (int k = 0; k < fields.Count(); ++k) {
     if (!holdsKey(Get(Item(searchedFields, fields.Strings(k)), "Value"), values.Strings(k))) {
@@ -213,7 +213,7 @@ bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& value
   bool found = false;
   try {
     seekOnIndex(recordset_, fields, values, true);
-    found = !Get(recordset_, "EOF").AsBoolean() && !Get(recordset_, "NoMatch").AsBoolean();
+    found = !daoEOF() && !daoNoMatch(recordset_);
   } catch (...) {
     GotoBookmarkValue(startBookmark);
     throw;

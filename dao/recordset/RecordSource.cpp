@@ -243,7 +243,11 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   std::optional<jetsql::TextShape> shape;
   std::string shapeKey;
   int64_t generation = 0;
-  if (text.find_first_of(" \t\r\n") != std::string::npos) shape = jetsql::ShapeOf(spec.text);
+  if (text.find_first_of(" \t\r\n") != std::string::npos) {
+    SourceShapes& shapes = s.Definitions().Derived<SourceShapes>();
+    shape = shapes.ShapeLikeRecent(spec.text);
+    if (!shape && (shape = jetsql::ShapeOf(spec.text))) shapes.Remember(spec.text, *shape);
+  }
   if (shape) {
     shapeKey = SourceShapes::Key(*shape, spec);
     if (const KeptSource* kept = s.Definitions().Derived<SourceShapes>().Find(shapeKey))

@@ -1,0 +1,42 @@
+#pragma once
+// IRecordCursor: the typed interface of a recordset, for a reader that walks its records and
+// takes each record's values whole (a dataset component fetching records for its buffers).
+//
+// Each function does what the recordset's member of the same meaning does (BOF, EOF, MoveNext,
+// MovePrevious, Bookmark, RecordValues, NoMatch, AbsolutePosition), with the same errors, but is called directly: no member
+// lookup by name, no argument variants, and the values are handed over by reference instead of
+// as a copied variant array. A recordset class may offer it (IDispatch::QueryInterface with
+// kInterfaceName); a caller that does not get it uses the members.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/rtl/Variant.h"
+
+namespace com {
+
+class IRecordCursor {
+public:
+  static constexpr std::string_view kInterfaceName = "IRecordCursor";
+
+  virtual bool AtBOF() = 0;
+  virtual bool AtEOF() = 0;
+  virtual void MoveNext() = 0;
+  virtual void MovePrevious() = 0;
+  // The first four bytes of the current record's bookmark, low byte first, as one number.
+  virtual int32_t BookmarkNumber() = 0;
+  // The current record's values, one per field in field order (the edited values while an edit
+  // or an addition is pending). The reference holds until the cursor moves, the record is
+  // edited, or the recordset is changed or closed.
+  virtual const std::vector<Variant>& CurrentValues() = 0;
+  // Whether the last find or seek found nothing (NoMatch), and the current record's 0-based
+  // position (AbsolutePosition): what a reader asks after a search.
+  virtual bool NoMatch() = 0;
+  virtual int32_t AbsolutePosition() = 0;
+
+protected:
+  ~IRecordCursor() = default;
+};
+
+}  // namespace com
