@@ -72,6 +72,12 @@ void AppendValue(const KeyColumn& column, const store::ForeignValue& value, std:
     case jettype::Double: case jettype::DateTime:
       AppendReal(std::bit_cast<uint64_t>(RealOf(value, column.type == jettype::Double ? "Double" : "Date/Time")), 8, key);
       return;
+    case jettype::Guid: {
+      const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
+      if (!bytes || bytes->size() != 16) Refuse("a GUID key needs the GUID's 16 bytes");
+      key.insert(key.end(), bytes->begin(), bytes->end());
+      return;
+    }
     default: Refuse("column type " + std::to_string(column.type) + " has no key encoding");
   }
 }
@@ -91,7 +97,7 @@ std::optional<std::string> WhyCannotEncode(const KeyDefinition& definition) {
   for (const KeyColumn& column : definition.columns) {
     switch (column.type) {
       case jettype::Byte: case jettype::Integer: case jettype::Long: case jettype::Currency:
-      case jettype::Single: case jettype::Double: case jettype::DateTime:
+      case jettype::Single: case jettype::Double: case jettype::DateTime: case jettype::Guid:
         break;
       case jettype::Text: case jettype::Memo:
         if (auto why = WhyCannotEncodeText(definition.format, column.sortOrder)) return why;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "IndexFixture.h"
@@ -39,50 +40,108 @@ bool AllNull(const FixtureRow& row, const FixtureIndex& index) {
                      [&](int c) { return std::holds_alternative<std::monostate>(row.values[static_cast<size_t>(c)]); });
 }
 
+// An index root mdbtools' definition gives that is no index page: mdbtools leaves the root of a
+// relationship's index (which shares the physical index of another) at 0, and misreads the
+// definitions of some tables (it says so on stderr).
+std::optional<std::string> WhyNotWalked(const FixtureFile& file, const FixtureIndex& index) {
+  if (index.rootPage == 0 || index.rootPage >= file.PageCount())
+    return "mdbtools gives no root page (" + std::to_string(index.rootPage) + ")";
+  const uint8_t type = file.Pages()(index.rootPage)[0];
+  if (type != 0x03 && type != 0x04) return "mdbtools gives a root page of type " + std::to_string(type);
+  return std::nullopt;
+}
+
+// Indexes whose definition mdbtools does not read, and so are not walked.
+const std::set<std::string> kNotWalked = {
+    "jackcess-indexTestV1997.mdb | Table1 | Table2Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV1997.mdb | Table1 | Table3Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV1997.mdb | Table2 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV1997.mdb | Table3 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2000.mdb | Table1 | Table2Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2000.mdb | Table1 | Table3Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2000.mdb | Table2 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2000.mdb | Table3 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2003.mdb | Table1 | Table2Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2003.mdb | Table1 | Table3Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2003.mdb | Table2 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2003.mdb | Table3 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2007.accdb | Table1 | Table2Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2007.accdb | Table1 | Table3Table1 | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2007.accdb | Table2 | .rC | mdbtools gives no root page (0)",
+    "jackcess-indexTestV2007.accdb | Table3 | .rC | mdbtools gives no root page (0)",
+    "jackcess-testIndexPropertiesV2000.mdb | TableIgnoreNulls2 | DataIndex | mdbtools gives no root page (0)",
+    "jackcess-testIndexPropertiesV2000.mdb | TableIgnoreNulls2 | PrimaryKey | mdbtools gives no root page (0)",
+    "jackcess-testIndexPropertiesV2000.mdb | TableUnique1_temp | DataIndex | mdbtools gives no root page (0)",
+    "jackcess-testIndexPropertiesV2000.mdb | TableUnique1_temp | PrimaryKey | mdbtools gives a root page of type 1",
+    "jackcess-testIndexPropertiesV2000.mdb | TableUnique2_temp | DataIndex | mdbtools gives no root page (0)",
+    "jackcess-testIndexPropertiesV2000.mdb | TableUnique2_temp | PrimaryKey | mdbtools gives no root page (6881348)",
+};
+
+// Indexes walked whose keys the encoder cannot make (by CanEncode, or for a value of a row): the
+// list docs/jet-files.md gives under "Index keys".
+const std::set<std::string> kNotEncoded = {
+    "jackcess-binIdxTestV2010.accdb | Test | BinAscIdx | column type 9 has no key encoding here",
+    "jackcess-binIdxTestV2010.accdb | Test | BinDscIdx | column type 9 has no key encoding here",
+    "jackcess-complexDataTestV2007.accdb | Table1 | attach-data_071D71EDD53D45A1A9089929F06857D9 | column type 18 has no key encoding here",
+    "jackcess-complexDataTestV2007.accdb | Table1 | multi-value-data_F4C67B0F60124C1989D5583C00CF76E2 | column type 18 has no key encoding here",
+    "jackcess-complexDataTestV2007.accdb | Table1 | VersionHistory_F5F8918F-0A3F-4D_6E54CCBB170741DD8FD837271ED8B90C | column type 18 has no key encoding here",
+    "jackcess-testEmoticonsV2010.accdb | data | data | the character U+1F600 has no known weight in this sort order",
+    "jackcess-testUnicodeCompV2003.mdb | Table | Unicode | the character U+03F0 has no known weight in this sort order",
+};
+
 TEST(IndexKeyProof, EveryStoredKeyIsTheEncodersKeyOfItsRow) {
-  std::vector<std::string> notEncoded;
-  int indexesChecked = 0, keysCompared = 0;
+  std::set<std::string> notWalked, notEncoded;
+  int indexesWalked = 0, keysCompared = 0;
   for (const std::string& path : FixtureFiles()) {
     FixtureFile file = ReadFixture(path);
     for (const FixtureTable& table : file.tables) {
       std::map<RowPosition, const FixtureRow*> rows;
       for (const FixtureRow& row : table.rows) rows[row.position] = &row;
       for (const FixtureIndex& index : table.indexes) {
-        SCOPED_TRACE(file.name + " " + table.name + " " + index.name);
+        const std::string where = file.name + " | " + table.name + " | " + index.name + " | ";
+        SCOPED_TRACE(where);
+        if (auto why = WhyNotWalked(file, index)) {
+          notWalked.insert(where + *why);
+          continue;
+        }
         const auto definition = KeyDefinitionOf(file, table, index);
-        const auto why = dao::jetfile::WhyCannotEncode(definition);
-        if (why) notEncoded.push_back(file.name + " | " + table.name + " | " + index.name + " | " + *why);
+        std::optional<std::string> whyNotEncoded = dao::jetfile::WhyCannotEncode(definition);
         std::set<RowPosition> found;
-        IndexWalk walk(file.format, file.Pages(), file.PageCount(), index.rootPage);
+        std::vector<uint8_t> previousKey;
         int mismatches = 0;
-        try {
+        IndexWalk walk(file.format, file.Pages(), file.PageCount(), index.rootPage);
         while (walk.Next()) {
           auto row = rows.find(walk.Row());
           ASSERT_NE(row, rows.end()) << "the index names no row of the table at page " << walk.Row().page << " row " << int(walk.Row().row);
           EXPECT_TRUE(found.insert(walk.Row()).second) << "a row found twice";
-          if (why) continue;
+          if (whyNotEncoded) continue;
           std::vector<ForeignValue> values;
           for (int c : index.columns) values.push_back(row->second->values[static_cast<size_t>(c)]);
           try {
             const auto key = dao::jetfile::EncodeKey(definition, values);
             ++keysCompared;
-            if (key != walk.Key() && ++mismatches <= 5)
-              ADD_FAILURE() << "stored " << Hex(walk.Key()) << "\nmade   " << Hex(key);
+            if (key != walk.Key() && ++mismatches <= 5) ADD_FAILURE() << "stored " << Hex(walk.Key()) << "\nmade   " << Hex(key);
+            EXPECT_LE(previousKey, key) << "the rows come out of the index's order";
+            previousKey = key;
           } catch (const dao::jetfile::UnencodableValue& e) {
-            notEncoded.push_back(file.name + " | " + table.name + " | " + index.name + " | " + e.what());
+            whyNotEncoded = e.what();
           }
         }
-        } catch (const std::exception& e) { ADD_FAILURE() << e.what() << " kind " << index.kind << " root " << index.rootPage; continue; }
+        if (whyNotEncoded) notEncoded.insert(where + *whyNotEncoded);
         size_t expected = 0;
         for (const FixtureRow& row : table.rows)
           if (!((index.flags & MDB_IDX_IGNORENULLS) && AllNull(row, index))) ++expected;
         EXPECT_EQ(found.size(), expected) << "rows of the table missing from the index";
-        ++indexesChecked;
+        ++indexesWalked;
       }
     }
   }
-  for (const auto& line : notEncoded) std::cout << "not encoded: " << line << "\n";
-  std::cout << indexesChecked << " indexes, " << keysCompared << " keys compared\n";
+  EXPECT_EQ(notWalked, kNotWalked);
+  EXPECT_EQ(notEncoded, kNotEncoded);
+  // Guards the proof itself: every format's files were read and compared.
+  EXPECT_GE(indexesWalked, 50);
+  EXPECT_GE(keysCompared, 1000);
+  std::cout << indexesWalked << " indexes walked, " << keysCompared << " keys compared\n";
 }
 
 }  // namespace
