@@ -1,5 +1,6 @@
 #include "dao/jetfile/IndexKey.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -72,6 +73,9 @@ void AppendValue(const KeyColumn& column, const store::ForeignValue& value, std:
     case jettype::Double: case jettype::DateTime:
       AppendReal(std::bit_cast<uint64_t>(RealOf(value, column.type == jettype::Double ? "Double" : "Date/Time")), 8, key);
       return;
+    case jettype::Complex:
+      AppendSigned(static_cast<uint64_t>(IntegerOf(value, INT32_MIN, INT32_MAX, "complex column's")), 4, key);
+      return;
     case jettype::Guid: {
       const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
       if (!bytes || bytes->size() != 16) Refuse("a GUID key needs the GUID's 16 bytes");
@@ -79,6 +83,22 @@ void AppendValue(const KeyColumn& column, const store::ForeignValue& value, std:
       return;
     }
     default: Refuse("column type " + std::to_string(column.type) + " has no key encoding");
+  }
+}
+
+// Bytes in chunks of 8, each but the last followed by 0x09; the last padded with zeros and
+// followed by the count of its own bytes, so that a shorter value sorts before a longer one it
+// begins. A descending key inverts the chunks and the count, not the 0x09 between them.
+void AppendBinary(const store::ForeignValue& value, bool descending, std::vector<uint8_t>& key) {
+  constexpr size_t kChunk = 8;
+  constexpr uint8_t kMore = 0x09;
+  const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
+  if (!bytes) Refuse("a binary key needs bytes");
+  const uint8_t invert = descending ? 0xFF : 0x00;
+  for (size_t at = 0; at < bytes->size(); at += kChunk) {
+    const size_t length = std::min(kChunk, bytes->size() - at);
+    for (size_t i = 0; i < kChunk; ++i) key.push_back(static_cast<uint8_t>((i < length ? (*bytes)[at + i] : 0) ^ invert));
+    key.push_back(at + kChunk < bytes->size() ? kMore : static_cast<uint8_t>(length ^ invert));
   }
 }
 
@@ -98,6 +118,7 @@ std::optional<std::string> WhyCannotEncode(const KeyDefinition& definition) {
     switch (column.type) {
       case jettype::Byte: case jettype::Integer: case jettype::Long: case jettype::Currency:
       case jettype::Single: case jettype::Double: case jettype::DateTime: case jettype::Guid:
+      case jettype::Binary: case jettype::Complex:
         break;
       case jettype::Text: case jettype::Memo:
         if (auto why = WhyCannotEncodeText(definition.format, column.sortOrder)) return why;
@@ -115,6 +136,10 @@ void AppendColumnKey(JetFormat format, const KeyColumn& column, const store::For
   if (null) return;
   if (column.type == jettype::Text || column.type == jettype::Memo) {
     AppendTextKey(format, column.sortOrder, Utf8Of(value), column.descending, key);
+    return;
+  }
+  if (column.type == jettype::Binary) {
+    AppendBinary(value, column.descending, key);
     return;
   }
   const size_t start = key.size();

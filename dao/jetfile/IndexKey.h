@@ -6,8 +6,8 @@
 // a value, 0x00 for Null; 0x80 and 0xFF when the column is descending) followed by the value:
 // numbers big-endian with the sign bit flipped (negative floating-point numbers inverted whole),
 // so that byte order is number order; dates as their OLE double; currency as its 64-bit count of
-// ten-thousandths; GUIDs as their 16 bytes; texts as their sort order's weights
-// (GeneralSortOrder.h). A descending column inverts its value bytes.
+// ten-thousandths; GUIDs as their 16 bytes; binary values in chunks of 8 bytes; texts as their
+// sort order's weights (GeneralSortOrder.h). A descending column inverts its value bytes.
 //
 // Values come in the forms of store::ForeignValue (monostate is Null), one per column:
 //   Boolean                int64 (0 is No, anything else Yes)
@@ -16,7 +16,9 @@
 //   Single, Double         double
 //   Date/Time              double, the OLE date (days since 30 December 1899)
 //   GUID                   16 bytes, as the row stores them
+//   Binary                 bytes
 //   Text, Memo             UTF-8 string
+//   complex (ACE)          int64, the row's number into the column's hidden table
 // Anything else raises UnencodableValue.
 
 #include <cstdint>

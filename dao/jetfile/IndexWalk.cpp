@@ -36,7 +36,14 @@ IndexPage IndexWalk::load(uint32_t number, const char* reachedAs) {
     throw DamagedIndexPage(number, std::string("named as ") + reachedAs + ", it lies outside the file's " + std::to_string(pageCount_) + " pages");
   if (!visited_.insert(number).second)
     throw DamagedIndexPage(number, std::string("named as ") + reachedAs + ", the index comes back to it");
-  return ParseIndexPage(format_, number, pages_(number));
+  IndexPage page = ParseIndexPage(format_, number, pages_(number));
+  // Every page of an index names the same table definition: a page of another index would bring
+  // rows of another table.
+  if (visited_.size() == 1) tablePage_ = page.tablePage;
+  else if (page.tablePage != tablePage_)
+    throw DamagedIndexPage(number, "it belongs to the table defined on page " + std::to_string(page.tablePage) +
+                                       ", the index's root to the one on page " + std::to_string(tablePage_));
+  return page;
 }
 
 // From the root down to the leaf holding the first admitted key: at each level, the first entry

@@ -8,7 +8,8 @@
 //
 // The walk is bounded by the file: it visits no page twice and none past `pageCount`, every page
 // it reaches must be an index page of the right kind, a child or row position must name a page
-// inside the file, and the entries must come in order. Any of these failing raises
+// inside the file, every page must name the root's table definition, and the entries must come
+// in order. Any of these failing raises
 // DamagedIndexPage naming the page, from the call of Next that met it.
 //
 //   IndexWalk walk(format, pages, pageCount, rootPage, range);
@@ -67,6 +68,7 @@ private:
   uint32_t root_;
   KeyRange range_;
   std::unordered_set<uint32_t> visited_;
+  uint32_t tablePage_ = 0;  // the table definition the root names
   IndexPage leaf_;
   size_t position_ = 0;  // the entry after the current one in leaf_
   bool started_ = false, finished_ = false;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "dao/jetfile/Mdb.h"
 
@@ -98,9 +99,14 @@ std::string Jet4Text(const unsigned char* bytes, size_t length) {
 
 // A value in the encoder's form, from the bytes mdbtools located in the row (numbers, dates,
 // GUIDs) or from its own text (texts, converted to UTF-8 by mdbtools).
-ForeignValue ValueOf(MdbHandle* mdb, MdbColumn* column, const std::vector<char>& bound, int boundLength) {
+ForeignValue ValueOf(MdbHandle* mdb, MdbColumn* column, const std::vector<char>& bound, int boundLength, std::optional<bool> present) {
   if (column->col_type == MDB_BOOL) return int64_t{bound[0] == '1'};
-  if (column->cur_value_len == 0 && column->col_type != MDB_TEXT) return std::monostate{};
+  // mdbtools gives an empty value and Null the same length; the row's null mask tells them apart.
+  if (column->cur_value_len == 0 && present.value_or(false)) {
+    if (column->col_type == MDB_TEXT || column->col_type == MDB_MEMO) return std::string();
+    if (column->col_type == MDB_BINARY || column->col_type == MDB_OLE) return std::vector<uint8_t>();
+  }
+  if (column->cur_value_len == 0) return std::monostate{};
   const unsigned char* bytes = mdb->pg_buf + column->cur_value_start;
   switch (column->col_type) {
     case MDB_BYTE: return int64_t{bytes[0]};
@@ -109,12 +115,33 @@ ForeignValue ValueOf(MdbHandle* mdb, MdbColumn* column, const std::vector<char>&
     case MDB_MONEY: return Raw<int64_t>(bytes);
     case MDB_FLOAT: return double{Raw<float>(bytes)};
     case MDB_DOUBLE: case MDB_DATETIME: return Raw<double>(bytes);
+    case MDB_COMPLEX: return int64_t{Raw<int32_t>(bytes)};
     case MDB_TEXT: case MDB_MEMO:
-      if (column->cur_value_len == 0) return std::monostate{};
       if (!IS_JET3(mdb) && column->col_type == MDB_TEXT) return Jet4Text(bytes, static_cast<size_t>(column->cur_value_len));
       return std::string(bound.data(), static_cast<size_t>(boundLength));
     default: return std::vector<uint8_t>(bytes, bytes + column->cur_value_len);
   }
+}
+
+// Whether each column of the row just fetched has a value, from the null mask at the row's end
+// (a set bit for a value); nothing when the row on the page does not look like the one fetched
+// (a row moved to an overflow page).
+std::vector<std::optional<bool>> ValuesPresent(MdbHandle* mdb, MdbTableDef* table) {
+  std::vector<std::optional<bool>> present(table->num_cols);
+  int start = 0;
+  size_t length = 0;
+  if (mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &length) != 0 || length < 2) return present;
+  const unsigned char* row = mdb->pg_buf + start;
+  const unsigned columns = IS_JET3(mdb) ? row[0] : static_cast<unsigned>(row[0] | row[1] << 8);
+  const size_t maskSize = (columns + 7) / 8;
+  if (columns < table->num_cols || maskSize > length) return present;
+  const unsigned char* mask = row + length - maskSize;
+  for (unsigned i = 0; i < table->num_cols; ++i) {
+    const auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    const auto bit = static_cast<unsigned>(column->row_col_num);
+    if (bit < columns) present[i] = (mask[bit / 8] >> (bit % 8) & 1) != 0;
+  }
+  return present;
 }
 
 void ReadRows(MdbHandle* mdb, MdbTableDef* table, FixtureTable& out) {
@@ -125,8 +152,9 @@ void ReadRows(MdbHandle* mdb, MdbTableDef* table, FixtureTable& out) {
   while (mdb_fetch_row(table)) {
     FixtureRow row;
     row.position = {table->cur_phys_pg, static_cast<uint8_t>(table->cur_row - 1)};
+    const auto present = ValuesPresent(mdb, table);
     for (unsigned i = 0; i < table->num_cols; ++i)
-      row.values.push_back(ValueOf(mdb, static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)), buffers[i], lengths[i]));
+      row.values.push_back(ValueOf(mdb, static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i)), buffers[i], lengths[i], present[i]));
     out.rows.push_back(std::move(row));
   }
   for (unsigned i = 0; i < table->num_cols; ++i) mdb_bind_column(table, static_cast<int>(i + 1), nullptr, nullptr);

@@ -80,11 +80,6 @@ const std::set<std::string> kNotWalked = {
 // Indexes walked whose keys the encoder cannot make (by CanEncode, or for a value of a row): the
 // list docs/jet-files.md gives under "Index keys".
 const std::set<std::string> kNotEncoded = {
-    "jackcess-binIdxTestV2010.accdb | Test | BinAscIdx | column type 9 has no key encoding here",
-    "jackcess-binIdxTestV2010.accdb | Test | BinDscIdx | column type 9 has no key encoding here",
-    "jackcess-complexDataTestV2007.accdb | Table1 | attach-data_071D71EDD53D45A1A9089929F06857D9 | column type 18 has no key encoding here",
-    "jackcess-complexDataTestV2007.accdb | Table1 | multi-value-data_F4C67B0F60124C1989D5583C00CF76E2 | column type 18 has no key encoding here",
-    "jackcess-complexDataTestV2007.accdb | Table1 | VersionHistory_F5F8918F-0A3F-4D_6E54CCBB170741DD8FD837271ED8B90C | column type 18 has no key encoding here",
     "jackcess-testEmoticonsV2010.accdb | data | data | the character U+1F600 has no known weight in this sort order",
     "jackcess-testUnicodeCompV2003.mdb | Table | Unicode | the character U+03F0 has no known weight in this sort order",
 };

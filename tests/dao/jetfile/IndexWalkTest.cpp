@@ -142,6 +142,8 @@ const Hostile kHostile[] = {
     {"a leaf whose next leaf is itself",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t pageSize, uint32_t) { Put32(b, leaf + l.next, static_cast<uint32_t>(leaf / pageSize)); },
      "the index comes back to it"},
+    {"a leaf of another table",
+     [](auto& b, size_t, size_t leaf, auto&, size_t, uint32_t) { Put32(b, leaf + 4, 1); }, "belongs to the table defined on page 1"},
     {"a next leaf past the end of the file",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t pages) { Put32(b, leaf + l.next, pages + 7); }, "outside the file"},
     {"a tail page that is the root again",
@@ -198,6 +200,8 @@ TEST_P(AgentIndexTest, DamagedPagesGiveAnErrorNamingThePage) {
   EXPECT_THROW(cut.Next(), DamagedIndexPage);
 }
 
+ForeignValue Bytes(std::initializer_list<uint8_t> bytes) { return std::vector<uint8_t>(bytes); }
+
 // Keys of values in ascending order must come out in ascending byte order (descending for a
 // descending column), with Null first (last); values a column cannot hold are refused.
 TEST(IndexKey, KeysSortAsTheirValues) {
@@ -214,6 +218,9 @@ TEST(IndexKey, KeysSortAsTheirValues) {
       {jettype::Double, {-inf, -1e300, -2.0, -1.0, -1e-300, 0.0, 1e-300, 1.0, 1e300, inf}},
       {jettype::DateTime, {-657434.0, -1.5, 0.0, 0.25, 45000.75, 2958465.99}},
       {jettype::Text, {std::string("a"), std::string("AB"), std::string("abc"), std::string("b"), std::string("z")}},
+      // (An empty binary value's key is the flag alone, first in either order, as Access keeps it.)
+      {jettype::Binary, {Bytes({0}), Bytes({0, 0}), Bytes({0, 1}), Bytes({0, 1, 2, 3, 4, 5, 6, 7}), Bytes({0, 1, 2, 3, 4, 5, 6, 7, 0}),
+                         Bytes({1}), Bytes({0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff})}},
   };
   for (const auto& c : kCases) {
     for (bool descending : {false, true}) {
@@ -241,7 +248,8 @@ TEST(IndexKey, KeysSortAsTheirValues) {
                  dao::jetfile::UnencodableValue);
   }
   EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{jettype::Text, false, dao::jetfile::TextSortOrder::Other}}}));
-  EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{jettype::Binary, false, {}}}}));
+  for (uint8_t type : {jettype::Boolean, jettype::Numeric, jettype::Ole})
+    EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{type, false, {}}}})) << int(type);
 }
 
 }  // namespace
