@@ -20,7 +20,8 @@ struct CharWeight {
 constexpr CharWeight kIgnored{};
 
 // The weights of characters 0 to 255 in each order, as Access writes them into its keys (in Jet
-// 3 indexed by the Windows-1252 byte, in the others by the character's code).
+// 3 indexed by the Windows-1252 byte, in the others by the character's code), transcribed from the
+// public description of Jet's index codes in the Jackcess project's data files (Apache-2.0).
 constexpr CharWeight kGeneral97[256] = {
     kIgnored, {Kind::Plain, 1, {0x10}, 0}, {Kind::Plain, 1, {0x10}, 0}, {Kind::Plain, 1, {0x10}, 0},  // U+0000
     {Kind::Plain, 1, {0x10}, 0}, {Kind::Plain, 1, {0x10}, 0}, {Kind::Plain, 1, {0x10}, 0}, {Kind::Plain, 1, {0x10}, 0},  // U+0004

@@ -134,8 +134,8 @@ TEST(IndexKeyProof, EveryStoredKeyIsTheEncodersKeyOfItsRow) {
   EXPECT_EQ(notWalked, kNotWalked);
   EXPECT_EQ(notEncoded, kNotEncoded);
   // Guards the proof itself: every format's files were read and compared.
-  EXPECT_GE(indexesWalked, 50);
-  EXPECT_GE(keysCompared, 1000);
+  EXPECT_GE(indexesWalked, 72);
+  EXPECT_GE(keysCompared, 1395);
   std::cout << indexesWalked << " indexes walked, " << keysCompared << " keys compared\n";
 }
 
