@@ -241,6 +241,8 @@ TEST(IndexKey, KeysSortAsTheirValues) {
       {jettype::Byte, int64_t{256}},      {jettype::Integer, int64_t{40000}},           {jettype::Long, std::string("7")},
       {jettype::Double, std::nan("")},    {jettype::Single, 1e39},                      {jettype::Guid, std::vector<uint8_t>(15)},
       {jettype::Text, std::string("\xff")}, {jettype::Text, std::string("\xe6\xbc\xa2")}, {jettype::Text, int64_t{1}},
+      {jettype::DateTime, std::string("24.12.1999")}, {jettype::Guid, std::string("{00112233-4455-6677-8899-AABBCCDDEEF}")},
+      {jettype::Guid, std::string("{00112233+4455-6677-8899-AABBCCDDEEFF}")},
   };
   for (const auto& r : kRefused) {
     SCOPED_TRACE("type " + std::to_string(r.type));
@@ -248,6 +250,12 @@ TEST(IndexKey, KeysSortAsTheirValues) {
                  dao::jetfile::UnencodableValue);
   }
   EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{jettype::Text, false, dao::jetfile::TextSortOrder::Other}}}));
+  // The storage forms of dates and GUIDs give the keys of the values they stand for.
+  const auto key = [](uint8_t type, ForeignValue value) { return EncodeKey({JetFormat::Jet4, {{type, false, {}}}}, {value}); };
+  EXPECT_EQ(key(jettype::DateTime, std::string("1999-12-24 13:30:00")), key(jettype::DateTime, 36518.5625));
+  EXPECT_EQ(key(jettype::DateTime, std::string("1899-12-30 00:00:00")), key(jettype::DateTime, 0.0));
+  EXPECT_EQ(key(jettype::Guid, std::string("{00112233-4455-6677-8899-AABBCCDDEEFF}")),
+            key(jettype::Guid, Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff})));
   for (uint8_t type : {jettype::Boolean, jettype::Numeric, jettype::Ole})
     EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{type, false, {}}}})) << int(type);
 }
