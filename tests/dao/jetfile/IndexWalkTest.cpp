@@ -114,6 +114,13 @@ void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
+// Where the first entry of the page at `page` ends: at the bitmap's first set bit.
+size_t FirstEntryEnd(const std::vector<uint8_t>& bytes, size_t page, const Layout& layout) {
+  size_t end = 1;
+  while (!(bytes[page + layout.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+  return end;
+}
+
 struct Hostile {
   const char* name;
   // Changes the file's bytes, given the pages of the root and its first leaf.
@@ -151,24 +158,21 @@ const Hostile kHostile[] = {
      "the index comes back to it", true},
     {"a child past the end of the file",
      [](auto& b, size_t root, size_t, const Layout& l, size_t, uint32_t) {
-       // The first entry of the root ends where the bitmap's first set bit says; its child is its last 4 bytes.
-       size_t end = 1;
-       while (!(b[root + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       // The root's first entry ends with its child's page number.
+       const size_t end = FirstEntryEnd(b, root, l);
        for (size_t i = 0; i < 4; ++i) b[root + l.entries + end - 4 + i] = 0x7f;
      },
      "outside the file"},
     {"an entry naming row page 0",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t) {
-       size_t end = 1;
-       while (!(b[leaf + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       const size_t end = FirstEntryEnd(b, leaf, l);
        for (size_t i = 0; i < 3; ++i) b[leaf + l.entries + end - 4 + i] = 0;
      },
      "of page 0, outside the file"},
     {"entries out of order",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t) {
        // The second entry's first stored byte lies just after the first entry's end.
-       size_t end = 1;
-       while (!(b[leaf + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       const size_t end = FirstEntryEnd(b, leaf, l);
        b[leaf + l.entries + end] = 0x00;
      },
      "out of order"},
