@@ -218,7 +218,7 @@ FixtureFile ReadFixture(const std::string& path) {
   mdb_read_catalog(mdb, MDB_TABLE);
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
+    if (entry->object_type != MDB_TABLE) continue;
     MdbTableDef* table = mdb_read_table(entry);
     if (!table) continue;
     mdb_read_columns(table);
