@@ -50,7 +50,8 @@ public:
   // number of pages in the file. `pages` must outlive the walk.
   IndexWalk(JetFormat format, PageSource pages, uint32_t pageCount, uint32_t rootPage, KeyRange range = {});
 
-  // Moves to the next admitted entry (the first, on the first call). False when there is none.
+  // Moves to the next admitted entry (the first, on the first call). False when there is none,
+  // and after a DamagedIndexPage.
   bool Next();
   // The current entry's row and key bytes; only after Next returned true.
   RowPosition Row() const { return current().row; }
@@ -61,6 +62,7 @@ private:
   IndexPage load(uint32_t number, const char* reachedAs);
   void descend();
   bool stepToNextLeaf();
+  bool step();
 
   JetFormat format_;
   PageSource pages_;

@@ -190,13 +190,16 @@ TEST_P(AgentIndexTest, DamagedPagesGiveAnErrorNamingThePage) {
     hostile.damage(damaged.bytes, root * pageSize, firstLeaf * pageSize, LayoutOf(damaged.format), pageSize, damaged.PageCount());
     dao::jetfile::KeyRange range;
     if (hostile.seekPastTheEntries) range.lower = dao::jetfile::KeyBound{{0xff}, true};
+    IndexWalk walk(damaged.format, damaged.Pages(), damaged.PageCount(), root, range);
     try {
-      Walk(damaged, root, range);
+      while (walk.Next()) {
+      }
       ADD_FAILURE() << "no error";
     } catch (const DamagedIndexPage& e) {
       EXPECT_NE(std::string(e.what()).find(hostile.says), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("index page " + std::to_string(e.Page()) + ": ", 0), 0u) << e.what();
     }
+    EXPECT_FALSE(walk.Next()) << "a walk goes on after its error";
   }
   // A page source that gives fewer bytes than a page (a cut file).
   auto pages = agent.file.Pages();
