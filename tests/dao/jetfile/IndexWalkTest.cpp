@@ -102,6 +102,58 @@ TEST_P(AgentIndexTest, ConditionsSeekTheRowsTheyAdmit) {
 INSTANTIATE_TEST_SUITE_P(Jet3AndJet4, AgentIndexTest,
                          ::testing::Values("jackcess-compIndexTestV1997.mdb", "jackcess-compIndexTestV2000.mdb"));
 
+// On a two-column index, in each mix of orders, the range of equalities on the first column and
+// comparisons on the second (or comparisons on the first alone) admits exactly the keys of the rows
+// meeting them: Null meets no condition.
+TEST(IndexRange, AdmitsExactlyTheKeysOfTheRowsMeetingTheConditions) {
+  using Condition = dao::jetfile::IndexCondition;
+  const std::vector<std::optional<int64_t>> values = {std::nullopt, -2, -1, 0, 1, 2};
+  const std::vector<std::vector<Condition>> cases = {
+      {{0, Op::Equal, int64_t{1}}},
+      {{0, Op::Greater, int64_t{0}}},
+      {{0, Op::LessOrEqual, int64_t{-1}}},
+      {{0, Op::Greater, int64_t{-2}}, {0, Op::Less, int64_t{2}}},
+      {{0, Op::Equal, int64_t{1}}, {1, Op::Greater, int64_t{0}}},
+      {{0, Op::Equal, int64_t{1}}, {1, Op::LessOrEqual, int64_t{0}}},
+      {{0, Op::Equal, int64_t{-1}}, {1, Op::GreaterOrEqual, int64_t{-1}}, {1, Op::Less, int64_t{2}}},
+      {{0, Op::Equal, int64_t{0}}, {1, Op::Equal, int64_t{2}}},
+      {{0, Op::Equal, int64_t{2}}, {1, Op::Less, int64_t{-2}}},
+  };
+  const auto meets = [](const std::optional<int64_t>& v, const Condition& c) {
+    if (!v) return false;
+    const int64_t x = std::get<int64_t>(c.value);
+    switch (c.op) {
+      case Op::Equal: return *v == x;
+      case Op::Less: return *v < x;
+      case Op::LessOrEqual: return *v <= x;
+      case Op::Greater: return *v > x;
+      case Op::GreaterOrEqual: return *v >= x;
+    }
+    return false;
+  };
+  for (bool firstDescending : {false, true}) {
+    for (bool secondDescending : {false, true}) {
+      const KeyDefinition definition{JetFormat::Jet4, {{jettype::Long, firstDescending, {}}, {jettype::Integer, secondDescending, {}}}};
+      for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE("case " + std::to_string(n) + (firstDescending ? " desc" : " asc") + (secondDescending ? " desc" : " asc"));
+        const auto range = RangeOf(definition, cases[n]);
+        ASSERT_TRUE(range);
+        for (const auto& a : values) {
+          for (const auto& b : values) {
+            const std::vector<ForeignValue> row = {a ? ForeignValue(*a) : ForeignValue(), b ? ForeignValue(*b) : ForeignValue()};
+            const auto key = EncodeKey(definition, row);
+            const bool admitted = (!range->lower || dao::jetfile::AdmitsFromBelow(*range->lower, key)) &&
+                                  (!range->upper || dao::jetfile::AdmitsFromAbove(*range->upper, key));
+            bool expected = true;
+            for (const Condition& c : cases[n]) expected = expected && meets(c.column == 0 ? a : b, c);
+            EXPECT_EQ(admitted, expected) << "row " << (a ? std::to_string(*a) : "Null") << ", " << (b ? std::to_string(*b) : "Null");
+          }
+        }
+      }
+    }
+  }
+}
+
 // Where the fields of an index page lie in each format.
 struct Layout {
   size_t next, tail, prefix, bitmap, entries;
