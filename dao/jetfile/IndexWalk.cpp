@@ -68,6 +68,9 @@ bool IndexWalk::stepToNextLeaf() {
   if (leaf_.next == 0) return false;
   IndexPage next = load(leaf_.next, "the next leaf");
   if (!next.leaf) throw DamagedIndexPage(next.number, "named as the next leaf, it is an intermediate page");
+  if (next.previous != leaf_.number)
+    throw DamagedIndexPage(next.number, "named as the next leaf of page " + std::to_string(leaf_.number) + ", it names page " +
+                                            std::to_string(next.previous) + " as the one before it");
   leaf_ = std::move(next);
   position_ = 0;
   return true;

@@ -8,8 +8,8 @@
 //
 // The walk is bounded by the file: it visits no page twice and none past `pageCount`, every page
 // it reaches must be an index page of the right kind, a child or row position must name a page
-// inside the file, every page must name the root's table definition, and the entries must come
-// in order. Any of these failing raises DamagedIndexPage naming the page, from the call of Next
+// inside the file, every page must name the root's table definition, a next leaf must name the
+// leaf before it as its previous one, and the entries must come in order. Any of these failing raises DamagedIndexPage naming the page, from the call of Next
 // that met it; the walk is over then.
 //
 //   IndexWalk walk(format, pages, pageCount, rootPage, range);

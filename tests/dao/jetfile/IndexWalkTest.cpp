@@ -156,10 +156,10 @@ TEST(IndexRange, AdmitsExactlyTheKeysOfTheRowsMeetingTheConditions) {
 
 // Where the fields of an index page lie in each format.
 struct Layout {
-  size_t next, tail, prefix, bitmap, entries;
+  size_t previous, next, tail, prefix, bitmap, entries;
 };
 Layout LayoutOf(JetFormat format) {
-  return format == JetFormat::Jet3 ? Layout{0x0c, 0x10, 0x14, 0x16, 0xf8} : Layout{0x10, 0x14, 0x18, 0x1b, 0x1e0};
+  return format == JetFormat::Jet3 ? Layout{0x08, 0x0c, 0x10, 0x14, 0x16, 0xf8} : Layout{0x0c, 0x10, 0x14, 0x18, 0x1b, 0x1e0};
 }
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
@@ -203,6 +203,12 @@ const Hostile kHostile[] = {
      "the index comes back to it"},
     {"a leaf of another table",
      [](auto& b, size_t, size_t leaf, auto&, size_t, uint32_t) { Put32(b, leaf + 4, 1); }, "belongs to the table defined on page 1"},
+    {"a next leaf whose previous leaf is another",
+     [](auto& b, size_t, size_t leaf, const Layout& l, size_t pageSize, uint32_t) {
+       const size_t second = (b[leaf + l.next] | b[leaf + l.next + 1] << 8) * pageSize;
+       Put32(b, second + l.previous, 3);
+     },
+     "it names page 3 as the one before it"},
     {"a next leaf past the end of the file",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t pages) { Put32(b, leaf + l.next, pages + 7); }, "outside the file"},
     {"a tail page that is the root again",
