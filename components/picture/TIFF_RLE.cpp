@@ -34,37 +34,10 @@ bool DecodeStrip(const uint8_t* input, size_t begin, size_t end, uint8_t* out, s
   return true;
 }
 
-// Kept rows on their way to the intermediate file, written in blocks below kPackBitsBufferSize.
-class RowWriter {
-public:
-  RowWriter(TStream& file, size_t rowBytes) : file_(file), rowBytes_(rowBytes), buffer_(kPackBitsBufferSize) {}
-
-  bool Append(const uint8_t* row) {
-    if (length_ + rowBytes_ >= kPackBitsBufferSize && !Flush()) return false;
-    std::memcpy(buffer_.data() + length_, row, rowBytes_);
-    length_ += rowBytes_;
-    return true;
-  }
-
-  bool Flush() {
-    auto wanted = static_cast<int64_t>(length_);
-    length_ = 0;
-    if (file_.Write(buffer_.data(), wanted) == wanted) return true;
-    ShowDiskFullMessage();
-    return false;
-  }
-
-private:
-  TStream& file_;
-  size_t rowBytes_;
-  std::vector<uint8_t> buffer_;
-  size_t length_ = 0;
-};
-
 class PackBitsStep {
 public:
   PackBitsStep(const Conversion& c, TStream& tiff, TStream& out)
-      : c_(c), tiff_(tiff), writer_(out, c.rowBytes), input_(kPackBitsBufferSize), rows_(kPackBitsBufferSize) {}
+      : c_(c), tiff_(tiff), writer_(out, c.rowBytes, kPackBitsBufferSize), input_(kPackBitsBufferSize), rows_(kPackBitsBufferSize) {}
 
   bool Run() {
     const size_t strips = c_.stripOffsets.size();
@@ -115,7 +88,7 @@ private:
 
   const Conversion& c_;
   TStream& tiff_;
-  RowWriter writer_;
+  KeptRowWriter writer_;
   std::vector<uint8_t> input_;
   std::vector<uint8_t> rows_;
   uint64_t rowsDecoded_ = 0;
