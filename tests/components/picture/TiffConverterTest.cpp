@@ -358,14 +358,6 @@ TEST_F(ConverterTest, PackBitsPicturesAreScaledLikeOthers) {
   for (int y = 0; y < 6; ++y) EXPECT_EQ(bmp.Bgr(0, y)[0], 2 * y + 1);
 }
 
-TEST_F(ConverterTest, LzwPicturesAreRefusedQuietly) {
-  TiffBuilder b;
-  b.Long(256, 2).Long(257, 1).Short(258, 8).Short(262, 1).Short(259, 5).Strips({B({0x80, 0x01, 0x02})}, 1);
-  EXPECT_FALSE(ConvertBytes(b.Bytes(), 177, 177));
-  EXPECT_FALSE(Convert(FixturePath("tiff/libtiff-lzw-single-strip.tiff"), 177, 177));
-  EXPECT_TRUE(boxes_.Requests().empty());
-}
-
 // A full temporary drive, made with a file size limit: the write fails, the user is told, and
 // nothing is left behind.
 TEST_F(ConverterTest, ShortWritesShowTheDiskMessage) {

@@ -76,6 +76,8 @@ protected:
   bool ConvertBytes(const std::string& bytes, int32_t maxWidth, int32_t maxHeight, Bitmap* bitmap = nullptr) {
     return Convert(WriteInput(bytes), maxWidth, maxHeight, bitmap);
   }
+  // A path beside the inputs, outside the temporary folder.
+  std::string InputPath(const std::string& name) const { return root_ + name; }
   std::vector<std::string> TempFolderFiles() const;
   const std::string& TempFolder() const { return tempFolder_; }
 
