@@ -447,7 +447,8 @@ private:
     return blocks <= c_.stripOffsets.size() && blocks <= c_.stripByteCounts.size();
   }
 
-  // One entry: the value itself. More: 32-bit entries for LONG, else 16-bit, at the value.
+  // One entry: the value itself. More: 32-bit entries for LONG, else 16-bit, at the value, or in
+  // the value field itself when they fit its four bytes (two SHORTs).
   bool ReadTable(uint32_t count, uint32_t value, uint16_t type, std::vector<uint32_t>& table) {
     if (count < 2) {
       table.assign(1, value);
@@ -456,7 +457,12 @@ private:
     const uint64_t entrySize = type == 4 ? 4 : 2;
     if (count * entrySize > inputSize_) return false;  // before allocating anything
     std::vector<uint8_t> raw(count * entrySize);
-    if (!Read(value, raw.data(), raw.size())) return false;
+    if (raw.size() <= 4) {
+      const uint8_t field[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+      for (size_t i = 0; i < raw.size(); ++i) raw[i] = c_.bigEndian ? field[3 - i] : field[i];
+    } else if (!Read(value, raw.data(), raw.size())) {
+      return false;
+    }
     table.resize(count);
     for (uint32_t i = 0; i < count; ++i)
       table[i] = entrySize == 4 ? U32(&raw[4 * size_t{i}]) : U16(&raw[2 * size_t{i}]);

@@ -127,19 +127,6 @@ TEST_F(CompressionTest, OldDeflateCodeReadsAsDeflate) {
   ExpectBitmapMatches(bmp.bytes, ref, 100000, "code 32946");
 }
 
-// LZW codes of 9 bits, most significant bit first.
-std::string Lzw(std::initializer_list<int> codes) {
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (int code : codes) {
-    bits = bits << 9 | code;
-    for (count += 9; count >= 8; count -= 8) out += char(bits >> (count - 8));
-  }
-  if (count > 0) out += char(bits << (8 - count));
-  return out;
-}
-
 // Bytes 0, 7, 14, ... modulo 256: data that does not compress much.
 std::string Ramp(size_t size) {
   std::string out;
@@ -222,10 +209,10 @@ std::vector<int> Blues(const Bitmap& bmp) {
 // next, in 2 x 3 grey pictures: 1 2 | 1 2 | 1 2 (1) from codes 1, 2, 258 = "1 2", 260 = "1 2 1".
 TEST_F(CompressionTest, LzwStringsRunAcrossRowsAndMayNameTheEntryBeingMade) {
   Bitmap bmp;
-  ASSERT_TRUE(ConvertBytes(Compressed(2, 3, 5, {Lzw({256, 1, 2, 258, 260, 257})}, 3).Bytes(), 177, 177, &bmp));
+  ASSERT_TRUE(ConvertBytes(Compressed(2, 3, 5, {LzwCodes({256, 1, 2, 258, 260, 257})}, 3).Bytes(), 177, 177, &bmp));
   EXPECT_EQ(Blues(bmp), (std::vector<int>{1, 2, 1, 2, 1, 2}));
   // A clear in the middle starts the table again: 258 is "3 4" afterwards.
-  ASSERT_TRUE(ConvertBytes(Compressed(2, 3, 5, {Lzw({256, 1, 2, 256, 3, 4, 258, 257})}, 3).Bytes(), 177, 177, &bmp));
+  ASSERT_TRUE(ConvertBytes(Compressed(2, 3, 5, {LzwCodes({256, 1, 2, 256, 3, 4, 258, 257})}, 3).Bytes(), 177, 177, &bmp));
   EXPECT_EQ(Blues(bmp), (std::vector<int>{1, 2, 3, 4, 3, 4}));
 }
 
@@ -282,11 +269,11 @@ std::vector<Damaged> DamagedFiles() {
   const std::string tile(256, '\x10');
   std::string wideTile(16 * 16, 'w');
   return {
-      {"LZW code past the table", Compressed(2, 2, 5, {Lzw({256, 1, 300, 257})}, 2).Bytes()},
-      {"LZW string code right after a clear", Compressed(2, 2, 5, {Lzw({256, 258, 257})}, 2).Bytes()},
-      {"LZW strip that ends early", Compressed(2, 2, 5, {Lzw({256, 1, 2, 3})}, 2).Bytes()},
-      {"LZW end code before the rows", Compressed(2, 2, 5, {Lzw({256, 1, 2, 257, 3, 4})}, 2).Bytes()},
-      {"LZW strips that hold fewer rows than the picture", Compressed(2, 4, 5, {Lzw({256, 1, 2, 3, 4, 257})}, 2).Bytes()},
+      {"LZW code past the table", Compressed(2, 2, 5, {LzwCodes({256, 1, 300, 257})}, 2).Bytes()},
+      {"LZW string code right after a clear", Compressed(2, 2, 5, {LzwCodes({256, 258, 257})}, 2).Bytes()},
+      {"LZW strip that ends early", Compressed(2, 2, 5, {LzwCodes({256, 1, 2, 3})}, 2).Bytes()},
+      {"LZW end code before the rows", Compressed(2, 2, 5, {LzwCodes({256, 1, 2, 257, 3, 4})}, 2).Bytes()},
+      {"LZW strips that hold fewer rows than the picture", Compressed(2, 4, 5, {LzwCodes({256, 1, 2, 3, 4, 257})}, 2).Bytes()},
       {"Deflate strip that ends early", Compressed(4, 4, 8, {Zlib(std::string(10, 'x'))}, 4).Bytes()},
       {"Deflate stream cut short", Compressed(16, 16, 8, {Zlib(Ramp(256)).substr(0, 100)}, 16).Bytes()},
       {"Deflate stream without its zlib header", Compressed(4, 4, 8, {Zlib(std::string(16, 'x')).substr(2)}, 4).Bytes()},
@@ -299,8 +286,8 @@ std::vector<Damaged> DamagedFiles() {
       {"JPEGTables past the end", Compressed(16, 16, 7, {jpeg}, 16).Entry(347, 7, 100, 100000).Bytes()},
       {"old-style JPEG", Compressed(16, 16, 6, {jpeg}, 16).Bytes()},
       {"YCbCr without JPEG", Compressed(2, 1, 1, {"abcdef"}, 1, 6).Shorts(258, {8, 8, 8}).Short(277, 3).Bytes()},
-      {"floating-point predictor", Compressed(2, 1, 5, {Lzw({256, 1, 2, 257})}, 1).Short(317, 3).Bytes()},
-      {"predictor on 1-bit samples", Compressed(8, 1, 5, {Lzw({256, 1, 257})}, 1).Short(258, 1).Short(317, 2).Bytes()},
+      {"floating-point predictor", Compressed(2, 1, 5, {LzwCodes({256, 1, 2, 257})}, 1).Short(317, 3).Bytes()},
+      {"predictor on 1-bit samples", Compressed(8, 1, 5, {LzwCodes({256, 1, 257})}, 1).Short(258, 1).Short(317, 2).Bytes()},
       {"tile grid larger than the tile table", Tiled(40, 40, 4, tile).Bytes()},
       {"tiles without byte counts", Tiled(16, 16, 1, tile).Remove(325).Bytes()},
       {"tile shorter than its rows", Tiled(16, 16, 1, tile.substr(0, 100)).Bytes()},
@@ -309,8 +296,8 @@ std::vector<Damaged> DamagedFiles() {
       {"tiles in PackBits", Tiled(16, 16, 1, tile).Short(259, 32773).Bytes()},
       {"tile of 4 billion columns", Tiled(16, 16, 1, tile).Long(322, 0xFFFFFFFF).Bytes(), true},
       {"band of tiles above 64 MB", Tiled(60000, 2000, 1, tile).Long(323, 2000).Bytes(), true},
-      {"LZW picture of 4 billion columns", Compressed(2, 2, 5, {Lzw({256, 1})}, 2).Long(256, 0xFFFFFFFF).Bytes(), true},
-      {"LZW picture of 4 billion rows", Compressed(2, 2, 5, {Lzw({256, 1})}, 2).Long(257, 0xFFFFFFFF).Bytes()},
+      {"LZW picture of 4 billion columns", Compressed(2, 2, 5, {LzwCodes({256, 1})}, 2).Long(256, 0xFFFFFFFF).Bytes(), true},
+      {"LZW picture of 4 billion rows", Compressed(2, 2, 5, {LzwCodes({256, 1})}, 2).Long(257, 0xFFFFFFFF).Bytes()},
   };
 }
 

@@ -52,6 +52,9 @@ private:
 TiffBuilder Picture(uint32_t width, uint32_t height, uint16_t photometric, const std::vector<uint16_t>& bits,
                     const std::string& rows, bool bigEndian = false);
 
+// LZW codes of 9 bits, most significant bit first, as the bytes of a strip.
+std::string LzwCodes(const std::vector<int>& codes);
+
 struct Bitmap {
   std::string bytes;  // the whole file
   uint32_t Field(size_t offset, int size) const;
