@@ -33,6 +33,27 @@ private:
   uint32_t rowBytes_ = 0;
 };
 
+// Sums each byte with the one `N` bytes before, the running sums held in registers (a sum read
+// back from the row would wait for its own store at every byte).
+template <size_t N>
+void AccumulateBytes(uint8_t* row, size_t bytes) {
+  uint8_t sum[N];
+  std::memcpy(sum, row, N);
+  for (size_t i = N; i + N <= bytes; i += N)
+    for (size_t k = 0; k < N; ++k) row[i + k] = sum[k] = static_cast<uint8_t>(sum[k] + row[i + k]);
+}
+
+void AccumulateBytes(uint8_t* row, size_t bytes, size_t stride) {
+  switch (stride) {
+    case 1: return AccumulateBytes<1>(row, bytes);
+    case 2: return AccumulateBytes<2>(row, bytes);
+    case 3: return AccumulateBytes<3>(row, bytes);
+    case 4: return AccumulateBytes<4>(row, bytes);
+    default:
+      for (size_t i = stride; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - stride]);
+  }
+}
+
 // Predictor 2: every sample after a row's first pixel was stored as its difference from the same
 // sample of the pixel before, modulo its size (8 or 16 bits, in the file's byte order).
 class HorizontalPredictor {
@@ -45,10 +66,7 @@ public:
 
   void Undo(uint8_t* row, size_t bytes) const {
     if (!on_) return;
-    if (sampleBytes_ == 1) {
-      for (size_t i = pixelBytes_; i < bytes; ++i) row[i] = static_cast<uint8_t>(row[i] + row[i - pixelBytes_]);
-      return;
-    }
+    if (sampleBytes_ == 1) return AccumulateBytes(row, bytes, pixelBytes_);
     const int high = bigEndian_ ? 0 : 1;
     for (size_t i = pixelBytes_; i + 1 < bytes; i += 2) {
       uint8_t* now = row + i;
@@ -95,8 +113,9 @@ private:
   bool CopyStrip(uint32_t strip, uint32_t top, uint32_t rows, uint32_t needed) {
     if (!StartBlock(strip, rows)) return false;
     for (uint32_t r = 0; r < needed; ++r) {
-      if (!NextRow(rows_.data())) return false;
-      if (c_.rowKeep[top + r] && !writer_.Append(rows_.data())) return false;
+      const bool kept = c_.rowKeep[top + r];
+      if (!NextRow(rows_.data(), kept)) return false;
+      if (kept && !writer_.Append(rows_.data())) return false;
     }
     return true;
   }
@@ -107,7 +126,7 @@ private:
     for (uint32_t t = 0; t < grid_.across; ++t) {
       if (!StartBlock(size_t{band} * grid_.across + t, rows)) return false;
       for (uint32_t r = 0; r < needed; ++r)
-        if (!NextRow(rows_.data() + r * bandRowBytes + size_t{t} * grid_.rowBytes)) return false;
+        if (!NextRow(rows_.data() + r * bandRowBytes + size_t{t} * grid_.rowBytes, c_.rowKeep[top + r])) return false;
     }
     for (uint32_t r = 0; r < needed; ++r)
       if (c_.rowKeep[top + r] && !writer_.Append(rows_.data() + r * bandRowBytes)) return false;
@@ -121,9 +140,10 @@ private:
     return decoder_.Start(compressed_.data(), compressed_.size(), grid_.rowBytes, rows);
   }
 
-  bool NextRow(uint8_t* row) {
+  // Rows are independent for the predictor, so only kept rows need it undone.
+  bool NextRow(uint8_t* row, bool kept) {
     if (!decoder_.NextRow(row)) return false;
-    predictor_.Undo(row, grid_.rowBytes);
+    if (kept) predictor_.Undo(row, grid_.rowBytes);
     return true;
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <spawn.h>
+#include <tiffio.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -203,6 +204,47 @@ std::vector<int> Blues(const Bitmap& bmp) {
   for (int y = 0; y < bmp.Height(); ++y)
     for (int x = 0; x < bmp.Width(); ++x) values.push_back(bmp.Bgr(x, y)[0]);
   return values;
+}
+
+// An RGB picture of `width` x `height` written by libtiff in Deflate with the predictor, in strips
+// of `rowsPerStrip` rows: a gradient with a pattern.
+std::string WriteDeflatePicture(const std::string& path, uint32_t width, uint32_t height, uint32_t rowsPerStrip) {
+  TIFF* tif = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+  TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+  TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+  std::vector<uint8_t> row(3 * size_t{width});
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      row[3 * x] = uint8_t(x);
+      row[3 * x + 1] = uint8_t(y * 3);
+      row[3 * x + 2] = uint8_t((x * y) >> 4);
+    }
+    TIFFWriteScanline(tif, row.data(), y, 0);
+  }
+  TIFFClose(tif);
+  return path;
+}
+
+// Strips that decode to more than libdeflate is given whole (4 MiB) are streamed through zlib
+// row by row; small strips are inflated whole. Both against libtiff.
+TEST_F(CompressionTest, LargeAndSmallDeflateStripsMatchLibtiff) {
+  for (uint32_t rowsPerStrip : {1000u, 16u}) {
+    const std::string path = WriteDeflatePicture(InputPath("large.tif"), 2000, 1000, rowsPerStrip);
+    Reference ref;
+    ASSERT_TRUE(DecodeWithLibtiff(path, ref));
+    for (int32_t bound : {100000, 177}) {
+      Bitmap bmp;
+      ASSERT_TRUE(Convert(path, bound, bound, &bmp)) << rowsPerStrip;
+      ExpectBitmapMatches(bmp.bytes, ref, bound, "strips of " + std::to_string(rowsPerStrip) + " rows");
+    }
+  }
 }
 
 // Strings made of the entry being defined (KwKwK) and strings that run from one row into the
