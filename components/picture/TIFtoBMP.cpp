@@ -417,12 +417,15 @@ private:
 
   // Compressed and tiled pictures are read through an intermediate file.
   bool ReadsBlocks() const { return c_.tags.compression != kNoCompression || c_.tags.hasTiles; }
+  // All of them but PackBits strips, which the PackBits step counts by their decoded rows.
+  bool ReadsGrid() const { return c_.tags.hasTiles || (ReadsBlocks() && c_.tags.compression != kPackBits); }
 
   // The grid of blocks the decompression walks: strips of RowsPerStrip rows (every row when it is
   // missing or larger than the picture), or tiles, whose rows must meet at whole bytes. The tables
   // must hold an entry for every block. A band of tiles above kMaxBandBytes is too big to process.
+  // PackBits strips keep the grid's default: the PackBits step reads every strip.
   bool PlanBlocks() {
-    if (!ReadsBlocks()) return true;
+    if (!ReadsGrid()) return true;
     const DirectoryValues& v = c_.tags;
     BlockGrid& grid = c_.blocks;
     if (v.hasTiles) {
@@ -473,9 +476,14 @@ private:
     const size_t strips = c_.stripOffsets.size();
     if (ReadsBlocks()) {
       if (c_.height > kMaxCompressedHeight || c_.stripByteCounts.size() < strips) return false;
-      for (size_t s = 0; s < strips; ++s)
+      // Blocks read are read whole, so together they cannot take more bytes than the file has.
+      const size_t read = ReadsGrid() ? size_t{c_.blocks.across} * c_.blocks.down : strips;
+      uint64_t total = 0;
+      for (size_t s = 0; s < strips; ++s) {
         if (uint64_t{c_.stripOffsets[s]} + c_.stripByteCounts[s] > inputSize_) return false;
-      return true;
+        if (s < read) total += c_.stripByteCounts[s];
+      }
+      return total <= inputSize_;
     }
     // Uncompressed rows follow each other within a strip, so they all take room in the file.
     if (uint64_t{c_.height} * c_.rowBytes > inputSize_) return false;

@@ -247,6 +247,15 @@ TEST_F(CompressionTest, LargeAndSmallDeflateStripsMatchLibtiff) {
   }
 }
 
+// PackBits strips are counted by their decoded rows, whatever RowsPerStrip says: one strip of
+// four rows with RowsPerStrip 1.
+TEST_F(CompressionTest, PackBitsStripsIgnoreRowsPerStrip) {
+  Bitmap bmp;
+  const std::string strip = std::string("\x07", 1) + "\x01\x02\x03\x04\x05\x06\x07\x08";
+  ASSERT_TRUE(ConvertBytes(Compressed(2, 4, 32773, {strip}, 1).Bytes(), 177, 177, &bmp));
+  EXPECT_EQ(Blues(bmp), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
 // Strings made of the entry being defined (KwKwK) and strings that run from one row into the
 // next, in 2 x 3 grey pictures: 1 2 | 1 2 | 1 2 (1) from codes 1, 2, 258 = "1 2", 260 = "1 2 1".
 TEST_F(CompressionTest, LzwStringsRunAcrossRowsAndMayNameTheEntryBeingMade) {
@@ -300,6 +309,14 @@ TiffBuilder Tiled(uint32_t width, uint32_t height, uint32_t count, const std::st
   return b;
 }
 
+// A row of `count` tiles whose table entries all name the same bytes.
+std::string SharedTiles(uint32_t count, const std::string& tile) {
+  TiffBuilder b = Tiled(16 * count, 16, 1, tile);
+  const uint32_t at = b.Add(tile);
+  b.Longs(324, std::vector<uint32_t>(count, at)).Longs(325, std::vector<uint32_t>(count, uint32_t(tile.size())));
+  return b.Bytes();
+}
+
 struct Damaged {
   const char* what;
   std::string tiff;
@@ -332,6 +349,7 @@ std::vector<Damaged> DamagedFiles() {
       {"predictor on 1-bit samples", Compressed(8, 1, 5, {LzwCodes({256, 1, 257})}, 1).Short(258, 1).Short(317, 2).Bytes()},
       {"tile grid larger than the tile table", Tiled(40, 40, 4, tile).Bytes()},
       {"tiles without byte counts", Tiled(16, 16, 1, tile).Remove(325).Bytes()},
+      {"tiles sharing their bytes", SharedTiles(64, tile)},
       {"tile shorter than its rows", Tiled(16, 16, 1, tile.substr(0, 100)).Bytes()},
       {"tile width 0", Tiled(16, 16, 1, tile).Short(322, 0).Bytes()},
       {"tile rows that end inside a byte", Tiled(16, 16, 1, tile, 1).Short(322, 12).Bytes()},
