@@ -62,6 +62,7 @@ const CopyCase kCopies[] = {
     {"flower-rgb-contig-08.tif", {"-c", "lzw:2", "-t", "-w", "32", "-l", "16"}},
     {"flower-rgb-contig-08.tif", {"-c", "zip", "-t", "-w", "16", "-l", "32"}},
     {"flower-rgb-contig-08.tif", {"-c", "jpeg", "-t", "-w", "16", "-l", "16"}},
+    {"flower-rgb-contig-08.tif", {"-c", "jpeg", "-r", "16", "-f", "lsb2msb"}},
     {"flower-rgb-contig-08.tif", {"-c", "lzw:2", "-f", "lsb2msb"}},
     {"flower-rgb-contig-08.tif", {"-c", "zip", "-t", "-w", "16", "-l", "16", "-f", "lsb2msb"}},
     {"libtiff-minisblack-1c-8b.tiff", {"-c", "zip:2", "-r", "7"}},
