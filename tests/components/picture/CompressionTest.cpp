@@ -21,10 +21,8 @@ extern char** environ;
 namespace tifftest {
 namespace {
 
-class CompressionTest : public ConverterTest {
+class CompressionTest : public LibtiffComparisonTest {
 protected:
-  static void SetUpTestSuite() { QuietLibtiff(); }
-
   // Runs tiffcp with `options` on the fixture; the copy lands beside the inputs.
   std::string Tiffcp(const std::string& fixture, const std::vector<std::string>& options, const std::string& name) {
     std::string out = InputPath(name);
@@ -91,14 +89,8 @@ TEST_F(CompressionTest, TiffcpCopiesMatchLibtiffsDecodeAtEveryBound) {
   int n = 0;
   for (const CopyCase& c : kCopies) {
     const std::string what = Describe(c);
-    const std::string path = Tiffcp(c.fixture, c.options, "copy" + std::to_string(n++) + ".tif");
-    Reference ref;
-    ASSERT_TRUE(DecodeWithLibtiff(path, ref)) << what;
-    for (int32_t bound : {100000, 177, 30}) {
-      Bitmap bmp;
-      ASSERT_TRUE(Convert(path, bound, bound, &bmp)) << what << " at " << bound;
-      ExpectBitmapMatches(bmp.bytes, ref, bound, what);
-    }
+    ExpectConvertsAsLibtiffDecodes(Tiffcp(c.fixture, c.options, "copy" + std::to_string(n++) + ".tif"),
+                                   {100000, 177, 30}, what);
   }
   EXPECT_TRUE(boxes_.Requests().empty());
 }
@@ -237,14 +229,8 @@ std::string WriteDeflatePicture(const std::string& path, uint32_t width, uint32_
 // row by row; small strips are inflated whole. Both against libtiff.
 TEST_F(CompressionTest, LargeAndSmallDeflateStripsMatchLibtiff) {
   for (uint32_t rowsPerStrip : {1000u, 16u}) {
-    const std::string path = WriteDeflatePicture(InputPath("large.tif"), 2000, 1000, rowsPerStrip);
-    Reference ref;
-    ASSERT_TRUE(DecodeWithLibtiff(path, ref));
-    for (int32_t bound : {100000, 177}) {
-      Bitmap bmp;
-      ASSERT_TRUE(Convert(path, bound, bound, &bmp)) << rowsPerStrip;
-      ExpectBitmapMatches(bmp.bytes, ref, bound, "strips of " + std::to_string(rowsPerStrip) + " rows");
-    }
+    ExpectConvertsAsLibtiffDecodes(WriteDeflatePicture(InputPath("large.tif"), 2000, 1000, rowsPerStrip),
+                                   {100000, 177}, "strips of " + std::to_string(rowsPerStrip) + " rows");
   }
 }
 

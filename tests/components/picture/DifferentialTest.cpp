@@ -45,10 +45,7 @@ const std::map<std::string, bool> kAdmitted = {
     {"seq-4c-8b-rgba-unassoc.tiff", true},
 };
 
-class DifferentialTest : public ConverterTest {
-protected:
-  static void SetUpTestSuite() { QuietLibtiff(); }
-};
+class DifferentialTest : public LibtiffComparisonTest {};
 
 TEST_F(DifferentialTest, EveryFixtureIsClassified) {
   std::set<std::string> present;
@@ -60,14 +57,7 @@ TEST_F(DifferentialTest, EveryFixtureIsClassified) {
 TEST_F(DifferentialTest, AdmittedFixturesMatchLibtiffPixelForPixel) {
   for (const auto& [name, admitted] : kAdmitted) {
     if (!admitted) continue;
-    std::string path = FixturePath("tiff/" + name);
-    Reference ref;
-    ASSERT_TRUE(DecodeWithLibtiff(path, ref)) << name;
-    for (int32_t bound : {100000, 177, 50}) {
-      Bitmap bmp;
-      ASSERT_TRUE(Convert(path, bound, bound, &bmp)) << name << " at " << bound;
-      ExpectBitmapMatches(bmp.bytes, ref, bound, name);
-    }
+    ExpectConvertsAsLibtiffDecodes(FixturePath("tiff/" + name), {100000, 177, 50}, name);
   }
 }
 

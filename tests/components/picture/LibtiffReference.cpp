@@ -149,6 +149,17 @@ void ExpectBitmapMatches(const std::string& bitmapBytes, const Reference& ref, i
   EXPECT_EQ(mismatches, 0) << what << " at " << bound;
 }
 
+void LibtiffComparisonTest::ExpectConvertsAsLibtiffDecodes(const std::string& path, std::initializer_list<int32_t> bounds,
+                                                           const std::string& what) {
+  Reference ref;
+  ASSERT_TRUE(DecodeWithLibtiff(path, ref)) << what;
+  for (int32_t bound : bounds) {
+    Bitmap bmp;
+    ASSERT_TRUE(Convert(path, bound, bound, &bmp)) << what << " at " << bound;
+    ExpectBitmapMatches(bmp.bytes, ref, bound, what);
+  }
+}
+
 void QuietLibtiff() {
   TIFFSetWarningHandler(nullptr);
   TIFFSetErrorHandler(nullptr);

@@ -8,8 +8,11 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "TiffTestSupport.h"
 
 namespace tifftest {
 
@@ -30,5 +33,15 @@ void ExpectBitmapMatches(const std::string& bitmapBytes, const Reference& ref, i
 
 // Silences libtiff's warnings and errors on stderr.
 void QuietLibtiff();
+
+// A converter test that compares with libtiff, which stays quiet.
+class LibtiffComparisonTest : public ConverterTest {
+protected:
+  static void SetUpTestSuite() { QuietLibtiff(); }
+
+  // Converts the file at each bound and checks every bitmap against libtiff's decode.
+  void ExpectConvertsAsLibtiffDecodes(const std::string& path, std::initializer_list<int32_t> bounds,
+                                      const std::string& what);
+};
 
 }  // namespace tifftest
