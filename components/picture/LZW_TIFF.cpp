@@ -21,6 +21,9 @@ public:
   }
 
   bool Start(const uint8_t* data, size_t size, uint32_t rowBytes, uint32_t) override {
+    // The old LZW of early writers, least significant bit first, starts with a clear code that
+    // reads 0x00 0x01 here (the new one 0x80): it is not read.
+    if (size >= 2 && data[0] == 0 && (data[1] & 1)) return false;
     data_ = data;
     size_ = size;
     at_ = 0;

@@ -315,6 +315,7 @@ std::vector<Damaged> DamagedFiles() {
   const std::string tile(256, '\x10');
   std::string wideTile(16 * 16, 'w');
   return {
+      {"old-style LZW, least significant bit first", Compressed(2, 1, 5, {std::string("\x00\x03\x04\x10\x10", 5)}, 1).Bytes()},
       {"LZW code past the table", Compressed(2, 2, 5, {LzwCodes({256, 1, 300, 257})}, 2).Bytes()},
       {"LZW string code right after a clear", Compressed(2, 2, 5, {LzwCodes({256, 258, 257})}, 2).Bytes()},
       {"LZW strip that ends early", Compressed(2, 2, 5, {LzwCodes({256, 1, 2, 3})}, 2).Bytes()},
