@@ -1,6 +1,7 @@
 #pragma once
 // What the decoders of compressed strips and tiles ("blocks") offer the step that writes the
-// converter's intermediate file (LZW_TIFF, Deflate_TIFF, JPEG_TIFF, CompressedRows). A decoder
+// converter's intermediate file (LZW_TIFF, Deflate_TIFF, JPEG_TIFF, the PackBits tiles of
+// TIFF_RLE, the uncompressed tiles of CompressedRows). A decoder
 // decodes one block at a time into whole rows, on demand, so a block's rows are never held all at
 // once and decoding stops when the rows needed are out.
 

@@ -1,5 +1,6 @@
 #include "components/picture/TIFF_RLE.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -94,7 +95,60 @@ private:
   uint64_t rowsDecoded_ = 0;
 };
 
+class PackBitsDecoder : public BlockDecoder {
+public:
+  bool Start(const uint8_t* data, size_t size, uint32_t rowBytes, uint32_t) override {
+    data_ = data;
+    size_ = size;
+    at_ = 0;
+    left_ = 0;
+    rowBytes_ = rowBytes;
+    return true;
+  }
+
+  bool NextRow(uint8_t* row) override {
+    for (size_t filled = 0; filled < rowBytes_;) {
+      if (left_ == 0 && !NextPacket()) return false;
+      const size_t count = std::min(left_, rowBytes_ - filled);
+      if (literal_) {
+        if (size_ - at_ < count) return false;
+        std::memcpy(row + filled, data_ + at_, count);
+        at_ += count;
+      } else {
+        std::memset(row + filled, repeated_, count);
+      }
+      filled += count;
+      left_ -= count;
+    }
+    return true;
+  }
+
+private:
+  bool NextPacket() {
+    while (at_ < size_) {
+      const int control = static_cast<int8_t>(data_[at_++]);
+      if (control == -128) continue;  // no operation
+      literal_ = control >= 0;
+      left_ = literal_ ? static_cast<size_t>(control) + 1 : static_cast<size_t>(1 - control);
+      if (literal_) return true;
+      if (at_ == size_) return false;
+      repeated_ = data_[at_++];
+      return true;
+    }
+    return false;
+  }
+
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0, at_ = 0;
+  size_t left_ = 0;  // bytes of the current packet still to come
+  bool literal_ = false;
+  uint8_t repeated_ = 0;
+  size_t rowBytes_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<BlockDecoder> MakePackBitsDecoder() { return std::make_unique<PackBitsDecoder>(); }
 
 bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate) {
   intermediate = CreateTempBitmapFile(kTiffPathBufferSize - 1);

@@ -229,7 +229,6 @@ private:
     if (!v.hasWidth || !v.hasHeight || !located || v.width == 0 || v.height == 0) return false;
     if (v.newSubfileType > 1 || v.planarConfiguration > 1 || (v.fillOrder != 1 && v.fillOrder != 2)) return false;
     if (!std::count(std::begin(kReadCompressions), std::end(kReadCompressions), v.compression)) return false;
-    if (v.hasTiles && v.compression == kPackBits) return false;  // the PackBits step reads strips only
     c_.width = v.width;
     c_.height = v.height;
     // FillOrder concerns the bytes of the stored data, which a JPEG datastream does not have.
@@ -511,7 +510,7 @@ private:
   bool Decompress() {
     std::unique_ptr<TFileStream> rows;
     bool done;
-    if (c_.tags.compression == kPackBits) {
+    if (!ReadsGrid()) {
       done = DecompressPackBits(c_, *input_, rows);
     } else {
       done = DecompressBlocks(c_, *input_, *MakeDecoder(), rows);
@@ -534,6 +533,7 @@ private:
       case kDeflate:
       case kOldDeflate: return MakeDeflateDecoder();
       case kJpeg: return MakeJpegDecoder(std::move(jpegTables_), jpegColours_);
+      case kPackBits: return MakePackBitsDecoder();  // tiles
       default: return MakeCopyDecoder();  // uncompressed tiles
     }
   }

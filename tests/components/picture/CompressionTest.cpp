@@ -67,6 +67,8 @@ const CopyCase kCopies[] = {
     {"libtiff-minisblack-1c-8b.tiff", {"-c", "jpeg", "-r", "24"}},
     {"libtiff-minisblack-1c-8b.tiff", {"-c", "jpeg", "-t", "-w", "32", "-l", "48"}},
     {"flower-minisblack-04.tif", {"-c", "lzw", "-t", "-w", "16", "-l", "16"}},
+    {"flower-minisblack-04.tif", {"-c", "packbits", "-t", "-w", "16", "-l", "16"}},
+    {"flower-rgb-contig-08.tif", {"-c", "packbits", "-t", "-w", "32", "-l", "16"}},
     {"flower-palette-04.tif", {"-c", "lzw"}},
     {"flower-palette-08.tif", {"-c", "zip:2"}},
     {"libtiff-miniswhite-1c-1b.tiff", {"-c", "lzw", "-t", "-w", "16", "-l", "16"}},
@@ -313,6 +315,8 @@ struct Damaged {
 std::vector<Damaged> DamagedFiles() {
   const std::string jpeg = GreyJpeg();
   const std::string tile(256, '\x10');
+  std::string repeats;  // 15 PackBits packets of 16 bytes each: 240 of a tile's 256
+  for (int i = 0; i < 15; ++i) repeats += "\xF1\x10";
   std::string wideTile(16 * 16, 'w');
   return {
       {"old-style LZW, least significant bit first", Compressed(2, 1, 5, {std::string("\x00\x03\x04\x10\x10", 5)}, 1).Bytes()},
@@ -341,7 +345,9 @@ std::vector<Damaged> DamagedFiles() {
       {"tile shorter than its rows", Tiled(16, 16, 1, tile.substr(0, 100)).Bytes()},
       {"tile width 0", Tiled(16, 16, 1, tile).Short(322, 0).Bytes()},
       {"tile rows that end inside a byte", Tiled(16, 16, 1, tile, 1).Short(322, 12).Bytes()},
-      {"tiles in PackBits", Tiled(16, 16, 1, tile).Short(259, 32773).Bytes()},
+      {"PackBits tile that ends early", Tiled(16, 16, 1, repeats).Short(259, 32773).Bytes()},
+      {"PackBits tile with a repeat packet without its byte", Tiled(16, 16, 1, repeats + '\xF1').Short(259, 32773).Bytes()},
+      {"PackBits tile with a literal packet past its data", Tiled(16, 16, 1, repeats + "\x0F\x01").Short(259, 32773).Bytes()},
       {"tile of 4 billion columns", Tiled(16, 16, 1, tile).Long(322, 0xFFFFFFFF).Bytes(), true},
       {"band of tiles above 64 MB", Tiled(60000, 2000, 1, tile).Long(323, 2000).Bytes(), true},
       {"LZW picture of 4 billion columns", Compressed(2, 2, 5, {LzwCodes({256, 1})}, 2).Long(256, 0xFFFFFFFF).Bytes(), true},
