@@ -6,6 +6,7 @@
 #include "PictureTestEnvironment.h"
 #include "components/picture/DBImageUnit.h"
 #include "components/picture/PictureBlob.h"
+#include "components/picture/TIFtoBMP.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
@@ -189,6 +190,31 @@ TEST_F(ActionMenuTest, LoadsAFileChosenInTheOpenDialog) {
   EXPECT_EQ(dialog->selected, dialog->items[0]);
   EXPECT_EQ(dialog->items[3], "JPEG Image (*.jpg) (*.jpg *.jpeg)");
   EXPECT_EQ(StoredBytes(1), bitmap);
+}
+
+// An LZW TIFF chosen in the open dialog is stored as it is and shown as the converter makes it at
+// the control's size.
+TEST_F(ActionMenuTest, LoadedLzwTiffIsStoredAndShown) {
+  AddRow(1, "");
+  Open();
+  image_->SetAutoPost(true);
+  const std::string tiff = Fixture("tiff/imagetiff-cmyk-4c-8b.tiff");
+  TMemoryStream(tiff).SaveToFile(Path("lzw.tif"));
+  ui::TUiScript script;
+  Choose(script, &TDBImageDialog::Panel8, Path("lzw.tif"));
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  EXPECT_EQ(StoredBytes(1), tiff);
+  EXPECT_EQ(image_->PictureKind(), TPictureKind::pkTiff);
+
+  char buffer[kTiffPathBufferSize] = {};
+  std::strcpy(buffer, Path("lzw.tif").c_str());
+  ASSERT_TRUE(ConvertTiffFile(buffer, image_->Width(), image_->Height()));
+  TBitmap expected;
+  expected.LoadFromFile(buffer);
+  std::remove(buffer);
+  ASSERT_FALSE(image_->Picture().Bitmap().Empty());
+  EXPECT_EQ(image_->Picture().Bitmap().Image(), expected.Image());
+  EXPECT_EQ(TemporaryFiles(), 0);
 }
 
 TEST_F(ActionMenuTest, ReadOnlyControlRefusesThePastedPicture) {

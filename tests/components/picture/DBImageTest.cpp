@@ -119,7 +119,7 @@ TEST_F(PictureTest, MetafilesAndIconsAreDrawnOntoBitmaps) {
 TEST_F(PictureTest, TiffIsScaledByTheConverterAndLeavesNoTemporaryFiles) {
   AddRow(1, rgbTiff(400, 200, 200));
   AddRow(2, Fixture("bad/tiff-oom-225817ca.tif"));
-  AddRow(3, Fixture("tiff/libtiff-lzw-single-strip.tiff"));
+  AddRow(3, Fixture("tiff/flower-rgb-planar-08.tif"));
   Open();
   image_->SetStretchWithAspect(false);
   EXPECT_EQ(image_->PictureKind(), TPictureKind::pkTiff);
@@ -134,7 +134,7 @@ TEST_F(PictureTest, TiffIsScaledByTheConverterAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(TemporaryFiles(), 0) << row;
   }
   EXPECT_TRUE(image_->SavePictureAsBitmap(Path("refused.bin")));
-  EXPECT_EQ(ReadFile(Path("refused.bin")), Fixture("tiff/libtiff-lzw-single-strip.tiff"));
+  EXPECT_EQ(ReadFile(Path("refused.bin")), Fixture("tiff/flower-rgb-planar-08.tif"));
   EXPECT_EQ(TemporaryFiles(), 0);
 }
 
