@@ -12,6 +12,7 @@
 
 #include "dao/DaoErrors.h"
 #include "dao/isam/CodePages.h"
+#include "dao/isam/FieldNames.h"
 #include "dao/isam/IsamErrors.h"
 #include "dao/isam/text/TextValues.h"
 #include "dao/store/NativeStore.h"
@@ -34,31 +35,6 @@ int codePageOf(std::string& bytes, int declared) {
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return bytes.erase(0, 3), kUtf8;
   if (bytes.rfind("\xFF\xFE", 0) == 0) return bytes.erase(0, 2), kUtf16;
   return declared;
-}
-
-// A header text as a field name DAO takes: '.' becomes '#' as Jet has it, the characters DAO
-// refuses in names become '_', at most 64 characters; empty or taken names become F1, F2, ...
-std::string fieldName(std::string_view header, size_t position, std::set<std::string>& taken) {
-  std::string name;
-  for (char c : header) {
-    if (c == '.') name += '#';
-    else if (c == '!' || c == '`' || c == '[' || c == ']') name += '_';
-    else if (static_cast<unsigned char>(c) >= 0x20) name += c;
-  }
-  while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-  if (name.size() > 64) {
-    size_t cut = 64;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    name.resize(cut);
-  }
-  auto key = [](std::string n) {
-    for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return n;
-  };
-  if (name.empty() || taken.count(key(name))) name = std::string("F").append(std::to_string(position + 1));
-  while (taken.count(key(name))) name += "_";
-  taken.insert(key(name));
-  return name;
 }
 
 }  // namespace
@@ -109,7 +85,7 @@ void TextTable::makeColumns(std::vector<TextRecord>& records) {
   if (!spec_.columns.empty()) {
     columns_ = spec_.columns;
     std::set<std::string> taken;
-    for (size_t i = 0; i < columns_.size(); ++i) columns_[i].name = fieldName(columns_[i].name, i, taken);
+    for (size_t i = 0; i < columns_.size(); ++i) columns_[i].name = MakeFieldName(columns_[i].name, i, taken);
     return;
   }
   // With a header the header gives the columns (a longer record is ragged); without one the
@@ -125,7 +101,7 @@ void TextTable::makeColumns(std::vector<TextRecord>& records) {
     for (size_t row = 0; row < scanned; ++row)
       if (column < records[row].fields.size() && !records[row].fields[column].empty())
         values.push_back(records[row].fields[column]);
-    columns_.push_back(GuessColumn(fieldName(column < headers.size() ? headers[column] : "", column, taken), values, spec_));
+    columns_.push_back(GuessColumn(MakeFieldName(column < headers.size() ? headers[column] : "", column, taken), values, spec_));
   }
 }
 

@@ -14,7 +14,7 @@ inline bool RunPython(const std::string& folder, const std::string& script) {
     std::ofstream out(path);
     out << "import csv, os, sys\nos.chdir(" << '\'' << folder << '\'' << ")\n" << script;
   }
-  const std::string command = "python3 '" + path + "' > '" + folder + "/python.log' 2>&1";
+  const std::string command = "/usr/bin/python3 '" + path + "' > '" + folder + "/python.log' 2>&1";
   const bool ok = std::system(command.c_str()) == 0;
   std::remove(path.c_str());
   if (!ok) {
