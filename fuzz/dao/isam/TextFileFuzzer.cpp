@@ -74,10 +74,20 @@ constexpr const char* kConnects[] = {"Text;", "Text;HDR=No", "Text;FMT=Delimited
                                      "Text;FMT=TabDelimited;HDR=No", "Text;CharacterSet=UNICODE", "Text;CharacterSet=OEM",
                                      "Text;FMT=CSVDelimited;HDR=Yes"};
 
+// The workspace keeps every database it opened until it closes (about 19 KiB each, see
+// docs/fuzzing.md), so each thousand inputs get a new one and the run's memory stays flat.
+void RenewNowAndThen(PrivateWorkspace& world) {
+  static int inputs = 0;
+  if (++inputs % 1000 != 0) return;
+  Call(world.workspace, "Close");
+  world.workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   static Folder folder;
+  RenewNowAndThen(folder);
   if (size == 0) return 0;
   std::string_view input(reinterpret_cast<const char*>(bytes) + 1, size - 1);
   const char* connect = kConnects[bytes[0] % std::size(kConnects)];

@@ -61,10 +61,20 @@ void ReadDatabase(const Variant& database) {
   }
 }
 
+// The workspace keeps every database it opened until it closes (about 19 KiB each, see
+// docs/fuzzing.md), so each thousand inputs get a new one and the run's memory stays flat.
+void RenewNowAndThen(PrivateWorkspace& world) {
+  static int inputs = 0;
+  if (++inputs % 1000 != 0) return;
+  Call(world.workspace, "Close");
+  world.workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Workbook workbook;
+  RenewNowAndThen(workbook);
   Write(workbook.file, data, size);
   Variant database;
   try {
