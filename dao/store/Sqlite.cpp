@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "dao/sql/JetSql.h"
 #include "dao/store/DaoFailure.h"
@@ -263,6 +264,11 @@ void RollbackUnit(Connection& connection, Unit unit) noexcept {
   const char* sql = unit == Unit::Savepoint ? "ROLLBACK TO zeda_unit; RELEASE zeda_unit" : "ROLLBACK";
   sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, nullptr);
   connection.NoteRollback();
+}
+
+void RemoveDatabaseFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix, ignored);
 }
 
 std::string QuoteIdentifier(std::string_view name) {
