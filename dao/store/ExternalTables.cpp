@@ -14,8 +14,8 @@ std::optional<TableDef> NativeStore::ExternalTableDefinition(const std::string& 
   std::optional<ExternalTable> opened = externalOpener_(connect, table);
   if (!opened) return std::nullopt;
   TableDef definition = std::move(opened->definition);
-  definition.name = "zeda_external_" + std::to_string(externalTables_.size() + 1);
-  while (foreignTables_.Has(definition.name)) definition.name += "_";
+  // A name with a '.' is no DAO name, so it can hide no table of the database.
+  definition.name = "zeda.external." + std::to_string(externalTables_.size() + 1);
   foreignTables_.Add(definition, std::move(opened->rows));
   externalTables_[key] = definition;
   return definition;

@@ -98,6 +98,7 @@ public:
   // by to this connection: a foreign table of the temporary schema, opened the first time a
   // statement names it (or again, when a rollback undid its creation) and kept while the store is
   // open, so its rows are the file's as it was then. Nothing is written to the system tables.
+  // The name it is served by holds a '.', which no DAO name does.
   std::optional<TableDef> ExternalTableDefinition(const std::string& connect, const std::string& table);
   // True when `name` is a table served by CreateForeignTable.
   bool IsForeignTable(const std::string& name) { return foreignTables_.Has(name); }

@@ -52,6 +52,9 @@ TEST_F(ExternalTableTest, ATextTableJoinsANativeTable) {
   EXPECT_EQ(Rows("SELECT [people#csv].Name, Sum(Qty) AS Total FROM " + source_ + ".[people#csv] LEFT JOIN Orders ON "
                  "Orders.Who = [people#csv].Name GROUP BY [people#csv].Name ORDER BY [people#csv].Name"),
             "Ann|3\nBob|\nCid|5\n");
+  // A make-table query copies the file's rows into a table of the database.
+  Call(db_, "Execute", {"SELECT * INTO Imported FROM " + source_ + ".[people#csv]"});
+  EXPECT_EQ(Rows("SELECT Name, City FROM Imported ORDER BY Name"), "Ann|Köln\nBob|Oslo\nCid|Rome\n");
   // The native database keeps no trace of the text table.
   Variant defs = Get(db_, "TableDefs");
   for (int i = 0; i < Get(defs, "Count").AsInteger(); ++i)
