@@ -44,6 +44,25 @@ with open('people.csv', 'w', newline='', encoding='cp1252') as f:
     w.writerow([3, 'Smith, Jr.', '', 1.8, 'plain'])
 )";
 
+// The same rows in the other encodings a file may come in: UTF-8 and UTF-16 with their byte-order
+// marks, which decide over the ANSI default, and the DOS code page the connect text names.
+TEST_F(TextFormatTest, EveryEncodingReadsTheSameRows) {
+  struct Encoding {
+    const char* python;
+    const char* connect;
+  };
+  for (Encoding e : {Encoding{"utf-8-sig", "Text;"}, Encoding{"utf-16", "Text;"}, Encoding{"cp437", "Text;CharacterSet=OEM"}}) {
+    std::string script = kPeople;
+    script.replace(script.find("cp1252"), 6, e.python);
+    ASSERT_TRUE(RunPython(data_, script)) << e.python;
+    Variant rs = Call(Open(e.connect), "OpenRecordset", {"SELECT Name, Note FROM [people#csv] ORDER BY Id"});
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Zoë Brontë") << e.python;
+    EXPECT_EQ(Field(rs, "Note").AsString(), "says \"hi\", then\nleaves") << e.python;
+    Call(rs, "MoveNext");
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Ånund") << e.python;
+  }
+}
+
 TEST_F(TextFormatTest, ReadsAFileWrittenByPythonsCsvModule) {
   ASSERT_TRUE(RunPython(data_, kPeople));
   Variant db = Open();
@@ -282,6 +301,19 @@ TEST_F(TextAppendTest, AppendedRowsReadBackInPython) {
   ASSERT_TRUE(last->Next());
   EXPECT_EQ(std::get<std::string>(last->Value(2)), "2001-02-03 04:05:06");
   EXPECT_EQ(std::get<std::string>(last->Value(1)), "line\nbreak");
+}
+
+// A row appended to a file with a byte-order mark is written in the file's encoding.
+TEST_F(TextAppendTest, AppendsInTheFilesOwnEncoding) {
+  for (const char* encoding : {"utf-16", "utf-8-sig"}) {
+    std::string script = kPeople;
+    script.replace(script.find("cp1252"), 6, encoding);
+    ASSERT_TRUE(RunPython(data_, script)) << encoding;
+    dao::isam::IsamSource source = OpenFolder();
+    source.tables[0].rows->Insert({int64_t(4), std::string("Ærø 日本"), std::monostate{}, std::monostate{}, std::monostate{}});
+    const std::string rows = RowsPythonReads("people.csv", encoding == std::string("utf-16") ? "utf-16" : "utf-8-sig");
+    EXPECT_EQ(rows.substr(rows.find("3|Smith")), "3|Smith, Jr.||1.8|plain\n4|Ærø 日本|||\n") << encoding;
+  }
 }
 
 // Every refusal leaves the file as it was.
