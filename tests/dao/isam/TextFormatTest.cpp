@@ -409,3 +409,20 @@ TEST_F(TextAppendTest, TheEngineAppendsAndRefusesTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Headers become names DAO takes, each once: DAO compares names without regard to case, accented
+// letters too, so "ï" and "Ï" are one name and the second column is F2.
+TEST_F(TextFormatTest, HeadersBecomeDistinctFieldNames) {
+  ASSERT_TRUE(RunPython(data_, R"(
+with open('names.csv', 'w', newline='', encoding='cp1252') as f:
+    csv.writer(f).writerows([['ï', 'Ï', 'a.b', '', 'A!b', 'ID', 'id'], [1, 2, 3, 4, 5, 6, 7]])
+)"));
+  Variant fields = Get(Get(Open(), "TableDefs", {"names#csv"}), "Fields");
+  std::vector<std::string> names;
+  for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) names.push_back(Get(Get(fields, "Item", {i}), "Name").AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"ï", "F2", "a#b", "F4", "A_b", "ID", "F7"}));
+}
+
+}  // namespace
