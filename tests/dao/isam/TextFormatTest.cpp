@@ -164,8 +164,8 @@ TEST_F(TextFormatTest, SchemaIniDescribesTheFiles) {
   EXPECT_EQ(Field(total, "Last").AsString(), "Smörgås");
 }
 
-// Without schema.ini Jet types a column from the first MaxScanRows rows (25 unless the
-// connect text or schema.ini says otherwise); a later value that is not of that type reads as Null.
+// Without column definitions Jet types a column from the first MaxScanRows rows (25 unless
+// schema.ini says otherwise); a later value that is not of that type reads as Null.
 TEST_F(TextFormatTest, ColumnTypesAreGuessedFromTheFirstRows) {
   ASSERT_TRUE(RunPython(data_, R"(
 rows = [['Whole', 'Real', 'Money', 'When', 'Mixed', 'Empty', 'Long text']]
