@@ -4,6 +4,8 @@
 #include "dao/ConnectText.h"
 #include "dao/Database.h"
 #include "dao/Engine.h"
+#include "dao/isam/ExternalTables.h"
+#include "dao/isam/ForeignStore.h"
 #include "dao/Property.h"
 #include "dao/jetfile/JetFile.h"
 #include "dao/odbc/OdbcDatabase.h"
@@ -32,13 +34,21 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   ConnectText connect = ParseConnectText(args.String(3, ""));
   if (type_ == 1 || store::SameName(connect.type, "ODBC"))
     return odbc::OpenOdbcDatabase(ErrorLogPtr(), args, type_ == 1, odbc::OdbcDatabase::Kind::Database);
-  if (!connect.type.empty()) Raise(err::NoInstallableIsam);
+  if (!connect.type.empty()) {
+    const isam::IsamFormat* format = isam::FindIsamFormat(connect.type);
+    if (!format) Raise(err::NoInstallableIsam);
+    isam::IsamRequest request{name, connect, args.Boolean(1, false), args.Boolean(2, false)};
+    auto store = isam::OpenIsamDatabase(*format, request);
+    store->OpenExternalTablesWith(&isam::OpenExternalTable);
+    return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));
+  }
   store::OpenOptions options;
   options.exclusive = args.Boolean(1, false);
   options.readOnly = args.Boolean(2, false);
   options.password = connect.Value("PWD").value_or("");
   auto store = jetfile::IsJetFile(name) ? jetfile::OpenJetFile(name, engine_->version)
                                         : store::NativeStore::Open(name, options);
+  store->OpenExternalTablesWith(&isam::OpenExternalTable);
   return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));
 }
 
@@ -48,8 +58,9 @@ Variant WorkspaceObject::CreateDatabase(const com::Args& args) {
   std::string name = args.String(0);
   std::string locale = args.String(1, ";LANGID=0x0409;CP=1252;COUNTRY=0");
   std::string password = ParseConnectText(locale).Value("PWD").value_or("");
-  return track(std::make_shared<DatabaseObject>(
-      ErrorLogPtr(), store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password), name, ""));
+  auto store = store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password);
+  store->OpenExternalTablesWith(&isam::OpenExternalTable);
+  return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, ""));
 }
 
 template <typename F>
