@@ -1,0 +1,108 @@
+// The presentation an OLE object keeps of itself: the OLE 1 presentation object after the native
+// data (metafile, DIB, device bitmap) and an OLE 2 object's presentation stream inside its
+// compound file, on the Access OLE fixtures (tests/fixtures/ole, made by its script from real
+// metafiles and bitmaps), and damaged objects refused.
+
+#include <gtest/gtest.h>
+
+#include "GraphicsTestSupport.h"
+#include "platform/graphics/BmpReader.h"
+#include "platform/graphics/GraphicsErrors.h"
+#include "platform/graphics/OlePresentation.h"
+#include "platform/rtl/Streams.h"
+
+using graphicstest::FirstDifference;
+using graphicstest::FixturePath;
+
+namespace {
+
+std::string fileBytes(const std::string& relative) {
+  TMemoryStream stream;
+  stream.LoadFromFile(FixturePath(relative));
+  return stream.Bytes();
+}
+
+// The OLE 1 object stream: what follows Access's header (its size is the header's second word).
+std::string objectStream(const std::string& stored) {
+  const size_t headerSize = uint8_t(stored[2]) | uint8_t(stored[3]) << 8;
+  return stored.substr(headerSize);
+}
+
+std::string fixtureObject(const std::string& name) { return objectStream(fileBytes("ole/" + name)); }
+
+TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
+  using Kind = TOlePresentation::Kind;
+  const std::string chart = fileBytes("wmf/rtfjs-simplepict-2.wmf");
+  struct Case {
+    const char* file;
+    Kind kind;
+    std::string metafile;  // the metafile's bytes, or
+    QImage bitmap;         // the bitmap's pixels
+  };
+  const Case cases[] = {
+      {"ole1-document-metafilepict.bin", Kind::Metafile, chart, {}},
+      {"ole2-document-olepres-metafile.bin", Kind::Metafile, chart, {}},
+      {"ole1-drawing-dib.bin", Kind::Bitmap, {}, DecodeBitmapFile(fileBytes("bmp/bmpsuite/g/rgb24.bmp")).image},
+      {"ole2-document-olepres-dib-ministream.bin", Kind::Bitmap, {},
+       DecodeBitmapFile(fileBytes("bmp/bmpsuite/g/pal1bg.bmp")).image},
+      {"ole1-package-no-presentation.bin", Kind::None, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TOlePresentation presentation;
+    ASSERT_NO_THROW(presentation = ReadOlePresentation(fixtureObject(c.file)));
+    EXPECT_EQ(presentation.kind, c.kind);
+    if (c.kind == Kind::Metafile) {
+      EXPECT_EQ(presentation.bytes, c.metafile);
+    } else if (c.kind == Kind::Bitmap) {
+      EXPECT_EQ(FirstDifference(DecodeBitmapFile(presentation.bytes).image, c.bitmap), "");
+    } else {
+      EXPECT_TRUE(presentation.bytes.empty());
+    }
+  }
+}
+
+// A monochrome device bitmap: rows from the top, set bits white, 8 x 8 squares.
+TEST(OlePresentation, DeviceBitmapRowsRunFromTheTop) {
+  const TOlePresentation presentation = ReadOlePresentation(fixtureObject("ole1-sheet-bitmap.bin"));
+  ASSERT_EQ(presentation.kind, TOlePresentation::Kind::Bitmap);
+  const QImage image = DecodeBitmapFile(presentation.bytes).image;
+  ASSERT_EQ(image.size(), QSize(40, 24));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(8, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(0, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(39, 23), qRgb(0, 0, 0));
+}
+
+// Every cut of every fixture, and compound files whose chains loop or whose stream claims more
+// than the file holds: refused or read, never a read outside the bytes (the sanitizer build
+// watches) and never a hang.
+TEST(OlePresentation, DamagedObjectsAreRefusedCleanly) {
+  for (const char* name : {"ole1-document-metafilepict.bin", "ole1-drawing-dib.bin", "ole1-sheet-bitmap.bin",
+                           "ole2-document-olepres-metafile.bin", "ole2-document-olepres-dib-ministream.bin"}) {
+    const std::string object = fixtureObject(name);
+    for (size_t length = 0; length < object.size(); length += 1 + length / 64) {
+      try {
+        ReadOlePresentation(object.substr(0, length));
+      } catch (const EInvalidGraphic&) {
+      }
+    }
+  }
+  const std::string object = fixtureObject("ole2-document-olepres-metafile.bin");
+  const size_t compound = object.find("\xD0\xCF\x11\xE0", 0);
+  ASSERT_NE(compound, std::string::npos);
+  std::string looping = object;
+  // Every chain's end in the allocation table (the sector after the header) points back at itself.
+  for (size_t entry = 0; entry < 128; ++entry) {
+    const size_t at = compound + 512 + 4 * entry;
+    if (looping.compare(at, 4, "\xFE\xFF\xFF\xFF") == 0)
+      looping.replace(at, 4, std::string{char(entry), 0, 0, 0});
+  }
+  EXPECT_THROW(ReadOlePresentation(looping), EInvalidGraphic);
+  std::string oversized = object;
+  // The presentation stream's size, in the fourth directory entry (the sector after the table).
+  oversized.replace(compound + 1024 + 3 * 128 + 120, 4, "\x00\x00\x00\x40");
+  EXPECT_THROW(ReadOlePresentation(oversized), EInvalidGraphic);
+}
+
+}  // namespace
