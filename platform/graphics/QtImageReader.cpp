@@ -49,8 +49,9 @@ void checkPngStructure(std::string_view bytes) {
 
 void checkGifHeader(std::string_view bytes) {
   constexpr const char* kFormat = "Invalid GIF image";
-  if (bytes.size() < 13 || (bytes.substr(0, 6) != "GIF87a" && bytes.substr(0, 6) != "GIF89a"))
+  if (bytes.substr(0, 6) != "GIF87a" && bytes.substr(0, 6) != "GIF89a")
     throw EInvalidGraphic(std::string(kFormat) + ": no GIF signature");
+  if (bytes.size() < 13) throw EInvalidGraphic(std::string(kFormat) + ": the header is cut short");
   checkSize(kFormat, le16(bytes, 6), le16(bytes, 8));
 }
 
