@@ -87,7 +87,8 @@ Subcommand PicturesCommand() {
           "value (letters, digits, '-', '_' and '.' kept, anything else '_'), or by the record's\n"
           "number without --key or a usable value. Every file is made new: a name already taken in\n"
           "DIR (by a file of this run or an earlier one, a folder or a link) gets -2, -3, ..., so\n"
-          "nothing is replaced and no link is followed. Records without a picture it recognises are reported on stderr and skipped.\n"
+          "nothing is replaced and no link is followed. Records without a picture it recognises are\n"
+          "reported on stderr and skipped.\n"
           "  --bmp        write the bitmap the picture control shows, at full size, instead\n"
           "  --key FIELD  the field whose value names the files\n",
           {{"bmp", false, false}, {"key", true, false}}, 4, 4, run};
