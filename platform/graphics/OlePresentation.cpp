@@ -63,6 +63,7 @@ TOlePresentation deviceBitmap(std::string_view bytes) {
   const int width = word(2), height = word(4), rowBytes = word(6), planes = uint8_t(header[8]), bits = uint8_t(header[9]);
   if (planes != 1 || (bits != 1 && bits != 24 && bits != 32)) refuse("a device bitmap of a depth we do not read");
   if (width <= 0 || height <= 0 || int64_t{width} * bits > int64_t{rowBytes} * 8) refuse("a device bitmap's size is wrong");
+  if (int64_t{width} * height > kMaxBitmapPixels) refuse("a device bitmap is too large");
   const std::string_view pixels = c.take(uint64_t(rowBytes) * height);
   QImage image(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {

@@ -13,6 +13,17 @@ namespace graphicstest {
 
 inline std::string FixturePath(const std::string& relative) { return std::string(ZEDA_FIXTURES_DIR) + "/" + relative; }
 
+// The bytes of a fixture file.
+inline std::string FixtureBytes(const std::string& relative) {
+  std::FILE* file = std::fopen(FixturePath(relative).c_str(), "rb");
+  if (!file) return {};
+  std::string bytes;
+  char chunk[65536];
+  for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, read);
+  std::fclose(file);
+  return bytes;
+}
+
 inline std::vector<std::string> FixtureFiles(const std::string& folder) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(FixturePath(folder)))

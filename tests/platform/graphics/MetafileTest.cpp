@@ -157,12 +157,6 @@ TEST(Metafile, DamagedFilesAreRefused) {
 
 // ---- Metafiles without the placeable header -------------------------------------------------
 
-std::string fileBytes(const std::string& path) {
-  TMemoryStream stream;
-  stream.LoadFromFile(path);
-  return stream.Bytes();
-}
-
 void put16(std::string& out, uint16_t v) {
   out += static_cast<char>(v & 0xFF);
   out += static_cast<char>(v >> 8);
@@ -204,7 +198,7 @@ TEST(PlainMetafile, RealFilesTakeTheirWindowAndDrawAsThePlaceableForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string plain = fileBytes(FixturePath(std::string("wmf/") + c.file));
+    const std::string plain = graphicstest::FixtureBytes(std::string("wmf/") + c.file);
     TMetafile metafile;
     ASSERT_NO_THROW(metafile = load(plain));
     EXPECT_FALSE(metafile.Enhanced());
@@ -242,7 +236,7 @@ TEST(PlainMetafile, WithoutAWindowTheDrawingGivesTheBounds) {
 }
 
 TEST(PlainMetafile, DamagedRecordsAreRefused) {
-  const std::string plain = fileBytes(FixturePath("wmf/rtfjs-simplepict-2.wmf"));
+  const std::string plain = graphicstest::FixtureBytes("wmf/rtfjs-simplepict-2.wmf");
   std::string overrun = plain;
   overrun.replace(18, 4, std::string("\xFF\xFF\x00\x00", 4));  // the first record claims 128 KB
   for (const std::string& bytes : {plain.substr(0, 17), overrun}) EXPECT_THROW(load(bytes), EInvalidGraphic);

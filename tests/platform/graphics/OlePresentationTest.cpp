@@ -9,18 +9,11 @@
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/OlePresentation.h"
-#include "platform/rtl/Streams.h"
 
 using graphicstest::FirstDifference;
-using graphicstest::FixturePath;
+using graphicstest::FixtureBytes;
 
 namespace {
-
-std::string fileBytes(const std::string& relative) {
-  TMemoryStream stream;
-  stream.LoadFromFile(FixturePath(relative));
-  return stream.Bytes();
-}
 
 // The OLE 1 object stream: what follows Access's header (its size is the header's second word).
 std::string objectStream(const std::string& stored) {
@@ -28,11 +21,11 @@ std::string objectStream(const std::string& stored) {
   return stored.substr(headerSize);
 }
 
-std::string fixtureObject(const std::string& name) { return objectStream(fileBytes("ole/" + name)); }
+std::string fixtureObject(const std::string& name) { return objectStream(FixtureBytes("ole/" + name)); }
 
 TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
   using Kind = TOlePresentation::Kind;
-  const std::string chart = fileBytes("wmf/rtfjs-simplepict-2.wmf");
+  const std::string chart = FixtureBytes("wmf/rtfjs-simplepict-2.wmf");
   struct Case {
     const char* file;
     Kind kind;
@@ -42,9 +35,9 @@ TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
   const Case cases[] = {
       {"ole1-document-metafilepict.bin", Kind::Metafile, chart, {}},
       {"ole2-document-olepres-metafile.bin", Kind::Metafile, chart, {}},
-      {"ole1-drawing-dib.bin", Kind::Bitmap, {}, DecodeBitmapFile(fileBytes("bmp/bmpsuite/g/rgb24.bmp")).image},
+      {"ole1-drawing-dib.bin", Kind::Bitmap, {}, DecodeBitmapFile(FixtureBytes("bmp/bmpsuite/g/rgb24.bmp")).image},
       {"ole2-document-olepres-dib-ministream.bin", Kind::Bitmap, {},
-       DecodeBitmapFile(fileBytes("bmp/bmpsuite/g/pal1bg.bmp")).image},
+       DecodeBitmapFile(FixtureBytes("bmp/bmpsuite/g/pal1bg.bmp")).image},
       {"ole1-package-no-presentation.bin", Kind::None, {}, {}},
   };
   for (const Case& c : cases) {

@@ -8,19 +8,13 @@
 #include "GraphicsTestSupport.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/QtImageReader.h"
-#include "platform/rtl/Streams.h"
 
 using graphicstest::FirstDifference;
+using graphicstest::FixtureBytes;
 using graphicstest::FixtureFiles;
 using graphicstest::FixturePath;
 
 namespace {
-
-std::string fileBytes(const std::string& path) {
-  TMemoryStream stream;
-  stream.LoadFromFile(path);
-  return stream.Bytes();
-}
 
 TEST(QtImageReader, EveryPngAndGifFixtureEqualsQtsDecode) {
   struct Folder {
@@ -35,7 +29,7 @@ TEST(QtImageReader, EveryPngAndGifFixtureEqualsQtsDecode) {
       const QImage reference(QString::fromStdString(path));
       ASSERT_FALSE(reference.isNull());
       QImage ours;
-      ASSERT_NO_THROW(ours = folder.decode(fileBytes(path)));
+      ASSERT_NO_THROW(ours = folder.decode(FixtureBytes(std::string(folder.name) + "/" + name)));
       EXPECT_EQ(FirstDifference(ours, reference), "");
       ++files;
     }
@@ -44,8 +38,8 @@ TEST(QtImageReader, EveryPngAndGifFixtureEqualsQtsDecode) {
 }
 
 TEST(QtImageReader, DamagedFilesAreRefused) {
-  const std::string png = fileBytes(FixturePath("png/pngsuite-basn2c08.png"));
-  const std::string gif = fileBytes(FixturePath("gif/imagegif-beacon.gif"));
+  const std::string png = FixtureBytes("png/pngsuite-basn2c08.png");
+  const std::string gif = FixtureBytes("gif/imagegif-beacon.gif");
   std::string hugePng = png;
   hugePng.replace(16, 8, std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8));  // 65536 x 65536
   std::string emptyGif = gif;
@@ -60,14 +54,14 @@ TEST(QtImageReader, DamagedFilesAreRefused) {
       {"PNG without IEND", png.substr(0, png.size() - 12), DecodePng},
       {"PNG larger than a picture may be", hugePng, DecodePng},
       {"PNG signature only", png.substr(0, 8), DecodePng},
-      {"pngsuite: bad colour type", fileBytes(FixturePath("bad/png-pngsuite-xc1n0g08.png")), DecodePng},
-      {"pngsuite: bad checksum", fileBytes(FixturePath("bad/png-pngsuite-xcsn0g01.png")), DecodePng},
-      {"image-png: unexpected end", fileBytes(FixturePath("bad/png-x_unexpected_eof.png")), DecodePng},
-      {"small: truncated PNG", fileBytes(FixturePath("bad/png-small-truncated.png")), DecodePng},
-      {"small: 14-byte GIF Qt cannot read", fileBytes(FixturePath("bad/gif-small-14-bytes.gif")), DecodeGif},
+      {"pngsuite: bad colour type", FixtureBytes("bad/png-pngsuite-xc1n0g08.png"), DecodePng},
+      {"pngsuite: bad checksum", FixtureBytes("bad/png-pngsuite-xcsn0g01.png"), DecodePng},
+      {"image-png: unexpected end", FixtureBytes("bad/png-x_unexpected_eof.png"), DecodePng},
+      {"small: truncated PNG", FixtureBytes("bad/png-small-truncated.png"), DecodePng},
+      {"small: 14-byte GIF Qt cannot read", FixtureBytes("bad/gif-small-14-bytes.gif"), DecodeGif},
       {"GIF of no size", emptyGif, DecodeGif},
       {"GIF header only", gif.substr(0, 13), DecodeGif},
-      {"a JPEG given as a GIF", fileBytes(FixturePath("jpeg/pillow-hopper_gray.jpg")), DecodeGif},
+      {"a JPEG given as a GIF", FixtureBytes("jpeg/pillow-hopper_gray.jpg"), DecodeGif},
   };
   for (const Case& c : cases) EXPECT_THROW(c.decode(c.bytes), EInvalidGraphic) << c.name;
 }
@@ -76,7 +70,7 @@ TEST(QtImageReader, DamagedFilesAreRefused) {
 TEST(QtImageReader, HostileGifsGiveNothingOrTheirDeclaredSize) {
   for (const char* name : {"bad/gif-issue-117-out-of-range.gif", "bad/gif-issue-96-small-codesize.gif",
                            "bad/gif-issue-101-infinite-empty-loop.gif"}) {
-    const std::string bytes = fileBytes(FixturePath(name));
+    const std::string bytes = FixtureBytes(name);
     try {
       const QImage image = DecodeGif(bytes);
       const int width = uint8_t(bytes[6]) | uint8_t(bytes[7]) << 8, height = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
