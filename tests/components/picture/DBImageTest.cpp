@@ -135,6 +135,23 @@ TEST_F(PictureTest, PngAndGifShowAsQtReadsThem) {
   }
 }
 
+// A GIF larger than the control is fitted as a bitmap of Qt's decode would be.
+TEST_F(PictureTest, LargeGifIsFittedLikeItsBitmap) {
+  const std::string path = std::string(ZEDA_FIXTURES_DIR) + "/gif/imagegif-interlaced.gif";
+  AddRow(1, Fixture("gif/imagegif-interlaced.gif"));
+  Open();
+  TBitmap decoded;
+  decoded.SetImage(QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32));
+  TMemoryStream bitmapFile;
+  decoded.SaveToStream(bitmapFile);
+  TBitmap fitted;
+  TMemoryStream fittedFile(FitBitmapToBounds(bitmapFile.Bytes(), image_->Width(), image_->Height()));
+  fitted.LoadFromStream(fittedFile);
+  EXPECT_EQ(shown(*image_).Width(), 177);
+  EXPECT_EQ(shown(*image_).Image().convertToFormat(QImage::Format_RGB32),
+            fitted.Image().convertToFormat(QImage::Format_RGB32));
+}
+
 // An OLE object of another server (a document embedded in an Access OLE field) shows the
 // presentation it carries; saving writes that presentation; the field itself is never rewritten,
 // also when the record is edited and posted.
