@@ -43,9 +43,7 @@ bool TCompoundFile::HasSignature(std::string_view bytes) { return bytes.substr(0
 
 std::string_view TCompoundFile::sector(uint32_t index) const {
   if (index >= sectorCount_) refuse("a sector number lies outside the file");
-  // The header takes the first sector (of 4096 bytes in version 4 files).
-  const size_t first = std::max(kHeaderSize, sectorSize_);
-  return bytes_.substr(first + size_t{index} * sectorSize_, sectorSize_);
+  return bytes_.substr(sectorsAt_ + size_t{index} * sectorSize_, sectorSize_);
 }
 
 TCompoundFile::TCompoundFile(std::string_view bytes) : bytes_(bytes) {
@@ -54,10 +52,12 @@ TCompoundFile::TCompoundFile(std::string_view bytes) : bytes_(bytes) {
   if ((sectorShift != 9 && sectorShift != 12) || miniShift != 6) refuse("the sector sizes are wrong");
   sectorSize_ = size_t{1} << sectorShift;
   miniSectorSize_ = size_t{1} << miniShift;
-  // The header takes the first sector (of 4096 bytes in version 4 files).
-  const size_t first = std::max(kHeaderSize, sectorSize_);
-  if (bytes.size() < first) refuse("the file is shorter than its header");
-  sectorCount_ = static_cast<uint32_t>(std::min<size_t>((bytes.size() - first) / sectorSize_, UINT32_MAX - 8));
+  // The header takes the first sector (of 4096 bytes in version 4 files). Some writers cut the
+  // last sector short; it counts, with the bytes it has.
+  sectorsAt_ = std::max(kHeaderSize, sectorSize_);
+  if (bytes.size() < sectorsAt_) refuse("the file is shorter than its header");
+  const size_t sectors = (bytes.size() - sectorsAt_ + sectorSize_ - 1) / sectorSize_;
+  sectorCount_ = static_cast<uint32_t>(std::min<size_t>(sectors, UINT32_MAX - 8));
   miniCutoff_ = u32(bytes, 0x38);
 
   // The allocation table's own sectors: 109 in the header, the rest in a chain of extension
@@ -111,7 +111,7 @@ std::string TCompoundFile::readChain(uint32_t start, uint64_t size) const {
 std::string TCompoundFile::readMiniChain(uint32_t start, uint64_t size) const {
   std::string result;
   uint32_t index = start;
-  const size_t miniSectors = miniStream_.size() / miniSectorSize_;
+  const size_t miniSectors = (miniStream_.size() + miniSectorSize_ - 1) / miniSectorSize_;
   for (size_t visited = 0; result.size() < size; ++visited) {
     if (index == kEndOfChain || visited >= miniSectors || index >= miniFat_.size() || index >= miniSectors)
       refuse("a small stream's chain is broken or loops");

@@ -39,6 +39,7 @@ private:
   std::string_view sector(uint32_t index) const;
 
   std::string_view bytes_;
+  size_t sectorsAt_ = 512;  // where sector 0 begins
   size_t sectorSize_ = 512;
   size_t miniSectorSize_ = 64;
   uint32_t miniCutoff_ = 4096;
