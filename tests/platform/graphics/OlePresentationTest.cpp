@@ -7,6 +7,7 @@
 
 #include "GraphicsTestSupport.h"
 #include "platform/graphics/BmpReader.h"
+#include "platform/graphics/CompoundFile.h"
 #include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/OlePresentation.h"
 
@@ -96,6 +97,23 @@ TEST(OlePresentation, DamagedObjectsAreRefusedCleanly) {
   // The presentation stream's size, in the fourth directory entry (the sector after the table).
   oversized.replace(compound + 1024 + 3 * 128 + 120, 4, "\x00\x00\x00\x40");
   EXPECT_THROW(ReadOlePresentation(oversized), EInvalidGraphic);
+}
+
+// Some writers end a compound file where its last stream ends, in the middle of a sector.
+TEST(CompoundFile, ALastSectorCutShortStillGivesItsStream) {
+  const std::string object = fixtureObject("ole2-document-olepres-metafile.bin");
+  const size_t at = object.find("\xD0\xCF\x11\xE0");
+  ASSERT_NE(at, std::string::npos);
+  const size_t size = uint8_t(object[at - 4]) | uint8_t(object[at - 3]) << 8 | uint8_t(object[at - 2]) << 16;
+  const std::string whole = object.substr(at, size);
+  const TCompoundFile file(whole);
+  const std::optional<std::string> presentation = file.ReadStream("\x02OlePres000");
+  ASSERT_TRUE(presentation);
+  // The presentation is the file's last stream: its last sector is the file's.
+  const size_t end = whole.size() - (512 - presentation->size() % 512) % 512;
+  ASSERT_LT(end, whole.size());
+  EXPECT_EQ(TCompoundFile(whole.substr(0, end)).ReadStream("\x02OlePres000"), presentation);
+  EXPECT_THROW(TCompoundFile(whole.substr(0, end - 1)).ReadStream("\x02OlePres000"), EInvalidGraphic);
 }
 
 }  // namespace
