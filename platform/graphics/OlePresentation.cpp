@@ -46,12 +46,21 @@ constexpr uint32_t kClipboardMetafile = 3, kClipboardDib = 8;
 // height and a handle word.
 constexpr size_t kMetafilePictHeader = 8;
 constexpr size_t kBitmap16Header = 10;
+constexpr size_t kFileHeaderSize = 14;
 
 std::string bitmapFile(const QImage& image) { return EncodeBitmapFile(image, image.hasAlphaChannel() ? 32 : 24); }
 
 TOlePresentation metafile(std::string_view wmf) { return {TOlePresentation::Kind::Metafile, std::string(wmf)}; }
+// A DIB keeps its own bytes: the file header that makes it a bitmap file goes in front.
 TOlePresentation dib(std::string_view bytes) {
-  return {TOlePresentation::Kind::Bitmap, bitmapFile(DecodeDib(bytes).image)};
+  const DecodedBitmap decoded = DecodeDib(bytes);
+  const uint32_t fileSize = static_cast<uint32_t>(kFileHeaderSize + decoded.pixelsEnd);
+  const uint32_t pixelsAt = static_cast<uint32_t>(kFileHeaderSize + decoded.pixelsAt);
+  std::string file("BM", 2);
+  for (uint32_t value : {fileSize, 0u, pixelsAt})
+    for (int shift = 0; shift < 32; shift += 8) file.push_back(static_cast<char>(value >> shift & 0xFF));
+  file.append(bytes.substr(0, decoded.pixelsEnd));
+  return {TOlePresentation::Kind::Bitmap, std::move(file)};
 }
 
 // A device-dependent bitmap: type, width, height, bytes a row, planes, bits a pixel, then rows

@@ -17,7 +17,8 @@ struct TOlePresentation {
   enum class Kind { None, Metafile, Bitmap };
   Kind kind = Kind::None;
   // Metafile: a Windows metafile without the placeable header (its 18-byte header and records).
-  // Bitmap: a bitmap file (24 or 32 bits).
+  // Bitmap: a bitmap file: a DIB's own bytes behind a file header, or a device bitmap written
+  // as a 24-bit file.
   std::string bytes;
 };
 
