@@ -45,12 +45,38 @@ constexpr uint32_t kClipboardMetafile = 3, kClipboardDib = 8;
 // A METAFILEPICT presentation starts with the 16-bit form of the structure: mapping mode, width,
 // height and a handle word.
 constexpr size_t kMetafilePictHeader = 8;
+constexpr int16_t kMapIsotropic = 7, kMapAnisotropic = 8;
 constexpr size_t kBitmap16Header = 10;
 constexpr size_t kFileHeaderSize = 14;
 
 std::string bitmapFile(const QImage& image) { return EncodeBitmapFile(image, image.hasAlphaChannel() ? 32 : 24); }
 
-TOlePresentation metafile(std::string_view wmf) { return {TOlePresentation::Kind::Metafile, std::string(wmf)}; }
+void appendU16(std::string& bytes, uint16_t value) {
+  bytes.push_back(static_cast<char>(value & 0xFF));
+  bytes.push_back(static_cast<char>(value >> 8));
+}
+
+// The metafile, given the size the presentation states (hundredths of a millimetre, as OLE keeps
+// it) as a placeable header of that many screen pixels at 96 an inch, so that it shows at the
+// size its container would show it, whatever units its records use. Without a usable size it
+// stays without the header, and its records give the bounds.
+TOlePresentation metafile(std::string_view wmf, int64_t widthHimetric, int64_t heightHimetric) {
+  constexpr int64_t kHimetricAnInch = 2540, kScreenDpi = 96, kMaxSide = 32767;
+  const auto pixels = [](int64_t himetric) { return (himetric * kScreenDpi + kHimetricAnInch / 2) / kHimetricAnInch; };
+  const int64_t width = pixels(widthHimetric), height = pixels(heightHimetric);
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    return {TOlePresentation::Kind::Metafile, std::string(wmf)};
+  std::string placeable("\xD7\xCD\xC6\x9A\0\0", 6);
+  for (int64_t value : {int64_t{0}, int64_t{0}, width, height, kScreenDpi}) appendU16(placeable, static_cast<uint16_t>(value));
+  placeable.append(4, '\0');
+  uint16_t checksum = 0;
+  for (size_t at = 0; at < placeable.size(); at += 2)
+    checksum ^= static_cast<uint16_t>(uint8_t(placeable[at]) | uint8_t(placeable[at + 1]) << 8);
+  appendU16(placeable, checksum);
+  return {TOlePresentation::Kind::Metafile, placeable.append(wmf)};
+}
+
+int16_t i16At(std::string_view bytes, size_t at) { return static_cast<int16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); }
 // A DIB keeps its own bytes: the file header that makes it a bitmap file goes in front.
 TOlePresentation dib(std::string_view bytes) {
   const DecodedBitmap decoded = DecodeDib(bytes);
@@ -97,7 +123,10 @@ TOlePresentation standardPresentation(Cursor& c, const std::string& className) {
   const std::string_view data = c.take(c.u32());
   if (className == "METAFILEPICT") {
     if (data.size() < kMetafilePictHeader) refuse("the metafile presentation is too short");
-    return metafile(data.substr(kMetafilePictHeader));
+    // Its extent counts in hundredths of a millimetre in the two mapping modes that scale.
+    const int16_t mapping = i16At(data, 0);
+    const bool scaled = mapping == kMapIsotropic || mapping == kMapAnisotropic;
+    return metafile(data.substr(kMetafilePictHeader), scaled ? i16At(data, 2) : 0, scaled ? i16At(data, 4) : 0);
   }
   if (className == "DIB") return dib(data);
   if (className == "BITMAP") return deviceBitmap(data);
@@ -124,9 +153,10 @@ TOlePresentation presentationStream(std::string_view stream) {
   const uint32_t targetDeviceSize = c.u32();
   if (targetDeviceSize < 4) refuse("the presentation's target device size is wrong");
   c.take(targetDeviceSize - 4);
-  for (int word = 0; word < 6; ++word) c.u32();  // aspect, index, advise flags, reserved, width, height
+  for (int word = 0; word < 4; ++word) c.u32();  // aspect, index, advise flags, reserved
+  const uint32_t width = c.u32(), height = c.u32();  // hundredths of a millimetre
   const std::string_view data = c.take(c.u32());
-  if (format == kClipboardMetafile) return metafile(data);
+  if (format == kClipboardMetafile) return metafile(data, width, height);
   if (format == kClipboardDib) return dib(data);
   return {};
 }

@@ -16,7 +16,8 @@
 struct TOlePresentation {
   enum class Kind { None, Metafile, Bitmap };
   Kind kind = Kind::None;
-  // Metafile: a Windows metafile without the placeable header (its 18-byte header and records).
+  // Metafile: a Windows metafile: behind a placeable header of the size the presentation states
+  // (at 96 pixels an inch), or, when it states none we can use, without one.
   // Bitmap: a bitmap file: a DIB's own bytes behind a file header, or a device bitmap written
   // as a 24-bit file.
   std::string bytes;

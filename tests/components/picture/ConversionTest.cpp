@@ -40,7 +40,7 @@ TEST(PictureBlob, RecognisesEachKindAndUnwrapsOnlyBitmaps) {
       {"metafile without the placeable header", Fixture("wmf/rtfjs-simplepict-2.wmf"), TPictureKind::pkWmf,
        Fixture("wmf/rtfjs-simplepict-2.wmf")},
       {"Access OLE document with a metafile presentation", Fixture("ole/ole1-document-metafilepict.bin"),
-       TPictureKind::pkWmf, Fixture("wmf/rtfjs-simplepict-2.wmf")},
+       TPictureKind::pkWmf, {}},
       {"Access OLE 2 document with a DIB presentation", Fixture("ole/ole2-document-olepres-dib-ministream.bin"),
        TPictureKind::pkBitmap, {}},
       {"Access OLE package without a presentation", Fixture("ole/ole1-package-no-presentation.bin"),

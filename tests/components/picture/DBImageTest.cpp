@@ -172,7 +172,7 @@ TEST_F(PictureTest, OleObjectShowsItsPresentationAndTheFieldStaysAsItWas) {
             expected.Image().convertToFormat(QImage::Format_RGB32));
   EXPECT_EQ(image_->AccessHeader().ClassName, "Word.Document.6");
   EXPECT_TRUE(image_->SavePictureToFile(Path("presentation.wmf")));
-  EXPECT_EQ(ReadFile(Path("presentation.wmf")), wmf);
+  EXPECT_EQ(ReadFile(Path("presentation.wmf")).substr(22), wmf);  // behind a placeable header
   table_->Edit();
   table_->FieldByName("Name").SetAsString("edited");
   table_->Post();

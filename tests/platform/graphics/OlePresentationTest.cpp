@@ -9,6 +9,7 @@
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/CompoundFile.h"
 #include "platform/graphics/GraphicsErrors.h"
+#include "platform/graphics/Metafile.h"
 #include "platform/graphics/OlePresentation.h"
 
 using graphicstest::FirstDifference;
@@ -23,6 +24,13 @@ std::string objectStream(const std::string& stored) {
 }
 
 std::string fixtureObject(const std::string& name) { return objectStream(FixtureBytes("ole/" + name)); }
+
+TMetafile loadMetafile(const std::string& bytes) {
+  TMetafile metafile;
+  TMemoryStream stream(bytes);
+  metafile.LoadFromStream(stream);
+  return metafile;
+}
 
 TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
   using Kind = TOlePresentation::Kind;
@@ -47,12 +55,46 @@ TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
     ASSERT_NO_THROW(presentation = ReadOlePresentation(fixtureObject(c.file)));
     EXPECT_EQ(presentation.kind, c.kind);
     if (c.kind == Kind::Metafile) {
-      EXPECT_EQ(presentation.bytes, c.metafile);
+      // Behind a placeable header of the stated 3545 x 1640 hundredths of a millimetre.
+      EXPECT_EQ(presentation.bytes.substr(0, 4), "\xD7\xCD\xC6\x9A");
+      EXPECT_EQ(presentation.bytes.substr(22), c.metafile);
+      const TMetafile shown = loadMetafile(presentation.bytes);
+      EXPECT_EQ(QSize(shown.Width(), shown.Height()), QSize(134, 62));
     } else if (c.kind == Kind::Bitmap) {
       EXPECT_EQ(FirstDifference(DecodeBitmapFile(presentation.bytes).image, c.bitmap), "");
     } else {
       EXPECT_TRUE(presentation.bytes.empty());
     }
+  }
+}
+
+// The size a metafile presentation states is the size it shows at; a mapping mode without a
+// scale (here MM_TEXT) states none, and the records' window gives the bounds.
+TEST(OlePresentation, AMetafileShowsAtTheSizeThePresentationStates) {
+  const std::string object = fixtureObject("ole1-document-metafilepict.bin");
+  const size_t header = object.find("METAFILEPICT") + 13 + 12;  // the name, width, height, size
+  struct Case {
+    const char* name;
+    std::string mapping, extent;
+    QSize size;
+    bool placeable;
+  };
+  const Case cases[] = {
+      {"twice the window", std::string("\x08\0", 2), std::string("\xB2\x1B\xD0\x0C", 4), QSize(268, 124), true},
+      {"isotropic", std::string("\x07\0", 2), std::string("\xB2\x1B\xD0\x0C", 4), QSize(268, 124), true},
+      {"an aspect ratio only", std::string("\x08\0", 2), std::string("\x4E\xF2\x30\xF3", 4), QSize(134, 62), false},
+      {"MM_TEXT", std::string("\x01\0", 2), std::string("\xB2\x1B\xD0\x0C", 4), QSize(134, 62), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string changed = object;
+    changed.replace(header, 2, c.mapping);
+    changed.replace(header + 2, 4, c.extent);
+    const TOlePresentation presentation = ReadOlePresentation(changed);
+    ASSERT_EQ(presentation.kind, TOlePresentation::Kind::Metafile);
+    EXPECT_EQ(presentation.bytes.starts_with("\xD7\xCD\xC6\x9A"), c.placeable);
+    const TMetafile shown = loadMetafile(presentation.bytes);
+    EXPECT_EQ(QSize(shown.Width(), shown.Height()), c.size);
   }
 }
 
