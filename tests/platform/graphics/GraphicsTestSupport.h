@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Metafile.h"
+#include "platform/rtl/Streams.h"
+
 namespace graphicstest {
 
 inline std::string FixturePath(const std::string& relative) { return std::string(ZEDA_FIXTURES_DIR) + "/" + relative; }
 
-// The bytes of a fixture file.
-inline std::string FixtureBytes(const std::string& relative) {
-  std::FILE* file = std::fopen(FixturePath(relative).c_str(), "rb");
-  if (!file) return {};
-  std::string bytes;
-  char chunk[65536];
-  for (size_t read; (read = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, read);
-  std::fclose(file);
-  return bytes;
+// A metafile loaded from `bytes` (EInvalidGraphic when they are refused).
+inline TMetafile LoadMetafile(const std::string& bytes) {
+  TMetafile metafile;
+  TMemoryStream stream(bytes);
+  metafile.LoadFromStream(stream);
+  return metafile;
 }
 
 inline std::vector<std::string> FixtureFiles(const std::string& folder) {

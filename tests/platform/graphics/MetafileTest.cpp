@@ -38,12 +38,7 @@ std::string hundredByFifty(std::initializer_list<uint32_t> polygonFields = {}) {
   return emf;
 }
 
-TMetafile load(const std::string& bytes) {
-  TMetafile metafile;
-  TMemoryStream stream(bytes);
-  metafile.LoadFromStream(stream);
-  return metafile;
-}
+TMetafile load(const std::string& bytes) { return graphicstest::LoadMetafile(bytes); }
 
 TEST(Metafile, ReportedSizes) {
   struct Case {
@@ -198,7 +193,7 @@ TEST(PlainMetafile, RealFilesTakeTheirWindowAndDrawAsThePlaceableForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    const std::string plain = graphicstest::FixtureBytes(std::string("wmf/") + c.file);
+    const std::string plain = ReadFileBytes(FixturePath(std::string("wmf/") + c.file));
     TMetafile metafile;
     ASSERT_NO_THROW(metafile = load(plain));
     EXPECT_FALSE(metafile.Enhanced());
@@ -236,7 +231,7 @@ TEST(PlainMetafile, WithoutAWindowTheDrawingGivesTheBounds) {
 }
 
 TEST(PlainMetafile, DamagedRecordsAreRefused) {
-  const std::string plain = graphicstest::FixtureBytes("wmf/rtfjs-simplepict-2.wmf");
+  const std::string plain = ReadFileBytes(FixturePath("wmf/rtfjs-simplepict-2.wmf"));
   std::string overrun = plain;
   overrun.replace(18, 4, std::string("\xFF\xFF\x00\x00", 4));  // the first record claims 128 KB
   for (const std::string& bytes : {plain.substr(0, 17), overrun}) EXPECT_THROW(load(bytes), EInvalidGraphic);

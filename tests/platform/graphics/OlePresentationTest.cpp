@@ -13,7 +13,7 @@
 #include "platform/graphics/OlePresentation.h"
 
 using graphicstest::FirstDifference;
-using graphicstest::FixtureBytes;
+using graphicstest::FixturePath;
 
 namespace {
 
@@ -23,18 +23,12 @@ std::string objectStream(const std::string& stored) {
   return stored.substr(headerSize);
 }
 
-std::string fixtureObject(const std::string& name) { return objectStream(FixtureBytes("ole/" + name)); }
+std::string fixtureObject(const std::string& name) { return objectStream(ReadFileBytes(FixturePath("ole/" + name))); }
 
-TMetafile loadMetafile(const std::string& bytes) {
-  TMetafile metafile;
-  TMemoryStream stream(bytes);
-  metafile.LoadFromStream(stream);
-  return metafile;
-}
 
 TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
   using Kind = TOlePresentation::Kind;
-  const std::string chart = FixtureBytes("wmf/rtfjs-simplepict-2.wmf");
+  const std::string chart = ReadFileBytes(FixturePath("wmf/rtfjs-simplepict-2.wmf"));
   struct Case {
     const char* file;
     Kind kind;
@@ -44,9 +38,9 @@ TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
   const Case cases[] = {
       {"ole1-document-metafilepict.bin", Kind::Metafile, chart, {}},
       {"ole2-document-olepres-metafile.bin", Kind::Metafile, chart, {}},
-      {"ole1-drawing-dib.bin", Kind::Bitmap, {}, DecodeBitmapFile(FixtureBytes("bmp/bmpsuite/g/rgb24.bmp")).image},
+      {"ole1-drawing-dib.bin", Kind::Bitmap, {}, DecodeBitmapFile(ReadFileBytes(FixturePath("bmp/bmpsuite/g/rgb24.bmp"))).image},
       {"ole2-document-olepres-dib-ministream.bin", Kind::Bitmap, {},
-       DecodeBitmapFile(FixtureBytes("bmp/bmpsuite/g/pal1bg.bmp")).image},
+       DecodeBitmapFile(ReadFileBytes(FixturePath("bmp/bmpsuite/g/pal1bg.bmp"))).image},
       {"ole1-package-no-presentation.bin", Kind::None, {}, {}},
   };
   for (const Case& c : cases) {
@@ -58,7 +52,7 @@ TEST(OlePresentation, EachPresentationFormGivesItsPicture) {
       // Behind a placeable header of the stated 3545 x 1640 hundredths of a millimetre.
       EXPECT_EQ(presentation.bytes.substr(0, 4), "\xD7\xCD\xC6\x9A");
       EXPECT_EQ(presentation.bytes.substr(22), c.metafile);
-      const TMetafile shown = loadMetafile(presentation.bytes);
+      const TMetafile shown = graphicstest::LoadMetafile(presentation.bytes);
       EXPECT_EQ(QSize(shown.Width(), shown.Height()), QSize(134, 62));
     } else if (c.kind == Kind::Bitmap) {
       EXPECT_EQ(FirstDifference(DecodeBitmapFile(presentation.bytes).image, c.bitmap), "");
@@ -93,7 +87,7 @@ TEST(OlePresentation, AMetafileShowsAtTheSizeThePresentationStates) {
     const TOlePresentation presentation = ReadOlePresentation(changed);
     ASSERT_EQ(presentation.kind, TOlePresentation::Kind::Metafile);
     EXPECT_EQ(presentation.bytes.starts_with("\xD7\xCD\xC6\x9A"), c.placeable);
-    const TMetafile shown = loadMetafile(presentation.bytes);
+    const TMetafile shown = graphicstest::LoadMetafile(presentation.bytes);
     EXPECT_EQ(QSize(shown.Width(), shown.Height()), c.size);
   }
 }

@@ -10,7 +10,6 @@
 #include "platform/graphics/QtImageReader.h"
 
 using graphicstest::FirstDifference;
-using graphicstest::FixtureBytes;
 using graphicstest::FixtureFiles;
 using graphicstest::FixturePath;
 
@@ -29,7 +28,7 @@ TEST(QtImageReader, EveryPngAndGifFixtureEqualsQtsDecode) {
       const QImage reference(QString::fromStdString(path));
       ASSERT_FALSE(reference.isNull());
       QImage ours;
-      ASSERT_NO_THROW(ours = folder.decode(FixtureBytes(std::string(folder.name) + "/" + name)));
+      ASSERT_NO_THROW(ours = folder.decode(ReadFileBytes(FixturePath(std::string(folder.name) + "/" + name))));
       EXPECT_EQ(FirstDifference(ours, reference), "");
       ++files;
     }
@@ -38,8 +37,8 @@ TEST(QtImageReader, EveryPngAndGifFixtureEqualsQtsDecode) {
 }
 
 TEST(QtImageReader, DamagedFilesAreRefused) {
-  const std::string png = FixtureBytes("png/pngsuite-basn2c08.png");
-  const std::string gif = FixtureBytes("gif/imagegif-beacon.gif");
+  const std::string png = ReadFileBytes(FixturePath("png/pngsuite-basn2c08.png"));
+  const std::string gif = ReadFileBytes(FixturePath("gif/imagegif-beacon.gif"));
   std::string hugePng = png;
   hugePng.replace(16, 8, std::string("\x00\x01\x00\x00\x00\x01\x00\x00", 8));  // 65536 x 65536
   std::string emptyGif = gif;
@@ -54,14 +53,14 @@ TEST(QtImageReader, DamagedFilesAreRefused) {
       {"PNG without IEND", png.substr(0, png.size() - 12), DecodePng},
       {"PNG larger than a picture may be", hugePng, DecodePng},
       {"PNG signature only", png.substr(0, 8), DecodePng},
-      {"pngsuite: bad colour type", FixtureBytes("bad/png-pngsuite-xc1n0g08.png"), DecodePng},
-      {"pngsuite: bad checksum", FixtureBytes("bad/png-pngsuite-xcsn0g01.png"), DecodePng},
-      {"image-png: unexpected end", FixtureBytes("bad/png-x_unexpected_eof.png"), DecodePng},
-      {"small: truncated PNG", FixtureBytes("bad/png-small-truncated.png"), DecodePng},
-      {"small: 14-byte GIF Qt cannot read", FixtureBytes("bad/gif-small-14-bytes.gif"), DecodeGif},
+      {"pngsuite: bad colour type", ReadFileBytes(FixturePath("bad/png-pngsuite-xc1n0g08.png")), DecodePng},
+      {"pngsuite: bad checksum", ReadFileBytes(FixturePath("bad/png-pngsuite-xcsn0g01.png")), DecodePng},
+      {"image-png: unexpected end", ReadFileBytes(FixturePath("bad/png-x_unexpected_eof.png")), DecodePng},
+      {"small: truncated PNG", ReadFileBytes(FixturePath("bad/png-small-truncated.png")), DecodePng},
+      {"small: 14-byte GIF Qt cannot read", ReadFileBytes(FixturePath("bad/gif-small-14-bytes.gif")), DecodeGif},
       {"GIF of no size", emptyGif, DecodeGif},
       {"GIF header only", gif.substr(0, 13), DecodeGif},
-      {"a JPEG given as a GIF", FixtureBytes("jpeg/pillow-hopper_gray.jpg"), DecodeGif},
+      {"a JPEG given as a GIF", ReadFileBytes(FixturePath("jpeg/pillow-hopper_gray.jpg")), DecodeGif},
   };
   for (const Case& c : cases) EXPECT_THROW(c.decode(c.bytes), EInvalidGraphic) << c.name;
 }
@@ -70,7 +69,7 @@ TEST(QtImageReader, DamagedFilesAreRefused) {
 TEST(QtImageReader, HostileGifsGiveNothingOrTheirDeclaredSize) {
   for (const char* name : {"bad/gif-issue-117-out-of-range.gif", "bad/gif-issue-96-small-codesize.gif",
                            "bad/gif-issue-101-infinite-empty-loop.gif"}) {
-    const std::string bytes = FixtureBytes(name);
+    const std::string bytes = ReadFileBytes(FixturePath(name));
     try {
       const QImage image = DecodeGif(bytes);
       const int width = uint8_t(bytes[6]) | uint8_t(bytes[7]) << 8, height = uint8_t(bytes[8]) | uint8_t(bytes[9]) << 8;
