@@ -138,7 +138,7 @@ std::vector<Record> records() {
   // reads: it may show.
   for (const std::string& name : filesIn("bad")) {
     const bool readable = name.ends_with("ifd_loop_to_self.tif") || name.ends_with("small-no-strips.tif");
-    const bool qtReads = name.ends_with("gif-issue-117-out-of-range.gif");
+    const bool qtReads = name.ends_with("gif-lzw-code-out-of-range.gif");
     list.push_back({name, Fixture(name), qtReads ? Expect::Anything : readable ? Expect::ShowsIfConverted : Expect::Nothing});
   }
   return list;

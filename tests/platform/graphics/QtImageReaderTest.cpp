@@ -67,8 +67,8 @@ TEST(QtImageReader, DamagedFilesAreRefused) {
 
 // Hostile GIFs of the image-gif test set: refused, or a picture of the size they declare.
 TEST(QtImageReader, HostileGifsGiveNothingOrTheirDeclaredSize) {
-  for (const char* name : {"bad/gif-issue-117-out-of-range.gif", "bad/gif-issue-96-small-codesize.gif",
-                           "bad/gif-issue-101-infinite-empty-loop.gif"}) {
+  for (const char* name : {"bad/gif-lzw-code-out-of-range.gif", "bad/gif-screen-without-height.gif",
+                           "bad/gif-screen-too-large.gif"}) {
     const std::string bytes = ReadFileBytes(FixturePath(name));
     try {
       const QImage image = DecodeGif(bytes);
