@@ -5,7 +5,7 @@ namespace dao::jetfile {
 namespace {
 
 constexpr uint8_t kDataPage = 0x01;
-constexpr uint32_t kDeleted = 0x8000, kMoved = 0x4000, kOffsetMask = 0x1FFF;
+constexpr uint32_t kNoRowHere = 0x4000, kOffsetMask = 0x1FFF;
 
 struct RowOffsets {
   std::vector<uint32_t> offsets;  // one per variable column present, then the end of the data
@@ -75,8 +75,7 @@ DataPage::DataPage(const JetPages& pages, uint32_t number, Page page, const std:
     RowBounds& row = rows_[i];
     row.start = word & kOffsetMask;
     row.end = end;
-    row.deleted = (word & kDeleted) != 0;
-    row.moved = (word & kMoved) != 0;
+    row.live = (word & kNoRowHere) == 0;
     if (row.start < tableEnd || row.start > row.end) pages.Fail(table, number);
     end = row.start;
   }
@@ -86,8 +85,8 @@ bool DataPage::BelongsTo(const PageBytes& page, uint32_t definitionPage) {
   return page[0] == kDataPage && Le32(page.data() + 4) == definitionPage;
 }
 
-std::optional<RowBounds> DataPage::LiveRow(int row) const {
-  if (row < 0 || row >= RowCount() || rows_[static_cast<size_t>(row)].deleted) return std::nullopt;
+std::optional<RowBounds> DataPage::Slot(int row) const {
+  if (row < 0 || row >= RowCount()) return std::nullopt;
   return rows_[static_cast<size_t>(row)];
 }
 

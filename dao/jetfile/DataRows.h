@@ -3,8 +3,10 @@
 //
 // A data page (type 1) starts with a header (the table's definition page, the row count) and a
 // table of row offsets; rows are stored from the end of the page towards the header, so a row
-// ends where the one before it starts. An offset's top bits flag a deleted row (0x8000) and a
-// row moved to another page (0x4000: the row holds the pointer to its new place).
+// ends where the one before it starts. An offset's top bits say what the slot holds: 0x4000 alone
+// a pointer to the row's new place after it grew (the row lies there, flagged 0x8000); both bits
+// a deleted row. A table's rows are the slots without 0x4000, in page order, a moved row where it
+// now lies (the order mdbtools' programs print them in).
 //
 // A row holds its column count, the fixed columns, the variable ones, a table of their offsets
 // (Jet 4: two bytes each; Jet 3: one byte each, with a jump table adding 256 for the columns past
@@ -22,8 +24,7 @@ namespace dao::jetfile {
 
 struct RowBounds {
   uint32_t start = 0, end = 0;  // within the page, end exclusive
-  bool deleted = false;
-  bool moved = false;  // the row holds a pointer to where it now is
+  bool live = false;            // a row of the table: not deleted, not a pointer to a moved row
 };
 
 // The rows of a page, which must be a data page. Raises 3343 naming `table` and the page when its
@@ -38,8 +39,9 @@ public:
   const PageBytes& Bytes() const { return *page_; }
   int RowCount() const { return static_cast<int>(rows_.size()); }
   const RowBounds& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
-  // Row `row` when the page has it and it is live, else nothing.
-  std::optional<RowBounds> LiveRow(int row) const;
+  // The bytes of slot `row` whatever its flags (a long value's or a usage map's row), or nothing
+  // when the page has no such slot.
+  std::optional<RowBounds> Slot(int row) const;
 
 private:
   uint32_t number_;

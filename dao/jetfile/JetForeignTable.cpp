@@ -45,7 +45,7 @@ public:
 
   store::ForeignValue Value(int column) override {
     const int at = table_.columns_[static_cast<size_t>(column)];
-    return ColumnValue(table_.pages_, table_.definition_.columns[static_cast<size_t>(at)], holder_->Bytes(),
+    return ColumnValue(table_.pages_, table_.definition_.columns[static_cast<size_t>(at)], page_->Bytes(),
                        fields_[static_cast<size_t>(at)], table_.definition_.name);
   }
 
@@ -65,25 +65,12 @@ private:
     return false;
   }
 
-  // Cracks the current row, following a moved row to its new place; false for a deleted row.
+  // Cracks the current row; false for a slot that holds none.
   bool readRow() {
     const RowBounds& slot = page_->Row(row_);
-    if (slot.deleted) return false;
-    const JetPages& pages = table_.pages_;
-    const std::string& name = table_.definition_.name;
-    holder_ = &*page_;
-    RowBounds bounds = slot;
-    if (slot.moved) {
-      if (bounds.end - bounds.start < 4) pages.Fail(name, page_->Number());
-      const RowPointer to = PointerAt(page_->Bytes().data() + bounds.start);
-      if (to.page == 0 || to.page >= pages.PageCount()) pages.Fail(name, page_->Number());
-      moved_.emplace(pages, to.page, pages.Read(to.page, name), name);
-      if (!DataPage::BelongsTo(moved_->Bytes(), table_.definition_.page) || to.row >= moved_->RowCount() || moved_->Row(to.row).moved)
-        pages.Fail(name, to.page);
-      holder_ = &*moved_;
-      bounds = moved_->Row(to.row);
-    }
-    if (!CrackRow(table_.definition_, pages.Jet3(), holder_->Bytes(), bounds, fields_)) pages.Fail(name, holder_->Number());
+    if (!slot.live) return false;
+    if (!CrackRow(table_.definition_, table_.pages_.Jet3(), page_->Bytes(), slot, fields_))
+      table_.pages_.Fail(table_.definition_.name, page_->Number());
     return true;
   }
 
@@ -92,8 +79,6 @@ private:
   size_t next_ = 0;
   int onlyRow_;
   std::optional<DataPage> page_;
-  std::optional<DataPage> moved_;
-  const DataPage* holder_ = nullptr;  // the page the current row's bytes are on
   int row_ = -1;
   bool primed_ = false;
   std::vector<FieldSpan> fields_;

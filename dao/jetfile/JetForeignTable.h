@@ -1,8 +1,8 @@
 #pragma once
 // One table of a Jet or ACE file served from its pages, without a copy: a store::ForeignTable.
 //
-// Scan visits the pages of the table's usage map in order and the live rows of each (a row moved
-// to another page is read where it now is), which is the order mdb-export prints them in. A row's
+// Scan visits the pages of the table's usage map in order and the rows of each (DataRows.h; a row
+// moved to another page is read where it now lies), which is the order mdb-export prints them in. A row's
 // identity is its place in the file, page * 256 + row + 1: positive, and stable while the file is
 // open (the file is read-only). Values come in the storage forms of ColumnValue.h, for the
 // columns the engine serves (Columns()), in the order of their numbers.

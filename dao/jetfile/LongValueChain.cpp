@@ -16,7 +16,7 @@ std::span<const uint8_t> rowBytes(const JetPages& pages, RowPointer where, const
   if (where.page == 0 || where.page >= pages.PageCount()) pages.Fail(table, where.page);
   holder = pages.Read(where.page, table);
   DataPage page(pages, where.page, holder, table);
-  auto row = page.LiveRow(where.row);
+  auto row = page.Slot(where.row);
   if (!row) pages.Fail(table, where.page);
   return std::span(holder->data() + row->start, row->end - row->start);
 }

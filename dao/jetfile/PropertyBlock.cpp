@@ -55,7 +55,7 @@ std::optional<std::vector<PropertySet>> ReadPropertyBlock(const JetPages& pages,
         n += 2 + nameLength;
       }
     } else if (kind <= 2) {
-      auto set = readValues(pages, block.subspan(at, length), kind, names);
+      auto set = readValues(pages, body, kind, names);
       if (!set) return std::nullopt;
       sets.push_back(std::move(*set));
     }

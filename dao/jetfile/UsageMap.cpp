@@ -29,7 +29,7 @@ void addPages(const JetPages& pages, const uint8_t* bitmap, size_t bytes, uint64
 std::vector<uint32_t> ReadUsageMap(const JetPages& pages, RowPointer where, const std::string& table) {
   if (where.page == 0 || where.page >= pages.PageCount()) pages.Fail(table, where.page);
   DataPage holder(pages, where.page, pages.Read(where.page, table), table);
-  auto row = holder.LiveRow(where.row);
+  auto row = holder.Slot(where.row);
   if (!row || row->end - row->start < 1) pages.Fail(table, where.page);
   const uint8_t* map = holder.Bytes().data() + row->start;
   const size_t length = row->end - row->start;
