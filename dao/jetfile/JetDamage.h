@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "dao/store/NativeStore.h"
+#include "dao/store/DaoFailure.h"
 
 namespace dao::jetfile {
 

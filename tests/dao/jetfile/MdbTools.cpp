@@ -14,7 +14,7 @@ std::string Quoted(const std::string& text) {
 
 std::string Output(const std::string& command) {
   std::string text;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  FILE* pipe = ::popen(("(" + command + ") 2>/dev/null").c_str(), "r");
   if (!pipe) return text;
   char buffer[4096];
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);

@@ -8,7 +8,10 @@
 #include <map>
 #include <variant>
 
+#include "JetBytes.h"
 #include "MdbTools.h"
+#include "dao/jetfile/Rc4.h"
+#include "dao/store/DaoFailure.h"
 #include "dao/jetfile/JetPageFile.h"
 #include "dao/jetfile/MdbTable.h"
 #include "dao/sql/DateText.h"
@@ -177,6 +180,138 @@ TEST(PageLayerTest, EveryTableOfEveryFileReadsAsMdbExportPrintsIt) {
     }
   }
   EXPECT_GT(tables, 100);
+}
+
+// Every row a scan gives is found again by its identity, with the same values; identities that
+// name no row of the table find nothing.
+TEST(PageLayerTest, FindGivesTheRowOfEachIdentity) {
+  for (const std::string& file : {"jackcess-overflowTestV2000.mdb", "jackcess-testV1997.mdb", "jackcess-delTestV2000.mdb",
+                                  "jackcess-indexTestV2007.accdb"}) {
+    SCOPED_TRACE(file);
+    JetPageFile jet(kFixtures + file, file);
+    for (const auto* entry : jet.Tables()) {
+      SCOPED_TRACE(entry->name);
+      auto table = jet.OpenTable(entry->name);
+      std::vector<std::pair<int64_t, std::vector<ForeignValue>>> rows;
+      for (auto cursor = table->Scan(); cursor->Next();) {
+        std::vector<ForeignValue> values;
+        for (size_t c = 0; c < table->Columns().size(); ++c) values.push_back(cursor->Value(static_cast<int>(c)));
+        ASSERT_GT(cursor->RowId(), 0);
+        ASSERT_TRUE(rows.empty() || cursor->RowId() > rows.back().first) << "identities rise in scan order";
+        rows.emplace_back(cursor->RowId(), std::move(values));
+      }
+      for (const auto& [id, values] : rows) {
+        auto found = table->Find(id);
+        ASSERT_TRUE(found) << id;
+        EXPECT_EQ(found->RowId(), id);
+        for (size_t c = 0; c < values.size(); ++c) EXPECT_EQ(found->Value(static_cast<int>(c)), values[c]) << id;
+        ASSERT_TRUE(found->Next()) << "the first Next stays on the row";
+        EXPECT_EQ(found->RowId(), id);
+        EXPECT_FALSE(found->Next());
+      }
+      const int64_t definitionRow = int64_t{table->Definition().page} * 256 + 1;
+      for (int64_t absent : {int64_t{0}, int64_t{-1}, int64_t{256} + 1, definitionRow, int64_t{1} << 40})
+        EXPECT_FALSE(table->Find(absent)) << absent;
+      if (!rows.empty()) EXPECT_FALSE(table->Find((rows.back().first - 1) / 256 * 256 + 256)) << "the last slot of the last page";
+    }
+  }
+}
+
+TEST(PageLayerTest, TheHeaderGivesFormatCodePageAndSortOrder) {
+  struct Case {
+    const char* file;
+    dao::jetfile::JetFormat format;
+    int versionCode;
+    uint32_t sortOrder;
+  };
+  using dao::jetfile::JetFormat;
+  const Case cases[] = {
+      {"jackcess-testV1997.mdb", JetFormat::Jet3, 0, 0x409},
+      {"jackcess-indexTestV2000.mdb", JetFormat::Jet4, 1, 0x409},
+      {"jackcess-indexTestV2007.accdb", JetFormat::Ace, 2, 0x409},
+      {"jackcess-testV2010.accdb", JetFormat::Ace, 3, 0x1000409},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    JetPageFile jet(kFixtures + c.file, c.file);
+    const auto& header = jet.Pages().Header();
+    EXPECT_EQ(header.format, c.format);
+    EXPECT_EQ(header.versionCode, c.versionCode);
+    EXPECT_EQ(header.codePage, 1252);
+    EXPECT_EQ(header.sortOrder, c.sortOrder);
+    EXPECT_EQ(header.encodingKey, 0u);
+    EXPECT_FALSE(header.hasPassword);
+    EXPECT_EQ(jet.Pages().PageSize(), c.format == JetFormat::Jet3 ? 2048u : 4096u);
+  }
+}
+
+class PageLayerFileTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_pages_XXXXXX";
+    folder_ = ::mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+  // `bytes` with the masked header byte at `at` XORed with `change` (the mask is an XOR, so the
+  // unmasked byte changes the same way).
+  static void ChangeHeader(std::string& bytes, size_t at, uint8_t change) { bytes[at] = static_cast<char>(bytes[at] ^ change); }
+  std::string folder_;
+};
+
+std::vector<std::vector<ForeignValue>> AllRows(const std::string& path, const std::string& table) {
+  JetPageFile jet(path, "file");
+  auto served = jet.OpenTable(table);
+  std::vector<std::vector<ForeignValue>> rows;
+  for (auto cursor = served->Scan(); cursor->Next();) {
+    rows.emplace_back();
+    for (size_t c = 0; c < served->Columns().size(); ++c) rows.back().push_back(cursor->Value(static_cast<int>(c)));
+  }
+  return rows;
+}
+
+// Jet 3 and Jet 4 encode each page but the header with RC4 keyed by the file's key XOR the page
+// number: such a file reads as the plain one does. An ACE file with a key is refused, saying why.
+TEST_F(PageLayerFileTest, EncodedPagesAreDecodedAndEncryptedAceFilesRefused) {
+  constexpr uint32_t kKey = 0x1234ABCD;
+  for (const char* file : {"jackcess-testV1997.mdb", "jackcess-indexTestV2000.mdb", "jackcess-testV2010.accdb"}) {
+    SCOPED_TRACE(file);
+    std::string bytes = jetfiletest::ReadFile(kFixtures + file);
+    const bool jet3 = bytes[0x14] == 0, ace = bytes[0x14] >= 2;
+    const size_t pageSize = jet3 ? 2048 : 4096;
+    for (int i = 0; i < 4; ++i) ChangeHeader(bytes, 0x3E + i, static_cast<uint8_t>(kKey >> (8 * i)));
+    for (size_t page = 1; page < bytes.size() / pageSize; ++page) {
+      const uint32_t key = kKey ^ static_cast<uint32_t>(page);
+      const uint8_t keyBytes[] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),
+                                  static_cast<uint8_t>(key >> 24)};
+      dao::jetfile::ApplyRc4(keyBytes, std::span(reinterpret_cast<uint8_t*>(bytes.data()) + page * pageSize, pageSize));
+    }
+    const std::string path = folder_ + "/encoded.mdb";
+    jetfiletest::WriteFile(path, bytes);
+    if (ace) {
+      try {
+        JetPageFile jet(path, "encoded.accdb");
+        ADD_FAILURE() << "opened";
+      } catch (const dao::store::DaoFailure& e) {
+        EXPECT_EQ(e.Number(), 3343);
+        EXPECT_NE(e.Message().find("encrypted with a password"), std::string::npos) << e.Message();
+      }
+      continue;
+    }
+    JetPageFile jet(path, "encoded.mdb");
+    EXPECT_EQ(jet.Pages().Header().encodingKey, kKey);
+    for (const auto* entry : jet.Tables()) EXPECT_EQ(AllRows(path, entry->name), AllRows(kFixtures + file, entry->name)) << entry->name;
+  }
+}
+
+TEST_F(PageLayerFileTest, APasswordIsSeenInEitherFormat) {
+  for (const char* file : {"jackcess-testV1997.mdb", "jackcess-indexTestV2000.mdb"}) {
+    SCOPED_TRACE(file);
+    std::string bytes = jetfiletest::ReadFile(kFixtures + file);
+    ChangeHeader(bytes, 0x42 + 3, 'x');
+    const std::string path = folder_ + "/password.mdb";
+    jetfiletest::WriteFile(path, bytes);
+    EXPECT_TRUE(JetPageFile(path, "password.mdb").Pages().Header().hasPassword);
+  }
 }
 
 }  // namespace
