@@ -84,10 +84,20 @@ private:
   std::vector<FieldSpan> fields_;
 };
 
+namespace {
+std::vector<int> servedColumns(const TableDefinition& definition) {
+  std::vector<int> columns;
+  for (size_t i = 0; i < definition.columns.size(); ++i)
+    if (IsServedColumnType(definition.columns[i].type)) columns.push_back(static_cast<int>(i));
+  return columns;
+}
+}  // namespace
+
 JetForeignTable::JetForeignTable(const JetPages& pages, TableDefinition definition)
-    : pages_(pages), definition_(std::move(definition)) {
-  for (size_t i = 0; i < definition_.columns.size(); ++i)
-    if (IsServedColumnType(definition_.columns[i].type)) columns_.push_back(static_cast<int>(i));
+    : JetForeignTable(pages, definition, servedColumns(definition)) {}
+
+JetForeignTable::JetForeignTable(const JetPages& pages, TableDefinition definition, std::vector<int> columns)
+    : pages_(pages), definition_(std::move(definition)), columns_(std::move(columns)) {
   dataPages_ = ReadUsageMap(pages_, definition_.usageMap, definition_.name);
 }
 

@@ -24,6 +24,8 @@ public:
   // Reads the table's usage map (3343 naming the table when it is damaged). `pages` must outlive
   // the table and its cursors.
   JetForeignTable(const JetPages& pages, TableDefinition definition);
+  // The same, serving only `columns` (positions in the definition's columns, in the order given).
+  JetForeignTable(const JetPages& pages, TableDefinition definition, std::vector<int> columns);
 
   const TableDefinition& Definition() const { return definition_; }
   // The served columns as positions in Definition().columns; Value(i) is the value of Columns()[i].

@@ -76,7 +76,7 @@ Variant decimalValue(std::string_view text) {
 
 }  // namespace
 
-MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
+MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
   // A page past the end (a cut file) is the file's damage; the rest is the table's.
@@ -97,7 +97,7 @@ MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexCol
     throw;
   }
   definition_.name = table_->name;
-  readFields(complexColumns);
+  readFields();
   readIndexes();
 }
 
@@ -105,22 +105,10 @@ MdbTable::~MdbTable() {
   if (table_) mdb_free_tabledef(table_);
 }
 
-// The field's DAO type; 0 for a column the engine does not hold. A complex column kept says in
-// the property ComplexColumn what it holds and why its value is Null.
-int MdbTable::typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const {
-  if (column->col_type != MDB_COMPLEX || !complexColumns) return daoTypeOf(column->col_type);
-  auto kind = complexColumns->Find(table_->name, column->name);
-  if (!kind) return 0;
-  properties.push_back({"ComplexColumn", store::type::Text,
-                        kind->description + ", kept in hidden tables of the file that this engine does not read: the value is always Null"});
-  return kind->daoType;
-}
-
-void MdbTable::readFields(const ComplexColumns* complexColumns) {
+void MdbTable::readFields() {
   for (unsigned i = 0; i < table_->columns->len; ++i) {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
-    std::vector<store::PropertyDef> properties;
-    int type = typeOf(column, complexColumns, properties);
+    int type = daoTypeOf(column->col_type);
     if (type == 0) {
       skipped_.push_back(std::string(column->name) + (column->col_type == MDB_COMPLEX
                                                            ? " (an ACE complex column: attachments, a multi-valued list or a version history)"
@@ -143,7 +131,6 @@ void MdbTable::readFields(const ComplexColumns* complexColumns) {
       if (const char* text = mdb_col_get_prop(column, kept.name)) field.properties.push_back({kept.name, kept.daoType, text});
     if (const char* text = mdb_col_get_prop(column, "AppendOnly"); type == store::type::Memo && text)
       field.properties.push_back({"AppendOnly", store::type::Boolean, isYes(text) ? "True" : "False"});
-    field.properties.insert(field.properties.end(), properties.begin(), properties.end());
     definition_.fields.push_back(std::move(field));
     columns_.push_back(column);
     bindNumbers_.push_back(static_cast<int>(i + 1));

@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "dao/jetfile/ComplexColumns.h"
 #include "dao/jetfile/MdbFile.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/Variant.h"
@@ -39,8 +38,7 @@ public:
   void ForEachRecord(const std::function<void(const std::vector<Variant>&)>& record);
 
 private:
-  void readFields(const ComplexColumns* complexColumns);
-  int typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const;
+  void readFields();
   void readIndexes();
   Variant value(MdbColumn* column, const std::vector<char>& bound, int boundLength) const;
   std::string longValue(MdbColumn* column) const;
