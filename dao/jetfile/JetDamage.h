@@ -19,6 +19,12 @@ public:
   explicit JetDamage(std::string description);
 };
 
+// Damage that names a page past the end of the file: a cut file, whatever table met it.
+class PageBeyondEnd : public JetDamage {
+public:
+  using JetDamage::JetDamage;
+};
+
 std::string JetDamageText(const std::string& path, const std::string& table = {}, std::optional<uint32_t> page = {});
 [[noreturn]] void FailJetDamage(const std::string& path, const std::string& table = {}, std::optional<uint32_t> page = {});
 

@@ -7,7 +7,13 @@
 namespace dao::jetfile {
 
 JetPageFile::JetPageFile(const std::string& nativePath, const std::string& displayPath)
-    : pages_(std::make_unique<JetPages>(nativePath, displayPath)), catalog_(ReadPageCatalog(*pages_)) {
+    : pages_(std::make_unique<JetPages>(nativePath, displayPath)) {
+  // Without its catalogue nothing of the file can be named: the damage is the file's.
+  try {
+    catalog_ = ReadPageCatalog(*pages_);
+  } catch (const store::DaoFailure&) {
+    pages_->Fail();
+  }
   if (catalog_.empty()) pages_->Fail();
 }
 

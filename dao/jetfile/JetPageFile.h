@@ -14,8 +14,8 @@ namespace dao::jetfile {
 
 class JetPageFile {
 public:
-  // Raises 3343 naming `displayPath` when the file is not a readable Jet or ACE file or its
-  // catalogue is damaged.
+  // Raises 3343 naming `displayPath` (and nothing else) when the file is not a readable Jet or ACE
+  // file or its catalogue's definition or pages are damaged.
   JetPageFile(const std::string& nativePath, const std::string& displayPath);
 
   const JetPages& Pages() const { return *pages_; }

@@ -53,10 +53,14 @@ JetPages::~JetPages() { ::close(fd_); }
 
 void JetPages::Fail(const std::string& table, std::optional<uint32_t> page) const { FailJetDamage(displayPath_, table, page); }
 
+void JetPages::RequireInside(uint32_t page, const std::string& table) const {
+  if (page >= pageCount_) throw PageBeyondEnd(JetDamageText(displayPath_, table, page));
+}
+
 Page JetPages::Read(uint32_t number, const std::string& table) const {
   Slot& slot = cache_[number % kCacheSlots];
   if (slot.page && slot.number == number) return slot.page;
-  if (number >= pageCount_) Fail(table, number);
+  RequireInside(number, table);
   auto bytes = std::make_shared<PageBytes>(pageSize_);
   if (!readAt(fd_, bytes->data(), pageSize_, static_cast<off_t>(number) * pageSize_)) Fail(table, number);
   if (header_.encodingKey != 0 && number != 0) {

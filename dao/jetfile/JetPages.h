@@ -45,6 +45,8 @@ public:
   Page Read(uint32_t number, const std::string& table = {}) const;
 
   [[noreturn]] void Fail(const std::string& table = {}, std::optional<uint32_t> page = {}) const;
+  // Raises PageBeyondEnd naming `table` and `page` unless the page lies inside the file.
+  void RequireInside(uint32_t page, const std::string& table = {}) const;
 
 private:
   static constexpr size_t kCacheSlots = 64;

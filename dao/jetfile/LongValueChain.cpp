@@ -13,7 +13,7 @@ constexpr uint32_t kInRow = 0x80000000u, kOneRow = 0x40000000u, kKindMask = 0xC0
 
 // The bytes of the row `where` names.
 std::span<const uint8_t> rowBytes(const JetPages& pages, RowPointer where, const std::string& table, Page& holder) {
-  if (where.page == 0 || where.page >= pages.PageCount()) pages.Fail(table, where.page);
+  if (where.page == 0) pages.Fail(table, where.page);
   holder = pages.Read(where.page, table);
   DataPage page(pages, where.page, holder, table);
   auto row = page.Slot(where.row);

@@ -21,10 +21,8 @@ class MdbTable {
 public:
   // Raises DamagedTable (DAO's 3343 naming the table) when the table's definition cannot be read
   // or holds more entries than its pages, and the file's 3343 when its pages lie past the end of
-  // the file. Given the file's complex columns, the table keeps each of its own whose kind the file
-  // describes as a field of DAO's complex type, whose value is always Null; without them it leaves
-  // them out.
-  MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns = nullptr);
+  // the file. ACE complex columns are left out.
+  MdbTable(const MdbFile& file, MdbCatalogEntry* entry);
   ~MdbTable();
   MdbTable(const MdbTable&) = delete;
   MdbTable& operator=(const MdbTable&) = delete;

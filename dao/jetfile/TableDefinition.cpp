@@ -36,7 +36,8 @@ public:
     std::vector<bool> seen(pages.PageCount());
     // Each page of the chain is a page of the file, so the chain has at most as many pages.
     for (uint32_t at = first; at != 0;) {
-      if (at >= pages.PageCount() || seen[at]) pages.Fail(name, at);
+      pages.RequireInside(at, name);
+      if (seen[at]) pages.Fail(name, at);
       seen[at] = true;
       Page page = pages.Read(at, name);
       if ((*page)[0] != kDefinitionPage) pages.Fail(name, at);

@@ -2,6 +2,8 @@
 
 #include "dao/jetfile/DataRows.h"
 
+#include <algorithm>
+
 namespace dao::jetfile {
 
 namespace {
@@ -18,7 +20,7 @@ void addPages(const JetPages& pages, const uint8_t* bitmap, size_t bytes, uint64
     for (int bit = 0; bit < 8; ++bit) {
       if (!(bitmap[i] & (1u << bit))) continue;
       const uint64_t page = first + i * 8 + static_cast<uint64_t>(bit);
-      if (page >= pages.PageCount()) pages.Fail(table, mapPage);
+      pages.RequireInside(static_cast<uint32_t>(std::min<uint64_t>(page, UINT32_MAX)), table);
       out.push_back(static_cast<uint32_t>(page));
     }
   }
@@ -27,7 +29,7 @@ void addPages(const JetPages& pages, const uint8_t* bitmap, size_t bytes, uint64
 }  // namespace
 
 std::vector<uint32_t> ReadUsageMap(const JetPages& pages, RowPointer where, const std::string& table) {
-  if (where.page == 0 || where.page >= pages.PageCount()) pages.Fail(table, where.page);
+  if (where.page == 0) pages.Fail(table, where.page);
   DataPage holder(pages, where.page, pages.Read(where.page, table), table);
   auto row = holder.Slot(where.row);
   if (!row || row->end - row->start < 1) pages.Fail(table, where.page);
@@ -42,7 +44,6 @@ std::vector<uint32_t> ReadUsageMap(const JetPages& pages, RowPointer where, cons
     for (size_t at = 1, i = 0; at + 4 <= length; at += 4, ++i) {
       const uint32_t bitmapPage = Le32(map + at);
       if (bitmapPage == 0) continue;
-      if (bitmapPage >= pages.PageCount()) pages.Fail(table, where.page);
       Page bitmap = pages.Read(bitmapPage, table);
       if ((*bitmap)[0] != kBitmapPage) pages.Fail(table, bitmapPage);
       addPages(pages, bitmap->data() + kBitmapPageHeader, pages.PageSize() - kBitmapPageHeader, i * pagesPerBitmap, table,

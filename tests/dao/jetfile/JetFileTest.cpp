@@ -552,21 +552,27 @@ int64_t MirroredRows(dao::store::NativeStore& store, const std::string& table) {
   return count.Int(0);
 }
 
-// A table's records are copied when the engine first needs the table, and only then, so the first
-// record of one table never waits for the others.
-TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
+// No table is copied: each user table of the file is a foreign table served from its pages, and
+// so are the file's own system tables whose names the store does not use itself, listed as
+// system objects and readable by SQL.
+TEST_F(JetFileTest, TablesAreServedFromThePagesWithoutACopy) {
   auto store = dao::jetfile::OpenJetFile(kFixtures + "jackcess-indexTestV1997.mdb", "3.6");
-  EXPECT_EQ(store->Tables().size(), 11u);  // three user tables beside the system tables
-  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_EQ(MirroredRows(*store, table), 0) << table;
-  ASSERT_TRUE(store->FindTable("table2"));
+  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_TRUE(store->IsForeignTable(table)) << table;
   EXPECT_EQ(MirroredRows(*store, "Table2"), 3);
-  EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
-  ASSERT_TRUE(store->FindTable("Table2"));
-  EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+  for (const char* system : {"MSysObjects", "MSysACEs"}) {
+    SCOPED_TRACE(system);
+    auto table = store->FindTable(system);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(store->IsForeignTable(system));
+    EXPECT_NE(table->attributes & dao::store::tableattr::SystemObject, 0);
+  }
+  dao::store::Statement names = store->Sql().Prepare("SELECT count(*) FROM MSysObjects WHERE Name IN ('Table1', 'Table2', 'Table3') AND Type = 1");
+  names.Step();
+  EXPECT_EQ(names.Int(0), 3);
 }
 
 // A table grown on appended pages far past what its inline page map reached: mdbtools' programs and
-// the engine read the same records, and opening the small table beside it reads none of them.
+// the engine read the same records.
 TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   constexpr int kRows = 40000;  // about 870 pages; the inline map reached 512
   const std::string path = Path("large.mdb");
@@ -580,7 +586,7 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   auto store = dao::jetfile::OpenJetFile(path, "3.6");
   ASSERT_TRUE(store->FindTable(jetfiletest::kSmallTable));
   EXPECT_EQ(MirroredRows(*store, jetfiletest::kSmallTable), 3);
-  EXPECT_EQ(MirroredRows(*store, jetfiletest::kLargeTable), 0);
+  EXPECT_TRUE(store->IsForeignTable(jetfiletest::kLargeTable)) << "served from the pages, not copied";
 
   Variant rs = Call(Open(path), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4});
   Variant id = Get(Get(rs, "Fields"), "Item", {"id"}), data = Get(Get(rs, "Fields"), "Item", {"data"});
