@@ -1,20 +1,24 @@
 // Real Jet files: opening the largest test file and reading every row of every table, beside
 // mdb-export printing the same tables in the same run; and the time from opening a file to the
 // first record of its largest table, beside opening it and touching every table. Then a Jet 4 file
-// made large (one table of 300,000 records, 27 MB): the first record of the small table beside it,
-// with and without the large table in the file, and every row of the large table beside
-// mdb-export of it.
+// made large (one table of 1,000,000 records, 90 MB): the first record of the small table beside it,
+// with and without the large table in the file, the first record and every row of the large table
+// (through the engine and through the page layer alone) beside mdb-export of it, and the peak
+// memory each read reaches above what the process held before it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "LargeJetFile.h"
 #include "dao/Registration.h"
+#include "dao/jetfile/JetPageFile.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
@@ -25,7 +29,7 @@ const std::string kLargest = ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV20
 const std::string kManyTables = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
 // The file the large one is made from, and the records its large table gains.
 const std::string kSmallFile = ZEDA_FIXTURES_DIR "/mdb/" + std::string(jetfiletest::kLargeJetFileSource);
-constexpr int kLargeTableRows = 300000;
+constexpr int kLargeTableRows = 1000000;
 
 struct Fixture {
   std::string folder;
@@ -64,6 +68,20 @@ struct Fixture {
 
   Variant Open(const std::string& file = kLargest) const { return com::Call(workspace, "OpenDatabase", {Variant(file)}); }
 };
+
+// Resets the kernel's record of the process's peak resident memory and returns the resident
+// memory now, in bytes; PeakAbove then gives how far the peak rose above it.
+int64_t statusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::string(field).size()) * 1024;
+  return 0;
+}
+int64_t ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusBytes("VmRSS:");
+}
+double PeakAboveMiB(int64_t baseline) { return static_cast<double>(statusBytes("VmHWM:") - baseline) / (1024.0 * 1024.0); }
 
 Fixture& fixture() {
   static Fixture f;
@@ -140,10 +158,13 @@ void OpenToFirstRecordOfSmallTable(benchmark::State& state) {
   }
 }
 
+// Argument: the recordset type (1 table, 2 dynaset: its keyset of every row's identity is taken at
+// open, 4 snapshot, 8 forward-only).
 void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
   com::Member value("Value");
+  const int type = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 2});
+    Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), type});
     benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
   }
 }
@@ -155,11 +176,32 @@ void MdbExportLargeTable(benchmark::State& state) {
 }
 
 void OpenAndReadEveryRowOfLargeTable(benchmark::State& state) {
+  double peak = 0;
   for (auto _ : state) {
+    const int64_t baseline = ResetPeak();
     Variant db = fixture().Open(fixture().largeFile);
     if (readAll(com::Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 8})) != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
       state.SkipWithError("records missing");
+    peak = std::max(peak, PeakAboveMiB(baseline));
   }
+  state.counters["peak_MiB"] = peak;
+}
+
+// The page layer alone: the file opened, every value of every row of the large table in its
+// storage form.
+void PageLayerReadsEveryRowOfLargeTable(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    const int64_t baseline = ResetPeak();
+    dao::jetfile::JetPageFile file(fixture().largeFile, "large.mdb");
+    auto table = file.OpenTable(jetfiletest::kLargeTable);
+    int64_t rows = 0;
+    for (auto cursor = table->Scan(); cursor->Next(); ++rows)
+      for (size_t c = 0; c < table->Columns().size(); ++c) benchmark::DoNotOptimize(cursor->Value(static_cast<int>(c)));
+    if (rows != kLargeTableRows + jetfiletest::kLargeTableOriginalRows) state.SkipWithError("records missing");
+    peak = std::max(peak, PeakAboveMiB(baseline));
+  }
+  state.counters["peak_MiB"] = peak;
 }
 
 BENCHMARK(MdbExportEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -170,9 +212,10 @@ BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20
 BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(OpenToFirstRecordOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(OpenToFirstRecordOfLargeTable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(MdbExportLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OpenAndReadEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PageLayerReadsEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

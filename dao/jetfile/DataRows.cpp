@@ -5,7 +5,7 @@ namespace dao::jetfile {
 namespace {
 
 constexpr uint8_t kDataPage = 0x01;
-constexpr uint32_t kNoRowHere = 0x4000, kOffsetMask = 0x1FFF;
+constexpr uint32_t kNoRowHere = 0x4000, kMovedHere = 0x8000, kOffsetMask = 0x1FFF;
 
 struct RowOffsets {
   std::vector<uint32_t> offsets;  // one per variable column present, then the end of the data
@@ -76,6 +76,7 @@ DataPage::DataPage(const JetPages& pages, uint32_t number, Page page, const std:
     row.start = word & kOffsetMask;
     row.end = end;
     row.live = (word & kNoRowHere) == 0;
+    row.pointer = (word & (kNoRowHere | kMovedHere)) == kNoRowHere;
     if (row.start < tableEnd || row.start > row.end) pages.Fail(table, number);
     end = row.start;
   }

@@ -25,6 +25,7 @@ namespace dao::jetfile {
 struct RowBounds {
   uint32_t start = 0, end = 0;  // within the page, end exclusive
   bool live = false;            // a row of the table: not deleted, not a pointer to a moved row
+  bool pointer = false;         // the slot points to where its row now lies (the first 4 bytes)
 };
 
 // The rows of a page, which must be a data page. Raises 3343 naming `table` and the page when its

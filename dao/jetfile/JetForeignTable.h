@@ -11,8 +11,11 @@
 // 3343 naming the file, the table and the page.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "dao/jetfile/IndexKey.h"
+#include "dao/jetfile/IndexPage.h"
 #include "dao/jetfile/JetPages.h"
 #include "dao/jetfile/TableDefinition.h"
 #include "dao/store/ForeignTable.h"
@@ -36,13 +39,32 @@ public:
   // The cursor comes on the row; its first Next() stays there (true), the next ends it.
   std::unique_ptr<store::ForeignCursor> Find(int64_t rowId) override;
 
+  // The table's indexes whose keys the encoder can make (IndexKey.h) over served columns, but for
+  // the hidden ones of relationships and those that leave out rows with Null keys. A walk descends the index's pages to the first key the
+  // conditions admit (IndexRange.h) and gives the rows in the index's order; a condition whose
+  // value has no key of the column's kind (a text beyond ASCII, a fraction for a whole-number
+  // column) does not narrow the walk, and SQLite checks every condition on the rows it gets.
+  // A damaged index page raises 3343 naming the table and the page.
+  std::vector<store::ForeignIndex> Indexes() override;
+  std::unique_ptr<store::ForeignCursor> Walk(int index, const std::vector<store::ForeignCondition>& conditions) override;
+
 private:
   class Cursor;
+  class WalkCursor;
+  struct Walkable {
+    store::ForeignIndex index;
+    KeyDefinition key;
+    uint32_t rootPage = 0;
+  };
+  const std::vector<Walkable>& walkable();
+  // The identity of the row that index entry `row` names, a moved row where it now lies; 0 for none.
+  int64_t resolve(RowPosition row) const;
 
   const JetPages& pages_;
   TableDefinition definition_;
   std::vector<int> columns_;
   std::vector<uint32_t> dataPages_;  // the usage map's pages, in increasing order
+  std::optional<std::vector<Walkable>> walkable_;
 };
 
 }  // namespace dao::jetfile

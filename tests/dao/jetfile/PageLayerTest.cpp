@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <variant>
 
 #include "JetBytes.h"
@@ -312,6 +313,64 @@ TEST_F(PageLayerFileTest, APasswordIsSeenInEitherFormat) {
     jetfiletest::WriteFile(path, bytes);
     EXPECT_TRUE(JetPageFile(path, "password.mdb").Pages().Header().hasPassword);
   }
+}
+
+// Every index a table can walk gives each of its rows once, in the index's order for number
+// columns, and an equality on the leading column narrows the walk to the rows holding that value.
+TEST(PageLayerTest, IndexWalksGiveEveryRowInOrderAndEqualityNarrows) {
+  int walked = 0;
+  for (const std::string& file : AllFixtures()) {
+    SCOPED_TRACE(file);
+    JetPageFile jet(kFixtures + file, file);
+    for (const auto* entry : jet.Tables()) {
+      if (entry->IsSystemObject()) continue;
+      SCOPED_TRACE(entry->name);
+      auto table = jet.OpenTable(entry->name);
+      std::map<int64_t, std::vector<ForeignValue>> scanned;
+      for (auto cursor = table->Scan(); cursor->Next();)
+        for (size_t c = 0; c < table->Columns().size(); ++c) scanned[cursor->RowId()].push_back(cursor->Value(static_cast<int>(c)));
+      const auto indexes = table->Indexes();
+      for (size_t i = 0; i < indexes.size(); ++i) {
+        SCOPED_TRACE(indexes[i].name);
+        const int lead = indexes[i].columns[0];
+        std::vector<int64_t> ids;
+        std::vector<ForeignValue> leads;
+        for (auto cursor = table->Walk(static_cast<int>(i), {}); cursor->Next();) {
+          ids.push_back(cursor->RowId());
+          leads.push_back(cursor->Value(lead));
+          ASSERT_TRUE(scanned.count(cursor->RowId()));
+          EXPECT_EQ(cursor->Value(lead), scanned[cursor->RowId()][static_cast<size_t>(lead)]);
+        }
+        std::vector<int64_t> sorted = ids;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) << "a row given twice";
+        EXPECT_EQ(sorted.size(), scanned.size());
+        // Numbers (Nulls first) in the index's direction.
+        std::vector<double> numbers;
+        bool numeric = true;
+        for (const ForeignValue& v : leads) {
+          if (std::holds_alternative<std::monostate>(v)) numeric = numeric && numbers.empty();
+          else if (auto* n = std::get_if<int64_t>(&v)) numbers.push_back(static_cast<double>(*n));
+          else if (auto* d = std::get_if<double>(&v)) numbers.push_back(*d);
+          else numeric = false;
+        }
+        if (numeric && !indexes[i].descending[0]) EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        if (numeric && indexes[i].descending[0]) EXPECT_TRUE(std::is_sorted(numbers.rbegin(), numbers.rend()));
+        if (leads.empty() || std::holds_alternative<std::monostate>(leads.back())) continue;
+        const ForeignValue key = leads.back();
+        std::set<int64_t> expected, found;
+        for (const auto& [id, values] : scanned)
+          if (values[static_cast<size_t>(lead)] == key) expected.insert(id);
+        for (auto cursor = table->Walk(static_cast<int>(i), {{lead, dao::store::ForeignCondition::Op::Equal, key}}); cursor->Next();)
+          found.insert(cursor->RowId());
+        // A key the walk cannot encode does not narrow it: it may give more rows, never fewer.
+        EXPECT_TRUE(std::includes(found.begin(), found.end(), expected.begin(), expected.end()));
+        if (std::holds_alternative<int64_t>(key)) EXPECT_EQ(found, expected);
+        ++walked;
+      }
+    }
+  }
+  EXPECT_GT(walked, 30);
 }
 
 }  // namespace
