@@ -36,6 +36,7 @@ public:
 
   int64_t EstimatedRows() override;
   std::unique_ptr<store::ForeignCursor> Scan() override;
+  bool ScansInRowIdOrder() override { return true; }  // page by page, row by row: identities rise
   // The cursor comes on the row; its first Next() stays there (true), the next ends it.
   std::unique_ptr<store::ForeignCursor> Find(int64_t rowId) override;
 
@@ -44,7 +45,9 @@ public:
   // conditions admit (IndexRange.h) and gives the rows in the index's order; a condition whose
   // value has no key of the column's kind (a text beyond ASCII, a fraction for a whole-number
   // column) does not narrow the walk, and SQLite checks every condition on the rows it gets.
-  // A damaged index page raises 3343 naming the table and the page.
+  // Entries of equal keys sort by the row they name, so such rows come in increasing identity
+  // (a row moved to another page after its entry was made keeps its entry's place). A damaged
+  // index page raises 3343 naming the table and the page.
   std::vector<store::ForeignIndex> Indexes() override;
   std::unique_ptr<store::ForeignCursor> Walk(int index, const std::vector<store::ForeignCondition>& conditions) override;
 

@@ -328,9 +328,15 @@ double sortCost(double rows) { return rows * std::log2(rows + 2); }
 // sorts them, and Jet's order (the index's) is not SQLite's NOCASE.
 bool givesOrder(const VirtualTable& t, const ForeignIndex& index, size_t equalColumns, const sqlite3_index_info* info) {
   if (info->nOrderBy == 0) return false;
+  // A last term of rowid after every column of a unique index: its rows of equal keys (Nulls) come
+  // in increasing identity (ForeignIndex), so the walk gives that order too.
+  int terms = info->nOrderBy;
+  if (index.unique && terms > 1 && static_cast<size_t>(terms - 1) == index.columns.size() && info->aOrderBy[terms - 1].iColumn == -1 &&
+      !info->aOrderBy[terms - 1].desc)
+    --terms;
   for (size_t start : {size_t{0}, equalColumns}) {
-    bool all = static_cast<size_t>(info->nOrderBy) + start <= index.columns.size();
-    for (int i = 0; all && i < info->nOrderBy; ++i) {
+    bool all = static_cast<size_t>(terms) + start <= index.columns.size();
+    for (int i = 0; all && i < terms; ++i) {
       const auto& term = info->aOrderBy[i];
       const size_t at = start + static_cast<size_t>(i);
       const bool descending = at < index.descending.size() && index.descending[at];
@@ -384,6 +390,7 @@ std::vector<Candidate> candidates(const VirtualTable& t, sqlite3_index_info* inf
   Candidate scan;
   scan.cost = total;
   scan.rows = total;
+  scan.ordered = t.table->ScansInRowIdOrder() && orderedByRowid(info);
   all.push_back(scan);
   Candidate range;
   range.plan = Plan::RowidRange;

@@ -569,6 +569,16 @@ TEST_F(JetFileTest, TablesAreServedFromThePagesWithoutACopy) {
   dao::store::Statement names = store->Sql().Prepare("SELECT count(*) FROM MSysObjects WHERE Name IN ('Table1', 'Table2', 'Table3') AND Type = 1");
   names.Step();
   EXPECT_EQ(names.Int(0), 3);
+  // A scan gives the rows in the order of their identities, a walk of the primary key in the
+  // key's: the recordsets' orders need no sort, so the first record of a large table does not
+  // wait for all of them.
+  for (const char* order : {"rowid", "id, rowid"}) {
+    SCOPED_TRACE(order);
+    dao::store::Statement plan = store->Sql().Prepare(std::string("EXPLAIN QUERY PLAN SELECT * FROM Table1 ORDER BY ") + order);
+    std::string steps;
+    while (plan.Step()) steps += plan.Text(3) + "\n";
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+  }
 }
 
 // A table grown on appended pages far past what its inline page map reached: mdbtools' programs and
