@@ -18,7 +18,9 @@
 
 #include "LargeJetFile.h"
 #include "dao/Registration.h"
+#include "dao/jetfile/JetFile.h"
 #include "dao/jetfile/JetPageFile.h"
+#include "dao/store/Sqlite.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
@@ -169,6 +171,27 @@ void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
   }
 }
 
+// The first record of the large table without a recordset: a statement over the store (the
+// virtual table streams from the pages), and the page layer alone.
+void OpenToFirstRowOfLargeTableBySql(benchmark::State& state) {
+  for (auto _ : state) {
+    auto store = dao::jetfile::OpenJetFile(fixture().largeFile, "3.6");
+    dao::store::Statement first = store->Sql().Prepare(std::string("SELECT * FROM ") + jetfiletest::kLargeTable);
+    if (!first.Step()) state.SkipWithError("no record");
+    benchmark::DoNotOptimize(first.Text(1));
+  }
+}
+
+void PageLayerOpensToFirstRowOfLargeTable(benchmark::State& state) {
+  for (auto _ : state) {
+    dao::jetfile::JetPageFile file(fixture().largeFile, "large.mdb");
+    auto table = file.OpenTable(jetfiletest::kLargeTable);
+    auto rows = table->Scan();
+    if (!rows->Next()) state.SkipWithError("no record");
+    benchmark::DoNotOptimize(rows->Value(1));
+  }
+}
+
 void MdbExportLargeTable(benchmark::State& state) {
   const std::string command = "mdb-export '" + fixture().largeFile + "' " + jetfiletest::kLargeTable + " > /dev/null";
   for (auto _ : state)
@@ -213,6 +236,8 @@ BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfLargeTable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRowOfLargeTableBySql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(PageLayerOpensToFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(MdbExportLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OpenAndReadEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PageLayerReadsEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

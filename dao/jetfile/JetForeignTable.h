@@ -25,7 +25,7 @@ namespace dao::jetfile {
 class JetForeignTable : public store::ForeignTable {
 public:
   // Reads the table's usage map (3343 naming the table when it is damaged). `pages` must outlive
-  // the table and its cursors.
+  // the table, and the table its cursors.
   JetForeignTable(const JetPages& pages, TableDefinition definition);
   // The same, serving only `columns` (positions in the definition's columns, in the order given).
   JetForeignTable(const JetPages& pages, TableDefinition definition, std::vector<int> columns);
