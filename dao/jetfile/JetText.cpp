@@ -4,27 +4,11 @@
 
 #include <vector>
 
+#include "platform/rtl/Utf8.h"
+
 namespace dao::jetfile {
 
 namespace {
-
-void appendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -38,7 +22,7 @@ std::string viaIconv(std::span<const uint8_t> bytes, int codePage) {
   iconv_t converter = iconv_open("UTF-8", ("CP" + std::to_string(codePage)).c_str());
   if (converter == reinterpret_cast<iconv_t>(-1)) {
     std::string out;
-    for (uint8_t b : bytes) appendUtf8(out, b < 0x80 ? b : kReplacement);
+    for (uint8_t b : bytes) AppendUtf8(out, b < 0x80 ? b : kReplacement);
     return out;
   }
   std::string out;
@@ -50,7 +34,7 @@ std::string viaIconv(std::span<const uint8_t> bytes, int codePage) {
     size_t room = buffer.size();
     if (iconv(converter, &in, &left, &to, &room) == static_cast<size_t>(-1) && left > 0 && room >= 3) {
       out.append(buffer.data(), to);
-      appendUtf8(out, kReplacement);
+      AppendUtf8(out, kReplacement);
       ++in, --left;
       continue;
     }
@@ -70,12 +54,12 @@ std::string Utf16ToUtf8(std::span<const uint8_t> bytes) {
     if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
       uint32_t low = bytes[i + 2] | (bytes[i + 3] << 8);
       if (low >= 0xDC00 && low < 0xE000) {
-        appendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
-    appendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? kReplacement : unit);
+    AppendUtf8(out, unit >= 0xD800 && unit < 0xE000 ? kReplacement : unit);
   }
   return out;
 }
@@ -107,7 +91,7 @@ std::string Jet3Text(std::span<const uint8_t> bytes, int codePage) {
   if (codePage != 0 && codePage != 1252) return viaIconv(bytes, codePage);
   std::string out;
   out.reserve(bytes.size());
-  for (uint8_t b : bytes) appendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+  for (uint8_t b : bytes) AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
   return out;
 }
 

@@ -11,17 +11,6 @@ namespace dao::jetfile {
 
 namespace {
 
-// The column properties the engine keeps, with the DAO type of their values.
-struct KeptProperty {
-  const char* name;
-  int daoType;
-};
-constexpr KeptProperty kKeptProperties[] = {
-    {"Format", store::type::Text},         {"Caption", store::type::Text},        {"Description", store::type::Text},
-    {"InputMask", store::type::Text},      {"DecimalPlaces", store::type::Byte},  {"ValidationRule", store::type::Text},
-    {"ValidationText", store::type::Text},
-};
-
 // mdbtools' column types that are DAO's own codes; the numeric type becomes DAO's Decimal.
 int daoTypeOf(int mdbType) {
   switch (mdbType) {
@@ -47,8 +36,6 @@ int fixedSize(int mdbType) {
     default: return 0;
   }
 }
-
-bool isYes(const char* text) { return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0); }
 
 template <typename T>
 T raw(const unsigned char* bytes) {
@@ -124,13 +111,6 @@ void MdbTable::readFields() {
     field.attributes = column->is_fixed ? store::fieldattr::FixedField : store::fieldattr::VariableField;
     // The file sets the auto-increment flag on complex columns too; only a Long field is one.
     if (column->is_long_auto && type == store::type::Long) field.attributes |= store::fieldattr::AutoIncrField;
-    field.required = isYes(mdb_col_get_prop(column, "Required"));
-    field.allowZeroLength = isYes(mdb_col_get_prop(column, "AllowZeroLength"));
-    if (const char* text = mdb_col_get_prop(column, "DefaultValue")) field.defaultValue = text;
-    for (const KeptProperty& kept : kKeptProperties)
-      if (const char* text = mdb_col_get_prop(column, kept.name)) field.properties.push_back({kept.name, kept.daoType, text});
-    if (const char* text = mdb_col_get_prop(column, "AppendOnly"); type == store::type::Memo && text)
-      field.properties.push_back({"AppendOnly", store::type::Boolean, isYes(text) ? "True" : "False"});
     definition_.fields.push_back(std::move(field));
     columns_.push_back(column);
     bindNumbers_.push_back(static_cast<int>(i + 1));

@@ -1,7 +1,8 @@
 #pragma once
-// One table of a Jet or ACE file: its DAO definition (fields with types, sizes, attributes,
-// required, default value and display properties; indexes with their fields and options) and its
-// records as variants in the engine's value types.
+// One table of a Jet or ACE file read through mdbtools' library, for the saved queries' system
+// table (SavedQueries.h; the tables themselves are served from the page layer, JetForeignTable.h):
+// its fields (types, sizes, attributes) and indexes, and its records as variants in the engine's
+// value types.
 //
 // Fixed-size values (numbers, currency, dates, GUIDs) are taken from the row's raw bytes rather
 // than from mdbtools' text, so a currency amount keeps its last ten-thousandth and a date before

@@ -14,12 +14,17 @@
 #include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "LargeJetFile.h"
+#include "MdbTools.h"
 #include "RealFileTest.h"
 #include "dao/jetfile/JetFile.h"
 #include "dao/jetfile/MdbTable.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
+
+using jetfiletest::Output;
+using jetfiletest::Quoted;
+using jetfiletest::Split;
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
@@ -30,35 +35,11 @@ const char* const kFiles[] = {
     "jackcess-testUnicodeCompV2003.mdb",   "jackcess-testV1997.mdb",            "jackcess-testV2010.accdb",
 };
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// What a command prints on stdout.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
-
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;
   for (unsigned char b : bytes) text += {kDigits[b >> 4], kDigits[b & 15]};
   return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(part);
-  return parts;
 }
 
 std::string Upper(std::string text) {
