@@ -699,4 +699,37 @@ TEST_F(JetFileTest, SeekSortFilterAndFindWorkOnARealFile) {
   EXPECT_EQ(Get(Get(Get(dynaset, "Fields"), "Item", {"id"}), "Value").AsInteger(), 3);
 }
 
+// One table's damaged property block in the catalogue costs only that table: it is listed and
+// refused by name, and the file's other tables are read.
+TEST_F(JetFileTest, ADamagedCatalogueEntryCostsOnlyItsTable) {
+  const std::string file = "jackcess-indexTestV2000.mdb";
+  std::string bytes = jetfiletest::ReadFixture(file);
+  // Table1's property block, by the bytes mdbtools exports for its catalogue row.
+  const std::vector<std::string> rows = Split(Output("mdb-export -H -Q -d '\\t' -b hex " + Quoted(kFixtures + file) + " MSysObjects"), '\n');
+  const std::vector<std::string> header = Split(Split(Output("mdb-export -d '\\t' -Q " + Quoted(kFixtures + file) + " MSysObjects | head -1"), '\n')[0], '\t');
+  const size_t name = std::find(header.begin(), header.end(), "Name") - header.begin();
+  const size_t properties = std::find(header.begin(), header.end(), "LvProp") - header.begin();
+  std::string block;
+  for (const std::string& row : rows)
+    if (auto cells = Split(row, '\t'); cells.size() > properties && cells[name] == "Table1") block = cells[properties];
+  ASSERT_GE(block.size(), 32u);
+  std::string start;
+  for (size_t i = 0; i < 32; i += 2) start += static_cast<char>(std::stoi(block.substr(i, 2), nullptr, 16));
+  const size_t at = bytes.find(start);
+  ASSERT_NE(at, std::string::npos);
+  jetfiletest::putLittleEndian(bytes, at + 4, 1, 4);  // the first block's length: shorter than its header
+  jetfiletest::WriteFile(Path("entry.mdb"), bytes);
+
+  Variant db = Open(Path("entry.mdb"));
+  EXPECT_EQ(UserTables(db), (std::vector<std::string>{"Table1", "Table2", "Table3"}));
+  try {
+    Call(db, "OpenRecordset", {Variant("Table1"), 4});
+    ADD_FAILURE() << "Table1 opened";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3343);
+    EXPECT_EQ(e.Description(), "Unrecognized database format '" + Path("entry.mdb") + "', table 'Table1'.");
+  }
+  EXPECT_EQ(Records(db, "Table2").size(), 3u);
+}
+
 }  // namespace
