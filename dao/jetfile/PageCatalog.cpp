@@ -60,6 +60,8 @@ void readProperties(const JetPages& pages, store::ForeignCursor& row, int column
     auto sets = ReadPropertyBlock(pages, *bytes);
     if (!sets) pages.Fail(entry.name);
     entry.properties = std::move(*sets);
+  } catch (const PageBeyondEnd&) {
+    throw;  // a cut file: the file's damage
   } catch (const store::DaoFailure&) {
     entry.damage = JetDamageText(pages.DisplayPath(), entry.name);
   }
@@ -85,6 +87,8 @@ std::vector<CatalogEntry> ReadPageCatalog(const JetPages& pages) {
   for (;;) {
     try {
       if (!rows->Next()) break;
+    } catch (const PageBeyondEnd&) {
+      throw;
     } catch (const store::DaoFailure&) {
       continue;
     }

@@ -5,7 +5,7 @@
 // One damaged row costs only its own object: a row whose bytes do not fit its page is left out
 // (its name cannot be read), and an object whose properties are damaged is kept with `damage`
 // set, so that opening it gives its 3343 while the other objects stay readable. Damage to the
-// catalogue's own definition or pages refuses the file.
+// catalogue's own definition or pages, and properties on a page past the end, refuse the file.
 
 #include <cstdint>
 #include <string>
