@@ -145,6 +145,40 @@ bool SameCell(const ColumnDefinition& column, const std::string& reference, cons
   return std::fabs(actual - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
 }
 
+// Every value of every row of `table` in the file at `path`, against mdb-export's; the rows that
+// were compared.
+size_t CompareWithMdbExport(const JetPageFile& jet, const std::string& path, const std::string& name) {
+  auto table = jet.OpenTable(name);
+  const auto exported = jetfiletest::MdbExport(path, name);
+  // Columns by mdb-export's header: its order is the columns' numbers too.
+  std::vector<int> served;  // the served position of each exported column, -1 for none
+  for (const std::string& header : exported.columns) {
+    const int at = table->Definition().FindColumn(header);
+    auto found = std::find(table->Columns().begin(), table->Columns().end(), at);
+    served.push_back(found == table->Columns().end() ? -1 : static_cast<int>(found - table->Columns().begin()));
+  }
+  auto cursor = table->Scan();
+  size_t row = 0;
+  for (; cursor->Next(); ++row) {
+    if (row >= exported.rows.size()) {
+      ADD_FAILURE() << "more rows than mdb-export prints";
+      return row;
+    }
+    const auto& cells = exported.rows[row];
+    for (size_t c = 0; c < served.size(); ++c) {
+      if (served[c] < 0) continue;
+      const ColumnDefinition& column = table->Definition().columns[static_cast<size_t>(table->Columns()[served[c]])];
+      if (column.type == coltype::Complex) continue;  // mdbtools prints the key into the hidden tables
+      const ForeignValue value = cursor->Value(served[c]);
+      const std::string reference = c < cells.size() ? cells[c] : "";
+      EXPECT_TRUE(SameCell(column, reference, value))
+          << column.name << " row " << row << ": mdb-export " << reference << ", ours " << ExportForm(column, value);
+    }
+  }
+  EXPECT_EQ(row, exported.rows.size());
+  return row;
+}
+
 TEST(PageLayerTest, EveryTableOfEveryFileReadsAsMdbExportPrintsIt) {
   int tables = 0;
   for (const std::string& file : AllFixtures()) {
@@ -152,31 +186,7 @@ TEST(PageLayerTest, EveryTableOfEveryFileReadsAsMdbExportPrintsIt) {
     JetPageFile jet(kFixtures + file, file);
     for (const auto* entry : jet.Tables()) {
       SCOPED_TRACE(entry->name);
-      auto table = jet.OpenTable(entry->name);
-      const auto exported = jetfiletest::MdbExport(kFixtures + file, entry->name);
-      // Columns by mdb-export's header: its order is the columns' numbers too.
-      std::vector<int> served;  // the served position of each exported column, -1 for none
-      for (const std::string& name : exported.columns) {
-        const int at = table->Definition().FindColumn(name);
-        auto found = std::find(table->Columns().begin(), table->Columns().end(), at);
-        served.push_back(found == table->Columns().end() ? -1 : static_cast<int>(found - table->Columns().begin()));
-      }
-      auto cursor = table->Scan();
-      size_t row = 0;
-      for (; cursor->Next(); ++row) {
-        ASSERT_LT(row, exported.rows.size());
-        const auto& cells = exported.rows[row];
-        for (size_t c = 0; c < served.size(); ++c) {
-          if (served[c] < 0) continue;
-          const ColumnDefinition& column = table->Definition().columns[static_cast<size_t>(table->Columns()[served[c]])];
-          if (column.type == coltype::Complex) continue;  // mdbtools prints the key into the hidden tables
-          const ForeignValue value = cursor->Value(served[c]);
-          const std::string reference = c < cells.size() ? cells[c] : "";
-          EXPECT_TRUE(SameCell(column, reference, value))
-              << column.name << " row " << row << ": mdb-export " << reference << ", ours " << ExportForm(column, value);
-        }
-      }
-      EXPECT_EQ(row, exported.rows.size());
+      CompareWithMdbExport(jet, kFixtures + file, entry->name);
       ++tables;
     }
   }
@@ -302,6 +312,70 @@ TEST_F(PageLayerFileTest, EncodedPagesAreDecodedAndEncryptedAceFilesRefused) {
     EXPECT_EQ(jet.Pages().Header().encodingKey, kKey);
     for (const auto* entry : jet.Tables()) EXPECT_EQ(AllRows(path, entry->name), AllRows(kFixtures + file, entry->name)) << entry->name;
   }
+}
+
+// No test file has a Jet 3 row longer than 256 bytes, whose one-byte variable offsets need the
+// jump table: a copy of testV1997.mdb gets one, on an appended data page of Table2 (89 Text(50)
+// columns, no records), and reads as mdb-export reads it.
+TEST_F(PageLayerFileTest, AJet3RowPastItsFirst256BytesReadsThroughItsJumpTable) {
+  const std::string file = "jackcess-testV1997.mdb";
+  constexpr size_t kPage = 2048;
+  JetPageFile intact(kFixtures + file, file);
+  const auto definition = intact.OpenTable("Table2")->Definition();
+  ASSERT_EQ(definition.columns.size(), 89u);
+  ASSERT_EQ(definition.variableColumns, 89);
+  // The row: the column count, the texts in the order of their offsets, then from the end the null
+  // mask, the count of variable columns, the jump table (the first column at or past 256) and the
+  // offsets (the end of the data last), both backwards.
+  const int columns = 89;
+  std::string data(1, static_cast<char>(columns));
+  std::vector<uint32_t> offsets;
+  for (int v = 0; v < columns; ++v) {
+    offsets.push_back(static_cast<uint32_t>(data.size()));
+    char text[8];
+    std::snprintf(text, sizeof text, "v%03d", v);
+    data += text;
+  }
+  offsets.push_back(static_cast<uint32_t>(data.size()));
+  const size_t maskBytes = (columns + 7) / 8;
+  const size_t length = data.size() + offsets.size() + 1 + 1 + maskBytes;  // one jump
+  ASSERT_EQ((length - 1) / 256, 1u);
+  std::string row = data;
+  for (size_t i = offsets.size(); i-- > 0;) row += static_cast<char>(offsets[i] & 0xFF);
+  const auto firstPast256 = std::find_if(offsets.begin(), offsets.end(), [](uint32_t o) { return o >= 256; }) - offsets.begin();
+  row += static_cast<char>(firstPast256);
+  row += static_cast<char>(columns);
+  row += std::string(maskBytes - 1, '\xFF') + static_cast<char>(0x01);
+  ASSERT_EQ(row.size(), length);
+
+  std::string bytes = jetfiletest::ReadFile(kFixtures + file);
+  const uint32_t newPage = static_cast<uint32_t>(bytes.size() / kPage);
+  std::string page(kPage, '\0');
+  page[0] = 0x01;
+  page[1] = 0x01;
+  jetfiletest::putLittleEndian(page, 4, definition.page, 4);
+  jetfiletest::putLittleEndian(page, 8, 1, 2);
+  jetfiletest::putLittleEndian(page, 10, static_cast<uint32_t>(kPage - row.size()), 2);
+  jetfiletest::putLittleEndian(page, 2, static_cast<uint32_t>(kPage - row.size() - 12), 2);
+  page.replace(kPage - row.size(), row.size(), row);
+  bytes += page;
+  // The table's inline usage map gains the page; its definition, the record.
+  const size_t mapPage = definition.usageMap.page * kPage;
+  const size_t mapStart = mapPage + (jetfiletest::littleEndian(bytes, mapPage + 10 + 2 * definition.usageMap.row, 2) & 0x1FFF);
+  ASSERT_EQ(bytes[mapStart], 0) << "an inline map";
+  const uint32_t first = jetfiletest::littleEndian(bytes, mapStart + 1, 4);
+  ASSERT_GE(newPage, first);
+  const size_t bit = newPage - first;
+  const int mapRow = definition.usageMap.row;
+  const size_t mapEnd = mapPage + (mapRow == 0 ? kPage : jetfiletest::littleEndian(bytes, mapPage + 10 + 2 * (mapRow - 1), 2) & 0x1FFF);
+  ASSERT_LT(mapStart + 5 + bit / 8, mapEnd) << "the map reaches the appended page";
+  bytes[mapStart + 5 + bit / 8] = static_cast<char>(bytes[mapStart + 5 + bit / 8] | (1 << (bit % 8)));
+  jetfiletest::putLittleEndian(bytes, definition.page * kPage + 12, 1, 4);
+  const std::string path = folder_ + "/long-row.mdb";
+  jetfiletest::WriteFile(path, bytes);
+
+  JetPageFile jet(path, "long-row.mdb");
+  EXPECT_EQ(CompareWithMdbExport(jet, path, "Table2"), 1u);
 }
 
 TEST_F(PageLayerFileTest, APasswordIsSeenInEitherFormat) {
