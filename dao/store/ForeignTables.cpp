@@ -407,6 +407,7 @@ std::vector<Candidate> candidates(const VirtualTable& t, sqlite3_index_info* inf
   Candidate scan;
   scan.cost = total;
   scan.rows = total;
+  scan.ordered = t.table->ScansInRowIdOrder() && orderedByRowid(info);
   all.push_back(scan);
   Candidate range;
   range.plan = Plan::RowidRange;

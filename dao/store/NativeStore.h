@@ -76,7 +76,10 @@ public:
   // definition of a table it does not hold. Its indexes are DAO's description of what `rows`
   // keeps; they order table-type recordsets and Seek, and `rows` answers for their uniqueness.
   // Altering such a table (fields, indexes, enforced relations) is refused with 3027.
-  void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows);
+  // A table `mirrored` from a file of another format may also have complex fields (their columns
+  // hold only Nulls) and be a system object of that file (listed with the table attribute
+  // SystemObject).
+  void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows, bool mirrored = false);
   // From now on every change of the schema (tables, fields, indexes, properties, relations,
   // queries, the password) is refused with 3027, while the rows of foreign tables may still
   // change: the store of a source in another format, whose tables are its files and which keeps
@@ -146,7 +149,7 @@ private:
   void createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed);
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
-  void writeTableRows(const TableDef& table);
+  void writeTableRows(const TableDef& table, bool keepSystemObject = false);
   void requireNativeTable(const std::string& table);  // 3027 for a foreign table
   void createIndex(const std::string& table, const IndexDef& index);
   void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);

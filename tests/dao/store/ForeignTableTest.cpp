@@ -316,10 +316,11 @@ TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
 
 TEST_F(ForeignTableTest, ADynasetReadsItsRecordsByIdAndReportsDeletedOnes) {
   for (int id = 10; id < 210; ++id) Execute("INSERT INTO Foreign (ID, Name) VALUES (" + std::to_string(id) + ", 'n')");
-  log_->scans = log_->walks = log_->finds = 0;
+  log_->scans = log_->finds = log_->walks = 0;
   Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
   EXPECT_EQ(Records(rs).size(), 208u);
-  // One pass over the table for the keyset; the windows of records are read by their ids.
+  // One pass for the keyset (a walk of the primary key, which gives the keyset's order by the key
+  // and then rowid); the windows of records are read by their ids.
   EXPECT_EQ(log_->scans + log_->walks, 1);
   EXPECT_GE(log_->finds, 190);
 
