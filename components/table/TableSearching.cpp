@@ -12,6 +12,7 @@
 #include "components/table/DaoCollections.h"
 #include "components/table/TableMessages.h"
 #include "components/table/ZedaTable.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/Field.h"
 #include "platform/db/RunFinally.h"
 #include "platform/rtl/NumberFormat.h"
@@ -140,7 +141,7 @@ void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const
     if (!SameText(Get(searched, "Index").AsString(), indexName_)) Put(searched, "Index", indexName_);
     Call(searched, "MoveFirst");
   }
-  kSeekCallers[static_cast<size_t>(used - 1)](searched, arguments);
+  daoSeek(searched, arguments);
   if (daoNoMatch(searched) || fields.Count() == indexFieldCount) return;
   Variant searchedFields = Get(searched, "Fields");
   for (int k = 0; k < fields.Count(); ++k) {
@@ -149,6 +150,18 @@ void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const
       Call(searched, "MoveNext");
       return;
     }
+  }
+}
+
+std::string TZedaTable::daoIndex(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->IndexName() : Get(recordset, "Index").AsString();
+}
+
+void TZedaTable::daoSeek(const Variant& recordset, const std::vector<Variant>& arguments) {
+  if (&recordset == &recordset_ && cursor_) {
+    cursor_->Seek(arguments);
+  } else {
+    kSeekCallers[arguments.size() - 2](recordset, arguments);
   }
 }
 
@@ -204,7 +217,7 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
 // again, and the bookmarks the table holds would name other records.
 bool TZedaTable::seeksInPlace() {
   return tableType_ == 1 && State() == TDataSetState::dsBrowse && !indexName_.empty() &&
-         SameText(Get(recordset_, "Index").AsString(), indexName_);
+         SameText(daoIndex(recordset_), indexName_);
 }
 
 // A failed search puts the cursor back on the record the table stands on, so the table stays

@@ -415,6 +415,9 @@ private:
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
   void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace);
+  // Index and Seek of `recordset`, through the typed cursor when it is the table's own.
+  std::string daoIndex(const Variant& recordset);
+  void daoSeek(const Variant& recordset, const std::vector<Variant>& arguments);
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);

@@ -184,6 +184,20 @@ int32_t RecordsetObject::AbsolutePosition() {
   });
 }
 
+const std::string& RecordsetObject::IndexName() {
+  return typedCall([&]() -> const std::string& { return index_; });
+}
+
+void RecordsetObject::Seek(std::span<const Variant> arguments) {
+  static const std::string kSeek = "Seek";
+  // A count the member refuses goes through the member, which raises its own error.
+  if (arguments.size() < 2 || arguments.size() > 14) {
+    Invoke(Table().IdOf(kSeek), InvokeKind::Method, arguments);
+    return;
+  }
+  typedCall([&] { seek(com::Args(arguments, Table().TypeName(), kSeek)); });
+}
+
 void RecordsetObject::requireBaseTable() const {
   if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
 }

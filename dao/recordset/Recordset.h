@@ -86,6 +86,8 @@ public:
   const std::vector<Variant>& CurrentValues() override;
   bool NoMatch() override;
   int32_t AbsolutePosition() override;
+  const std::string& IndexName() override;
+  void Seek(std::span<const Variant> arguments) override;
 
 protected:
   const com::MemberTable& Table() const override;

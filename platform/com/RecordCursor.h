@@ -3,12 +3,14 @@
 // takes each record's values whole (a dataset component fetching records for its buffers).
 //
 // Each function does what the recordset's member of the same meaning does (BOF, EOF, MoveNext,
-// MovePrevious, Bookmark, RecordValues, NoMatch, AbsolutePosition), with the same errors, but is called directly: no member
-// lookup by name, no argument variants, and the values are handed over by reference instead of
-// as a copied variant array. A recordset class may offer it (IDispatch::QueryInterface with
+// MovePrevious, Bookmark, RecordValues, NoMatch, AbsolutePosition, Index, Seek), with the same
+// errors, but is called directly: no member lookup by name, no argument variants copied, and the
+// values are handed over by reference instead of as a copied variant array. A recordset class may offer it (IDispatch::QueryInterface with
 // kInterfaceName); a caller that does not get it uses the members.
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,11 @@ public:
   // position (AbsolutePosition): what a reader asks after a search.
   virtual bool NoMatch() = 0;
   virtual int32_t AbsolutePosition() = 0;
+  // The index that orders the records (Index; empty when none is set), and a search on it
+  // (Seek): `arguments` holds the comparison ("=", ">=", ">", "<=" or "<") and then one key per
+  // index field searched, as the member takes them. Whether it found a record, NoMatch says.
+  virtual const std::string& IndexName() = 0;
+  virtual void Seek(std::span<const Variant> arguments) = 0;
 
 protected:
   ~IRecordCursor() = default;

@@ -29,6 +29,7 @@ protected:
     Execute("CREATE TABLE Kinds (ID COUNTER, B BYTE, I SHORT, L LONG, S SINGLE, D DOUBLE, C CURRENCY, T TEXT(20), "
             "Y BIT, DT DATETIME, M MEMO, P LONGBINARY)");
     Execute("CREATE INDEX ByL ON Kinds (L)");
+    Execute("CREATE INDEX ByTL ON Kinds (T, L)");
   }
 
   // One row through DAO, the named fields given; the others stay Null.
@@ -103,6 +104,24 @@ protected:
       const bool found = table->Locate("L", Variant(key), {});
       seen.push_back((found ? "found " : "missed ") + Describe(*table));
     }
+    // On a two-field index: every field keyed ("="), the first alone (">=" and the match checked,
+    // the texts without regard to case), a key that does not convert to its field's type.
+    if (tableType == 1) table->SetIndexName("ByTL");
+    const std::pair<const char*, Variant> searches[] = {
+        {"T;L", Variant::FromArray({Variant("x"), Variant::Null()})},
+        {"T;L", Variant::FromArray({Variant("Ärger"), Variant(-2147483647 - 1)})},
+        {"T", Variant("ärger")},
+        {"T", Variant("w")},
+        {"L", Variant("no number")},
+    };
+    for (const auto& [fields, key] : searches) {
+      try {
+        const bool found = table->Locate(fields, key, {});
+        seen.push_back((found ? "found " : "missed ") + Describe(*table));
+      } catch (const Exception& e) {
+        seen.push_back(std::string("raised ") + e.what() + " " + Describe(*table));
+      }
+    }
     return seen;
   }
 };
@@ -123,7 +142,7 @@ TEST_F(ReadPathTest, TheTypedCursorReadsWhatLateBindingReads) {
       com::LateBindingOnly byName;
       lateBound = ReadAll(tableType);
     }
-    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 12u) << tableType;
+    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 17u) << tableType;
     EXPECT_EQ(direct, lateBound) << "type " << tableType;
   }
 }
