@@ -414,7 +414,8 @@ private:
                        FindDirection direction);
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
-  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace);
+  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   bool inPlace);
   // Index and Seek of `recordset`, through the typed cursor when it is the table's own.
   std::string daoIndex(const Variant& recordset);
   void daoSeek(const Variant& recordset, const std::vector<Variant>& arguments);
@@ -423,7 +424,8 @@ private:
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
   void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
   bool seeksInPlace();
-  bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
+  bool seekInPlace(const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
   // Editing (TableEditing.cpp).
