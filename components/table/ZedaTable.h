@@ -371,8 +371,11 @@ private:
   // BOF, EOF and the steps of the table's own recordset, through its typed cursor where it has one.
   bool daoBOF();
   bool daoEOF();
+  void daoMoveFirst();
   void daoMoveNext();
   void daoMovePrevious();
+  int32_t daoRecordCount();
+  void daoClose();
   // NoMatch and AbsolutePosition of `recordset`, through the typed cursor when it is the table's own.
   bool daoNoMatch(const Variant& recordset);
   int32_t daoAbsolutePosition(const Variant& recordset);

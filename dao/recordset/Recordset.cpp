@@ -157,12 +157,20 @@ bool RecordsetObject::AtEOF() {
   return typedCall([&] { return eof_; });
 }
 
+void RecordsetObject::MoveFirst() {
+  typedCall([&] { moveFirst(); });
+}
+
 void RecordsetObject::MoveNext() {
   typedCall([&] { moveNext(); });
 }
 
 void RecordsetObject::MovePrevious() {
   typedCall([&] { movePrevious(); });
+}
+
+int32_t RecordsetObject::RecordCount() {
+  return typedCall([&] { return static_cast<int32_t>(recordCount()); });
 }
 
 int32_t RecordsetObject::BookmarkNumber() {
@@ -196,6 +204,21 @@ void RecordsetObject::Seek(std::span<const Variant> arguments) {
     return;
   }
   typedCall([&] { seek(com::Args(arguments, Table().TypeName(), kSeek)); });
+}
+
+void RecordsetObject::Close() {
+  try {
+    AsMemberCall([&] { close(); });
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+void RecordsetObject::close() {
+  if (editMode_ != kEditNone) cancelUpdate();
+  closed_ = true;
+  tableUse_.reset();
 }
 
 void RecordsetObject::requireBaseTable() const {
@@ -839,12 +862,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                   clone->bof_ = clone->eof_ = r.recordCount() == 0;
                   return Variant(DispatchRef(clone));
                 })
-        .Method("Close", [](R& r, const com::Args&) {
-                  if (r.editMode_ != kEditNone) r.cancelUpdate();
-                  r.closed_ = true;
-                  r.tableUse_.reset();
-                  return Variant();
-                })
+        .Method("Close", [](R& r, const com::Args&) { r.close(); return Variant(); })
         .Property("DateCreated", [](R& r, const com::Args&) {
                     r.RequireOpen();
                     if (r.type_ != kTable) r.Raise(err::NotSupported);

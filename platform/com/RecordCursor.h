@@ -2,8 +2,9 @@
 // IRecordCursor: the typed interface of a recordset, for a reader that walks its records and
 // takes each record's values whole (a dataset component fetching records for its buffers).
 //
-// Each function does what the recordset's member of the same meaning does (BOF, EOF, MoveNext,
-// MovePrevious, Bookmark, RecordValues, NoMatch, AbsolutePosition, Index, Seek), with the same
+// Each function does what the recordset's member of the same meaning does (BOF, EOF, MoveFirst,
+// MoveNext, MovePrevious, Bookmark, RecordValues, RecordCount, NoMatch, AbsolutePosition, Index,
+// Seek, Close), with the same
 // errors, but is called directly: no member lookup by name, no argument variants copied, and the
 // values are handed over by reference instead of as a copied variant array. A recordset class may offer it (IDispatch::QueryInterface with
 // kInterfaceName); a caller that does not get it uses the members.
@@ -24,8 +25,10 @@ public:
 
   virtual bool AtBOF() = 0;
   virtual bool AtEOF() = 0;
+  virtual void MoveFirst() = 0;
   virtual void MoveNext() = 0;
   virtual void MovePrevious() = 0;
+  virtual int32_t RecordCount() = 0;
   // The first four bytes of the current record's bookmark, low byte first, as one number.
   virtual int32_t BookmarkNumber() = 0;
   // The current record's values, one per field in field order (the edited values while an edit
@@ -41,6 +44,7 @@ public:
   // index field searched, as the member takes them. Whether it found a record, NoMatch says.
   virtual const std::string& IndexName() = 0;
   virtual void Seek(std::span<const Variant> arguments) = 0;
+  virtual void Close() = 0;
 
 protected:
   ~IRecordCursor() = default;

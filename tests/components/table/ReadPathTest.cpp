@@ -89,7 +89,7 @@ protected:
 // the records three searches find or miss.
   std::vector<std::string> ReadAll(int32_t tableType) {
     auto table = OpenKinds(tableType);
-    std::vector<std::string> seen;
+    std::vector<std::string> seen{"count " + std::to_string(table->RecordCount())};
     for (; !table->Eof(); table->Next()) seen.push_back(Describe(*table));
     if (tableType == 8) return seen;
     table->First();
@@ -142,7 +142,7 @@ TEST_F(ReadPathTest, TheTypedCursorReadsWhatLateBindingReads) {
       com::LateBindingOnly byName;
       lateBound = ReadAll(tableType);
     }
-    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 17u) << tableType;
+    ASSERT_EQ(direct.size(), tableType == 8 ? 5u : 18u) << tableType;
     EXPECT_EQ(direct, lateBound) << "type " << tableType;
   }
 }
