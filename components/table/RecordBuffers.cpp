@@ -209,9 +209,17 @@ void TZedaTable::raiseRepairMessage() {
 }
 
 // One step of the cursor in `mode`, with the position counters; ok, at-start or at-end.
-TGetResult TZedaTable::fetchOne(TRecordBuffer, TGetMode mode) {
+TGetResult TZedaTable::fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped) {
+  stepped = false;
   switch (mode) {
     case TGetMode::gmNext:
+      if (cursor_ && !(forwardOnly() && currentRecNo_ == -1)) {
+        if (!cursor_->StepForward(step)) return TGetResult::grEOF;
+        stepped = true;
+        ++currentRecNo_;
+        ++forwardRecNo_;
+        return TGetResult::grOK;
+      }
       if (!(forwardOnly() && currentRecNo_ == -1) && !daoEOF()) {
         daoMoveNext();
       }
@@ -250,15 +258,17 @@ TGetResult TZedaTable::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   if (State() == TDataSetState::dsEdit) return TGetResult::grError;
   TGetResult result;
   bool accepted = true;
+  com::IRecordCursor::Step step;
+  bool stepped = false;
   do {
-    result = fetchOne(buffer, mode);
+    result = fetchOne(mode, step, stepped);
     if (result == TGetResult::grEOF) {
       highestRecNo_ = currentRecNo_;
     } else if (highestRecNo_ < currentRecNo_) {
       highestRecNo_ = currentRecNo_;
     }
     if (result != TGetResult::grOK) break;
-    if (!FillRecordBuffer(recordset_, buffer)) {
+    if (!FillRecordBuffer(recordset_, buffer, stepped ? &step : nullptr)) {
       // Another user deleted the record: stepping passes over it, and the count must be taken
       // again.
       countStale_ = true;

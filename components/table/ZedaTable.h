@@ -38,14 +38,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MasterDataLink.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
 
 class TBlobField;
-namespace com {
-class IRecordCursor;
-}
 // The text with every letter in lower case, not only ASCII ones.
 std::string LowerCaseText(const std::string& text);
 class TPropInfo;
@@ -350,7 +348,8 @@ private:
   void idle();
 
   // Records and bookmarks (RecordBuffers.cpp).
-  TGetResult fetchOne(TRecordBuffer buffer, TGetMode mode);
+  // A step forward through the typed cursor fills `step` with the record it reached.
+  TGetResult fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped);
   bool acceptRecord(TRecordBuffer buffer);
   bool filterHandlerActive() { return Filtered() && static_cast<bool>(OnFilterRecord()); }
   int32_t BookmarkValueOf(const Variant& recordset);
@@ -383,9 +382,9 @@ private:
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
 
   // Values (FieldValues.cpp).
-  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer);
+  // With `step`, the record the typed cursor's step reached, as the step handed it over.
+  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer, const com::IRecordCursor::Step* step = nullptr);
   bool readWholeRecord(const Variant& source, Variant& held, const std::vector<Variant>*& values);
-  int32_t fetchedBookmark(const Variant& source);
   std::string decrypt(const std::string& text);
   std::string encrypt(const std::string& text);
   bool passesEncrypter(const TField& field) const;

@@ -181,6 +181,23 @@ const std::vector<Variant>& RecordsetObject::CurrentValues() {
   return typedCall([&]() -> const std::vector<Variant>& { return editMode_ != kEditNone ? edit_ : currentRow(); });
 }
 
+bool RecordsetObject::StepForward(Step& step) {
+  return typedCall([&] {
+    if (!eof_) moveNext();
+    if (eof_) return false;
+    step.bookmark = type_ == kForwardOnly ? 0 : static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1));
+    step.values = nullptr;
+    step.deleted = false;
+    try {
+      step.values = editMode_ != kEditNone ? &edit_ : presentRow();
+      step.deleted = !step.values;
+    } catch (const Exception&) {
+      // Left to the reader's field by field reads, which raise it as the members do.
+    }
+    return true;
+  });
+}
+
 bool RecordsetObject::NoMatch() {
   return AsMemberCall([&] { return noMatch_; });
 }
@@ -365,8 +382,14 @@ void RecordsetObject::setBookmark(const Variant& value) {
 // --- values ---------------------------------------------------------------------------------
 
 const std::vector<Variant>& RecordsetObject::currentRow() {
+  const std::vector<Variant>* row = presentRow();
+  if (!row) Raise(err::RecordDeleted);
+  return *row;
+}
+
+const std::vector<Variant>* RecordsetObject::presentRow() {
   requireCurrent();
-  if (!live(pos_)) Raise(err::RecordDeleted);
+  if (!live(pos_)) return nullptr;
   // The values of one visit serve every field read until the record changes or another is visited.
   if (rowSlot_ != pos_ || !row_) {
     try {
@@ -377,8 +400,7 @@ const std::vector<Variant>& RecordsetObject::currentRow() {
     }
     rowSlot_ = pos_;
   }
-  if (!row_) Raise(err::RecordDeleted);
-  return *row_;
+  return row_;
 }
 
 void RecordsetObject::forgetRow() {

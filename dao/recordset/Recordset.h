@@ -86,6 +86,7 @@ public:
   int32_t RecordCount() override;
   int32_t BookmarkNumber() override;
   const std::vector<Variant>& CurrentValues() override;
+  bool StepForward(Step& step) override;
   bool NoMatch() override;
   int32_t AbsolutePosition() override;
   const std::string& IndexName() override;
@@ -129,6 +130,8 @@ private:
 
   // values
   const std::vector<Variant>& currentRow();
+  // The current record's values, null when the row is gone (3167 for currentRow).
+  const std::vector<Variant>* presentRow();
   void forgetRow();
 
   // editing
