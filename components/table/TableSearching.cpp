@@ -64,9 +64,10 @@ bool holdsKey(const Variant& value, const std::string& key) {
   return LowerCaseText(value.AsString()) == LowerCaseText(key);
 }
 
-// The key Seek is given for item `k` of the key values: an integer for a number field as it is,
-// which the engine takes without reading a text and reads as its text would read; any other
-// value as its text, as the other searches take it.
+// The key Seek is given for item `k` of the key values: an integer for an integer or float field
+// as it is, which the engine takes without reading a text and reads as its text would read; any
+// other value as its text, as the other searches take it (a Currency field's scaling of a large
+// integer could round where the text's does not).
 Variant seekKey(const Variant& keyValues, int k, const std::string& text, const TField* field) {
   const Variant& value = keyValues.IsArray() ? keyValues.ArrayItem(keyValues.ArrayLowBound() + k) : keyValues;
   switch (value.Type()) {
@@ -81,8 +82,7 @@ Variant seekKey(const Variant& keyValues, int k, const std::string& text, const 
     case TFieldType::ftInteger:
     case TFieldType::ftWord:
     case TFieldType::ftAutoInc:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: return value;
+    case TFieldType::ftFloat: return value;
     default: return Variant(text);
   }
 }
