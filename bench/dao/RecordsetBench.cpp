@@ -98,6 +98,28 @@ void DynasetScanThroughCursor(benchmark::State& state) {
   }
 }
 
+// The same scan by the typed cursor's forward steps: one call a record for the move, the end
+// test, the bookmark and the values.
+void DynasetScanByStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+    state.ResumeTiming();
+    auto* cursor = com::QueryInterface<com::IRecordCursor>(rs);
+    if (!cursor) state.SkipWithError("no typed cursor");
+    int64_t rows = 0;
+    com::IRecordCursor::Step step;
+    // The recordset opens on its first record, which the step from before it would pass.
+    cursor->MovePrevious();
+    while (cursor->StepForward(step)) {
+      for (const Variant& value : *step.values) benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(step.bookmark);
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
 void MoveLastThenAbsolutePosition(benchmark::State& state) {
   Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
   for (auto _ : state) {
@@ -139,6 +161,7 @@ BENCHMARK(RawSqliteScanIntoTypes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DynasetOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DynasetScanReadingEveryValue)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DynasetScanThroughCursor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DynasetScanByStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MoveLastThenAbsolutePosition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindFirstUnindexedText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SeekOnPrimaryKey)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -285,25 +285,39 @@ bool TZedaTable::readWholeRecord(const Variant& source, Variant& held, const std
   return true;
 }
 
-int32_t TZedaTable::fetchedBookmark(const Variant& source) {
-  if (!bookmarkable_) return 0;
-  if (&source == &recordset_ && cursor_) return cursor_->BookmarkNumber();
-  std::string bytes = memberBookmark().Get(source).AsBytes();
-  int32_t bookmark = 0;
-  if (bytes.size() >= 4) std::memcpy(&bookmark, bytes.data(), 4);
-  return bookmark;
+namespace {
+
+int32_t bookmarkNumber(const Variant& bookmark) {
+  std::string bytes = bookmark.AsBytes();
+  int32_t number = 0;
+  if (bytes.size() >= 4) std::memcpy(&number, bytes.data(), 4);
+  return number;
 }
 
+}  // namespace
+
 // Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
-bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
+bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer, const com::IRecordCursor::Step* step) {
   TZedaRecordHeader& header = Header(buffer);
   // The fetch stands on a record, so the bookmark is read without asking BOF and EOF first.
-  header.bookmark = fetchedBookmark(source);
+  const bool typed = &source == &recordset_ && cursor_;
+  if (!bookmarkable_) {
+    header.bookmark = 0;
+  } else if (step) {
+    header.bookmark = step->bookmark;
+  } else {
+    header.bookmark = typed ? cursor_->BookmarkNumber() : bookmarkNumber(memberBookmark().Get(source));
+  }
   header.recNo = currentRecNo_;
   header.flag = TBookmarkFlag::bfCurrent;
   Variant held;
   const std::vector<Variant>* recordValues = nullptr;
-  if (!readWholeRecord(source, held, recordValues)) return false;
+  if (step) {
+    if (step->deleted) return false;
+    recordValues = step->values;
+  } else if (!readWholeRecord(source, held, recordValues)) {
+    return false;
+  }
   const bool ownFields = &source == &recordset_;
   const size_t count = std::min(fieldOfDef_.size(), header.values.size());
   for (size_t i = 0; i < count; ++i) {

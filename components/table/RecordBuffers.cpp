@@ -106,6 +106,14 @@ int32_t TZedaTable::daoAbsolutePosition(const Variant& recordset) {
 bool TZedaTable::daoBOF() { return cursor_ ? cursor_->AtBOF() : memberBOF().Get(recordset_).AsBoolean(); }
 bool TZedaTable::daoEOF() { return cursor_ ? cursor_->AtEOF() : memberEOF().Get(recordset_).AsBoolean(); }
 
+void TZedaTable::daoMoveFirst() {
+  if (cursor_) {
+    cursor_->MoveFirst();
+  } else {
+    Call(recordset_, "MoveFirst");
+  }
+}
+
 void TZedaTable::daoMoveNext() {
   if (cursor_) {
     cursor_->MoveNext();
@@ -122,6 +130,18 @@ void TZedaTable::daoMovePrevious() {
   }
 }
 
+int32_t TZedaTable::daoRecordCount() {
+  return cursor_ ? cursor_->RecordCount() : Get(recordset_, "RecordCount").AsInteger();
+}
+
+void TZedaTable::daoClose() {
+  if (cursor_) {
+    cursor_->Close();
+  } else {
+    Call(recordset_, "Close");
+  }
+}
+
 bool TZedaTable::recordsetEmpty() {
   return daoBOF() && daoEOF();
 }
@@ -134,9 +154,9 @@ void TZedaTable::MoveToStart() {
   forwardRecNo_ = -1;
   try {
     if (recordsetEmpty() || forwardOnly()) return;
-    Call(recordset_, "MoveFirst");
+    daoMoveFirst();
     if (bookmarkable_) bookmarkTemplate_ = memberBookmark().Get(recordset_);
-    Call(recordset_, "MovePrevious");
+    daoMovePrevious();
   } catch (const Exception&) {
   }
 }
@@ -189,9 +209,17 @@ void TZedaTable::raiseRepairMessage() {
 }
 
 // One step of the cursor in `mode`, with the position counters; ok, at-start or at-end.
-TGetResult TZedaTable::fetchOne(TRecordBuffer, TGetMode mode) {
+TGetResult TZedaTable::fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped) {
+  stepped = false;
   switch (mode) {
     case TGetMode::gmNext:
+      if (cursor_ && !(forwardOnly() && currentRecNo_ == -1)) {
+        if (!cursor_->StepForward(step)) return TGetResult::grEOF;
+        stepped = true;
+        ++currentRecNo_;
+        ++forwardRecNo_;
+        return TGetResult::grOK;
+      }
       if (!(forwardOnly() && currentRecNo_ == -1) && !daoEOF()) {
         daoMoveNext();
       }
@@ -230,15 +258,17 @@ TGetResult TZedaTable::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   if (State() == TDataSetState::dsEdit) return TGetResult::grError;
   TGetResult result;
   bool accepted = true;
+  com::IRecordCursor::Step step;
+  bool stepped = false;
   do {
-    result = fetchOne(buffer, mode);
+    result = fetchOne(mode, step, stepped);
     if (result == TGetResult::grEOF) {
       highestRecNo_ = currentRecNo_;
     } else if (highestRecNo_ < currentRecNo_) {
       highestRecNo_ = currentRecNo_;
     }
     if (result != TGetResult::grOK) break;
-    if (!FillRecordBuffer(recordset_, buffer)) {
+    if (!FillRecordBuffer(recordset_, buffer, stepped ? &step : nullptr)) {
       // Another user deleted the record: stepping passes over it, and the count must be taken
       // again.
       countStale_ = true;
@@ -473,7 +503,7 @@ int TZedaTable::CountRecords() {
     // The engine's keyset is complete once the recordset is open: its size is the count that
     // DAO would give after MoveLast, and reading it does not move the cursor.
     try {
-      count = Get(recordset_, "RecordCount").AsInteger();
+      count = daoRecordCount();
       if (tableType_ == 1 && highestRecNo_ < count && warnOnBadDatabase_ && recountOnSnapshot() != count) {
         raiseRepairMessage();
       }

@@ -48,7 +48,7 @@ void TZedaTable::ReopenInPlace() {
 // filtered one replaces it.
 void TZedaTable::reopenFromCurrent() {
   Variant opened = Call(recordset_, "OpenRecordset", {tableType_, daoOpenOptions_});
-  Call(recordset_, "Close");
+  daoClose();
   setRecordset(opened);
 }
 

@@ -190,7 +190,7 @@ void TZedaTable::applyMasterRestriction() {
   if (masterFieldList_.Count() == 0) return;
   std::string condition = CombineWithFilter(BuildMasterDetailSQL());
   if (!tableName_.empty()) {
-    Call(recordset_, "Close");
+    daoClose();
     setRecordset(Call(database_->DatabaseObject(), "OpenRecordset",
                       {DetailSelectSQL(condition), tableType_, daoOpenOptions_, lockType_}));
     return;

@@ -268,7 +268,7 @@ void TZedaTable::closeDaoRecordset() {
   daoFields_.clear();
   fieldObjectsPending_ = false;
   try {
-    Call(recordset_, "Close");
+    daoClose();
   } catch (const Exception&) {
   }
 }

@@ -38,14 +38,12 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MasterDataLink.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
 
 class TBlobField;
-namespace com {
-class IRecordCursor;
-}
 // The text with every letter in lower case, not only ASCII ones.
 std::string LowerCaseText(const std::string& text);
 class TPropInfo;
@@ -350,7 +348,8 @@ private:
   void idle();
 
   // Records and bookmarks (RecordBuffers.cpp).
-  TGetResult fetchOne(TRecordBuffer buffer, TGetMode mode);
+  // A step forward through the typed cursor fills `step` with the record it reached.
+  TGetResult fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped);
   bool acceptRecord(TRecordBuffer buffer);
   bool filterHandlerActive() { return Filtered() && static_cast<bool>(OnFilterRecord()); }
   int32_t BookmarkValueOf(const Variant& recordset);
@@ -371,8 +370,11 @@ private:
   // BOF, EOF and the steps of the table's own recordset, through its typed cursor where it has one.
   bool daoBOF();
   bool daoEOF();
+  void daoMoveFirst();
   void daoMoveNext();
   void daoMovePrevious();
+  int32_t daoRecordCount();
+  void daoClose();
   // NoMatch and AbsolutePosition of `recordset`, through the typed cursor when it is the table's own.
   bool daoNoMatch(const Variant& recordset);
   int32_t daoAbsolutePosition(const Variant& recordset);
@@ -380,9 +382,9 @@ private:
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
 
   // Values (FieldValues.cpp).
-  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer);
+  // With `step`, the record the typed cursor's step reached, as the step handed it over.
+  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer, const com::IRecordCursor::Step* step = nullptr);
   bool readWholeRecord(const Variant& source, Variant& held, const std::vector<Variant>*& values);
-  int32_t fetchedBookmark(const Variant& source);
   std::string decrypt(const std::string& text);
   std::string encrypt(const std::string& text);
   bool passesEncrypter(const TField& field) const;
@@ -414,13 +416,18 @@ private:
                        FindDirection direction);
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
-  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace);
+  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   bool inPlace);
+  // Index and Seek of `recordset`, through the typed cursor when it is the table's own.
+  std::string daoIndex(const Variant& recordset);
+  void daoSeek(const Variant& recordset, const std::vector<Variant>& arguments);
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
   void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
   bool seeksInPlace();
-  bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
+  bool seekInPlace(const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
   // Editing (TableEditing.cpp).

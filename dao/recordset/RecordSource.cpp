@@ -175,6 +175,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   copy.Run();
   source.table = name;
   source.temporary = true;
+  source.keysetTexts.reset();
   source.updatable = false;
   source.alias.clear();
   source.where.clear();
@@ -224,9 +225,13 @@ std::optional<std::vector<size_t>> shapeLiterals(const jetsql::TextShape& shape,
   return indexes;
 }
 
-// Keeps the source under its text's shape; from now on its statements recur.
+KeysetTexts writeKeysetTexts(const RecordSource& source);
+
+// Keeps the source under its text's shape; from now on its statements recur, and their texts are
+// written once.
 void keep(store::NativeStore& s, const std::string& shapeKey, RecordSource& source, KeptSource kept) {
   source.recurs = true;
+  source.keysetTexts = std::make_shared<const KeysetTexts>(writeKeysetTexts(source));
   kept.source = source;
   kept.source.whereValues.clear();
   kept.source.whereTypes.clear();
@@ -248,12 +253,11 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
     SourceShapes& shapes = s.Definitions().Derived<SourceShapes>();
     shape = shapes.ShapeLikeRecent(spec.text);
     if (!shape && (shape = jetsql::ShapeOf(spec.text))) shapes.Remember(spec.text, *shape);
-  }
-  if (shape) {
-    shapeKey = SourceShapes::Key(*shape, spec);
-    if (const KeptSource* kept = s.Definitions().Derived<SourceShapes>().Find(shapeKey))
-      return fromKept(*kept, *shape, spec.parameters);
-    generation = s.Definitions().Generation();
+    if (shape) {
+      shapeKey = SourceShapes::Key(*shape, spec);
+      if (const KeptSource* kept = shapes.Find(shapeKey)) return fromKept(*kept, *shape, spec.parameters);
+      generation = s.Definitions().Generation();
+    }
   }
 
   RecordSource source;
@@ -350,35 +354,44 @@ void runKeysetQuery(store::Connection& connection, const RecordSource& source, c
   while (s.Step()) row(s);
 }
 
+KeysetTexts writeKeysetTexts(const RecordSource& source) {
+  const std::string from = " FROM " + aliasedTable(source);
+  KeysetTexts texts;
+  texts.all = "SELECT rowid" + from;
+  if (!source.where.empty()) texts.all += " WHERE " + source.where;
+  texts.all += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  if (!source.orderBy.empty()) return texts;
+  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from;
+  if (!source.where.empty()) texts.first += " WHERE " + source.where;
+  texts.first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
+  const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
+  texts.rest = "SELECT rowid" + from + " WHERE " +
+               (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
+  return texts;
+}
+
 }  // namespace
 
 std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
                                 std::vector<std::vector<Variant>>* firstRows) {
   store::Connection& connection = db.Store().Sql();
-  const std::string from = " FROM " + aliasedTable(source);
+  std::optional<KeysetTexts> written;
+  const KeysetTexts& texts = source.keysetTexts ? *source.keysetTexts : written.emplace(writeKeysetTexts(source));
   std::vector<int64_t> keys;
   if (firstRows && source.orderBy.empty()) {
     // The first records with their values; only when there are more, the rest of the ids, from
     // where the first statement stopped.
     firstRows->clear();
-    std::string first = "SELECT rowid" + RowReader::ColumnList(source) + from;
-    if (!source.where.empty()) first += " WHERE " + source.where;
-    first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
-    runKeysetQuery(connection, source, first, std::nullopt, [&](store::Statement& s) {
+    firstRows->reserve(kFirstRowsRead);
+    runKeysetQuery(connection, source, texts.first, std::nullopt, [&](store::Statement& s) {
       keys.push_back(s.Int(0));
       if (keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
     });
     if (keys.size() <= kFirstRowsRead) return keys;
-    const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
-    std::string rest = "SELECT rowid" + from + " WHERE " +
-                       (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
-    runKeysetQuery(connection, source, rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+    runKeysetQuery(connection, source, texts.rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
     return keys;
   }
-  std::string sql = "SELECT rowid" + from;
-  if (!source.where.empty()) sql += " WHERE " + source.where;
-  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
-  runKeysetQuery(connection, source, sql, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+  runKeysetQuery(connection, source, texts.all, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
   return keys;
 }
 

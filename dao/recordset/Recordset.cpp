@@ -157,6 +157,10 @@ bool RecordsetObject::AtEOF() {
   return typedCall([&] { return eof_; });
 }
 
+void RecordsetObject::MoveFirst() {
+  typedCall([&] { moveFirst(); });
+}
+
 void RecordsetObject::MoveNext() {
   typedCall([&] { moveNext(); });
 }
@@ -165,12 +169,33 @@ void RecordsetObject::MovePrevious() {
   typedCall([&] { movePrevious(); });
 }
 
+int32_t RecordsetObject::RecordCount() {
+  return typedCall([&] { return static_cast<int32_t>(recordCount()); });
+}
+
 int32_t RecordsetObject::BookmarkNumber() {
   return typedCall([&] { return static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1)); });
 }
 
 const std::vector<Variant>& RecordsetObject::CurrentValues() {
   return typedCall([&]() -> const std::vector<Variant>& { return editMode_ != kEditNone ? edit_ : currentRow(); });
+}
+
+bool RecordsetObject::StepForward(Step& step) {
+  return typedCall([&] {
+    if (!eof_) moveNext();
+    if (eof_) return false;
+    step.bookmark = type_ == kForwardOnly ? 0 : static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1));
+    step.values = nullptr;
+    step.deleted = false;
+    try {
+      step.values = editMode_ != kEditNone ? &edit_ : presentRow();
+      step.deleted = !step.values;
+    } catch (const Exception&) {
+      // Left to the reader's field by field reads, which raise it as the members do.
+    }
+    return true;
+  });
 }
 
 bool RecordsetObject::NoMatch() {
@@ -182,6 +207,35 @@ int32_t RecordsetObject::AbsolutePosition() {
     if (type_ == kForwardOnly) Raise(err::NotSupported);
     return static_cast<int32_t>(absolutePosition());
   });
+}
+
+const std::string& RecordsetObject::IndexName() {
+  return typedCall([&]() -> const std::string& { return index_; });
+}
+
+void RecordsetObject::Seek(std::span<const Variant> arguments) {
+  static const std::string kSeek = "Seek";
+  // A count the member refuses goes through the member, which raises its own error.
+  if (arguments.size() < 2 || arguments.size() > 14) {
+    Invoke(Table().IdOf(kSeek), InvokeKind::Method, arguments);
+    return;
+  }
+  typedCall([&] { seek(com::Args(arguments, Table().TypeName(), kSeek)); });
+}
+
+void RecordsetObject::Close() {
+  try {
+    AsMemberCall([&] { close(); });
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+void RecordsetObject::close() {
+  if (editMode_ != kEditNone) cancelUpdate();
+  closed_ = true;
+  tableUse_.reset();
 }
 
 void RecordsetObject::requireBaseTable() const {
@@ -328,8 +382,14 @@ void RecordsetObject::setBookmark(const Variant& value) {
 // --- values ---------------------------------------------------------------------------------
 
 const std::vector<Variant>& RecordsetObject::currentRow() {
+  const std::vector<Variant>* row = presentRow();
+  if (!row) Raise(err::RecordDeleted);
+  return *row;
+}
+
+const std::vector<Variant>* RecordsetObject::presentRow() {
   requireCurrent();
-  if (!live(pos_)) Raise(err::RecordDeleted);
+  if (!live(pos_)) return nullptr;
   // The values of one visit serve every field read until the record changes or another is visited.
   if (rowSlot_ != pos_ || !row_) {
     try {
@@ -340,8 +400,7 @@ const std::vector<Variant>& RecordsetObject::currentRow() {
     }
     rowSlot_ = pos_;
   }
-  if (!row_) Raise(err::RecordDeleted);
-  return *row_;
+  return row_;
 }
 
 void RecordsetObject::forgetRow() {
@@ -825,12 +884,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                   clone->bof_ = clone->eof_ = r.recordCount() == 0;
                   return Variant(DispatchRef(clone));
                 })
-        .Method("Close", [](R& r, const com::Args&) {
-                  if (r.editMode_ != kEditNone) r.cancelUpdate();
-                  r.closed_ = true;
-                  r.tableUse_.reset();
-                  return Variant();
-                })
+        .Method("Close", [](R& r, const com::Args&) { r.close(); return Variant(); })
         .Property("DateCreated", [](R& r, const com::Args&) {
                     r.RequireOpen();
                     if (r.type_ != kTable) r.Raise(err::NotSupported);

@@ -80,12 +80,18 @@ public:
   // com::IRecordCursor, each call with the errors of its member.
   bool AtBOF() override;
   bool AtEOF() override;
+  void MoveFirst() override;
   void MoveNext() override;
   void MovePrevious() override;
+  int32_t RecordCount() override;
   int32_t BookmarkNumber() override;
   const std::vector<Variant>& CurrentValues() override;
+  bool StepForward(Step& step) override;
   bool NoMatch() override;
   int32_t AbsolutePosition() override;
+  const std::string& IndexName() override;
+  void Seek(std::span<const Variant> arguments) override;
+  void Close() override;
 
 protected:
   const com::MemberTable& Table() const override;
@@ -124,6 +130,8 @@ private:
 
   // values
   const std::vector<Variant>& currentRow();
+  // The current record's values, null when the row is gone (3167 for currentRow).
+  const std::vector<Variant>* presentRow();
   void forgetRow();
 
   // editing
@@ -153,6 +161,7 @@ private:
 
   // derived recordsets
   Variant openRecordset(const com::Args& args);
+  void close();
   void requery();
   // Reads the source of `spec` again and stands on the record of row id `key` (the first without).
   void reload(const SourceSpec& spec, std::optional<int64_t> key);

@@ -33,9 +33,12 @@ std::string RowReader::ColumnList(const RecordSource& source) {
   return list;
 }
 
+// Each value constructed in its place, not assigned over a default one.
 std::vector<Variant> RowReader::ReadRow(store::Statement& s, int first, const RecordSource& source) {
   std::vector<Variant> row;
-  ReadRowInto(row, s, first, source);
+  row.reserve(source.columns.size());
+  for (size_t i = 0; i < source.columns.size(); ++i)
+    row.push_back(jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source.columns[i].def.type));
   return row;
 }
 

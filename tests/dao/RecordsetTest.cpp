@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "DaoTestEnvironment.h"
+#include "platform/com/RecordCursor.h"
 
 namespace {
 
@@ -437,6 +438,55 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "a", "b", "c"}); }), 3001);
   EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Index", Variant("Nope")); }), 3800);
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
+}
+
+// The typed cursor's Seek and forward step give what the members give: the same records, the same
+// NoMatch, the same errors.
+TEST_F(RecordsetTest, TheTypedCursorSeeksAndStepsAsTheMembersDo) {
+  auto outcome = [](auto&& call, const Variant& rs) {
+    try {
+      call();
+    } catch (const Exception& e) {
+      return std::string("raised ") + e.what();
+    }
+    return Get(rs, "NoMatch").AsBoolean() ? std::string("no match") : Field(rs, "Name").AsString();
+  };
+  const std::vector<std::vector<Variant>> searches = {
+      {"=", "Bob"}, {"=", "cid"}, {">=", "Bz"}, {"<", "Ann"}, {"=", "Oslo", "Bz"}, {"=", "a", "b", "c"}, {"~", "x"}, {"="}};
+  for (const char* index : {"", "ByName", "ByCityName"}) {
+    Variant byMember = Open("People", 1), typed = Open("People", 1);
+    if (*index) {
+      Put(byMember, "Index", Variant(index));
+      Put(typed, "Index", Variant(index));
+    }
+    auto* cursor = com::QueryInterface<com::IRecordCursor>(typed);
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->IndexName(), index);
+    for (const std::vector<Variant>& arguments : searches) {
+      IDispatch& member = *byMember.AsDispatch();
+      std::string expected =
+          outcome([&] { member.Invoke(member.GetIDOfName("Seek"), InvokeKind::Method, arguments); }, byMember);
+      EXPECT_EQ(outcome([&] { cursor->Seek(arguments); }, typed), expected) << index << " " << arguments[0].AsString();
+    }
+  }
+  // The forward steps walk the records the moves walk, with their bookmarks; at the end and once
+  // closed they answer as the members do.
+  Variant rs = Open("People", 2);
+  auto* cursor = com::QueryInterface<com::IRecordCursor>(rs);
+  cursor->MovePrevious();
+  std::string stepped;
+  com::IRecordCursor::Step step;
+  for (int32_t expected = 1; cursor->StepForward(step); ++expected) {
+    EXPECT_EQ(step.bookmark, expected);
+    ASSERT_TRUE(step.values);
+    stepped += (*step.values)[1].AsString() + " ";
+  }
+  EXPECT_EQ(stepped, Names(Open("People", 2)));
+  EXPECT_FALSE(cursor->StepForward(step));
+  EXPECT_TRUE(cursor->AtEOF());
+  cursor->Close();
+  EXPECT_EQ(DaoErrorOf([&] { cursor->StepForward(step); }), 3420);
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "MoveFirst"); }), 3420);
 }
 
 // Seek keeps the index's definition between calls, but not past a change another connection made.

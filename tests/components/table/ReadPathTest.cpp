@@ -29,6 +29,7 @@ protected:
     Execute("CREATE TABLE Kinds (ID COUNTER, B BYTE, I SHORT, L LONG, S SINGLE, D DOUBLE, C CURRENCY, T TEXT(20), "
             "Y BIT, DT DATETIME, M MEMO, P LONGBINARY)");
     Execute("CREATE INDEX ByL ON Kinds (L)");
+    Execute("CREATE INDEX ByTL ON Kinds (T, L)");
   }
 
   // One row through DAO, the named fields given; the others stay Null.
@@ -88,7 +89,7 @@ protected:
 // the records three searches find or miss.
   std::vector<std::string> ReadAll(int32_t tableType) {
     auto table = OpenKinds(tableType);
-    std::vector<std::string> seen;
+    std::vector<std::string> seen{"count " + std::to_string(table->RecordCount())};
     for (; !table->Eof(); table->Next()) seen.push_back(Describe(*table));
     if (tableType == 8) return seen;
     table->First();
@@ -102,6 +103,24 @@ protected:
     for (int32_t key : {7, 12345, -2147483647 - 1}) {
       const bool found = table->Locate("L", Variant(key), {});
       seen.push_back((found ? "found " : "missed ") + Describe(*table));
+    }
+    // On a two-field index: every field keyed ("="), the first alone (">=" and the match checked,
+    // the texts without regard to case), a key that does not convert to its field's type.
+    if (tableType == 1) table->SetIndexName("ByTL");
+    const std::pair<const char*, Variant> searches[] = {
+        {"T;L", Variant::FromArray({Variant("x"), Variant::Null()})},
+        {"T;L", Variant::FromArray({Variant("Ärger"), Variant(-2147483647 - 1)})},
+        {"T", Variant("ärger")},
+        {"T", Variant("w")},
+        {"L", Variant("no number")},
+    };
+    for (const auto& [fields, key] : searches) {
+      try {
+        const bool found = table->Locate(fields, key, {});
+        seen.push_back((found ? "found " : "missed ") + Describe(*table));
+      } catch (const Exception& e) {
+        seen.push_back(std::string("raised ") + e.what() + " " + Describe(*table));
+      }
     }
     return seen;
   }
@@ -123,7 +142,7 @@ TEST_F(ReadPathTest, TheTypedCursorReadsWhatLateBindingReads) {
       com::LateBindingOnly byName;
       lateBound = ReadAll(tableType);
     }
-    ASSERT_EQ(direct.size(), tableType == 8 ? 4u : 12u) << tableType;
+    ASSERT_EQ(direct.size(), tableType == 8 ? 5u : 18u) << tableType;
     EXPECT_EQ(direct, lateBound) << "type " << tableType;
   }
 }
