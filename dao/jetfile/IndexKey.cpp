@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dao/jetfile/GeneralSortOrder.h"
+#include "dao/sql/DateText.h"
 
 namespace dao::jetfile {
 
@@ -51,6 +52,50 @@ void AppendReal(uint64_t bits, int size, std::vector<uint8_t>& key) {
     key[start] ^= 0x80;
 }
 
+// A date as its OLE number, or as the storage text "yyyy-mm-dd hh:nn:ss[.zzz]".
+double DateOf(const store::ForeignValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) {
+    auto date = jetsql::ParseStorageDate(*text);
+    if (!date) Refuse("'" + *text + "' is no date");
+    return *date;
+  }
+  return RealOf(value, "Date/Time");
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A GUID as the row keeps its 16 bytes, or as the text {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX},
+// whose first three groups the row keeps little-endian.
+std::vector<uint8_t> GuidOf(const store::ForeignValue& value) {
+  if (const auto* bytes = std::get_if<std::vector<uint8_t>>(&value)) {
+    if (bytes->size() != 16) Refuse("a GUID key needs the GUID's 16 bytes");
+    return *bytes;
+  }
+  const auto* text = std::get_if<std::string>(&value);
+  constexpr size_t kGuidText = 38;
+  if (!text || text->size() != kGuidText || (*text)[0] != '{' || (*text)[kGuidText - 1] != '}') Refuse("a GUID key needs a GUID");
+  std::vector<uint8_t> parsed;
+  for (size_t i = 1; i + 1 < kGuidText;) {
+    if (i == 9 || i == 14 || i == 19 || i == 24) {
+      if ((*text)[i++] != '-') Refuse("'" + *text + "' is no GUID");
+      continue;
+    }
+    const int high = HexDigit((*text)[i]), low = HexDigit((*text)[i + 1]);
+    if (high < 0 || low < 0) Refuse("'" + *text + "' is no GUID");
+    parsed.push_back(static_cast<uint8_t>(high << 4 | low));
+    i += 2;
+  }
+  std::reverse(parsed.begin(), parsed.begin() + 4);
+  std::reverse(parsed.begin() + 4, parsed.begin() + 6);
+  std::reverse(parsed.begin() + 6, parsed.begin() + 8);
+  return parsed;
+}
+
 std::string Utf8Of(const store::ForeignValue& value) {
   const std::string* text = std::get_if<std::string>(&value);
   if (!text) Refuse("a text key needs a text");
@@ -70,16 +115,14 @@ void AppendValue(const KeyColumn& column, const store::ForeignValue& value, std:
       AppendReal(std::bit_cast<uint32_t>(static_cast<float>(real)), 4, key);
       return;
     }
-    case jettype::Double: case jettype::DateTime:
-      AppendReal(std::bit_cast<uint64_t>(RealOf(value, column.type == jettype::Double ? "Double" : "Date/Time")), 8, key);
-      return;
+    case jettype::Double: AppendReal(std::bit_cast<uint64_t>(RealOf(value, "Double")), 8, key); return;
+    case jettype::DateTime: AppendReal(std::bit_cast<uint64_t>(DateOf(value)), 8, key); return;
     case jettype::Complex:
       AppendSigned(static_cast<uint64_t>(IntegerOf(value, INT32_MIN, INT32_MAX, "complex column's")), 4, key);
       return;
     case jettype::Guid: {
-      const auto* bytes = std::get_if<std::vector<uint8_t>>(&value);
-      if (!bytes || bytes->size() != 16) Refuse("a GUID key needs the GUID's 16 bytes");
-      key.insert(key.end(), bytes->begin(), bytes->end());
+      const std::vector<uint8_t> bytes = GuidOf(value);
+      key.insert(key.end(), bytes.begin(), bytes.end());
       return;
     }
     default: Refuse("column type " + std::to_string(column.type) + " has no key encoding");

@@ -9,13 +9,15 @@
 // ten-thousandths; GUIDs as their 16 bytes; binary values in chunks of 8 bytes; texts as their
 // sort order's weights (GeneralSortOrder.h). A descending column inverts its value bytes.
 //
-// Values come in the forms of store::ForeignValue (monostate is Null), one per column:
-//   Boolean                int64 (0 is No, anything else Yes)
+// Values come in the forms of store::ForeignValue (monostate is Null), one per column; the storage
+// forms a foreign table hands over (ForeignTable.h) are among them, so a condition's value can be
+// encoded as it comes:
 //   Byte, Integer, Long    int64, within the type's range
 //   Currency               int64, the count of ten-thousandths
-//   Single, Double         double
-//   Date/Time              double, the OLE date (days since 30 December 1899)
-//   GUID                   16 bytes, as the row stores them
+//   Single, Double         double (or int64)
+//   Date/Time              double, the OLE date (days since 30 December 1899), or the storage
+//                          text "yyyy-mm-dd hh:nn:ss[.zzz]"
+//   GUID                   16 bytes, as the row stores them, or the text "{XXXXXXXX-XXXX-...}"
 //   Binary                 bytes
 //   Text, Memo             UTF-8 string
 //   complex (ACE)          int64, the row's number into the column's hidden table

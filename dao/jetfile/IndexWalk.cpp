@@ -75,6 +75,15 @@ bool IndexWalk::stepToNextLeaf() {
 
 bool IndexWalk::Next() {
   if (finished_) return false;
+  try {
+    return step();
+  } catch (...) {
+    finished_ = true;
+    throw;
+  }
+}
+
+bool IndexWalk::step() {
   if (!started_) {
     started_ = true;
     descend();

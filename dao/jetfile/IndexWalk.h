@@ -9,11 +9,16 @@
 // The walk is bounded by the file: it visits no page twice and none past `pageCount`, every page
 // it reaches must be an index page of the right kind, a child or row position must name a page
 // inside the file, every page must name the root's table definition, and the entries must come
-// in order. Any of these failing raises
-// DamagedIndexPage naming the page, from the call of Next that met it.
+// in order. Any of these failing raises DamagedIndexPage naming the page, from the call of Next
+// that met it; the walk is over then.
 //
 //   IndexWalk walk(format, pages, pageCount, rootPage, range);
 //   while (walk.Next()) use(walk.Row(), walk.Key());
+//
+// To serve a foreign table's Walk: make the index's KeyDefinition (IndexKey.h) from its columns,
+// turn the conditions into a range with RangeOf (IndexRange.h), walk, and read the row at each
+// position (a row's identity can be its page and row, page << 8 | row). The row position is the
+// one the index names: a row moved to another page is found through the pointer left in its place.
 
 #include <cstdint>
 #include <optional>
@@ -50,7 +55,8 @@ public:
   // number of pages in the file. `pages` must outlive the walk.
   IndexWalk(JetFormat format, PageSource pages, uint32_t pageCount, uint32_t rootPage, KeyRange range = {});
 
-  // Moves to the next admitted entry (the first, on the first call). False when there is none.
+  // Moves to the next admitted entry (the first, on the first call). False when there is none,
+  // and after a DamagedIndexPage.
   bool Next();
   // The current entry's row and key bytes; only after Next returned true.
   RowPosition Row() const { return current().row; }
@@ -61,6 +67,7 @@ private:
   IndexPage load(uint32_t number, const char* reachedAs);
   void descend();
   bool stepToNextLeaf();
+  bool step();
 
   JetFormat format_;
   PageSource pages_;

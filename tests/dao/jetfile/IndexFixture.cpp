@@ -131,6 +131,11 @@ std::vector<std::optional<bool>> ValuesPresent(MdbHandle* mdb, MdbTableDef* tabl
   int start = 0;
   size_t length = 0;
   if (mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &start, &length) != 0 || length < 2) return present;
+  // The row table's entry keeps its flags (0x4000 a row moved to another page, 0x8000 deleted).
+  constexpr int kMoved = 0x4000, kOffset = 0x1fff;
+  if (start & kMoved) return present;
+  start &= kOffset;
+  if (static_cast<size_t>(start) + length > static_cast<size_t>(mdb->fmt->pg_size)) return present;
   const unsigned char* row = mdb->pg_buf + start;
   const unsigned columns = IS_JET3(mdb) ? row[0] : static_cast<unsigned>(row[0] | row[1] << 8);
   const size_t maskSize = (columns + 7) / 8;
@@ -213,7 +218,7 @@ FixtureFile ReadFixture(const std::string& path) {
   mdb_read_catalog(mdb, MDB_TABLE);
   for (unsigned i = 0; i < mdb->num_catalog; ++i) {
     auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
+    if (entry->object_type != MDB_TABLE) continue;
     MdbTableDef* table = mdb_read_table(entry);
     if (!table) continue;
     mdb_read_columns(table);

@@ -102,6 +102,58 @@ TEST_P(AgentIndexTest, ConditionsSeekTheRowsTheyAdmit) {
 INSTANTIATE_TEST_SUITE_P(Jet3AndJet4, AgentIndexTest,
                          ::testing::Values("jackcess-compIndexTestV1997.mdb", "jackcess-compIndexTestV2000.mdb"));
 
+// On a two-column index, in each mix of orders, the range of equalities on the first column and
+// comparisons on the second (or comparisons on the first alone) admits exactly the keys of the rows
+// meeting them: Null meets no condition.
+TEST(IndexRange, AdmitsExactlyTheKeysOfTheRowsMeetingTheConditions) {
+  using Condition = dao::jetfile::IndexCondition;
+  const std::vector<std::optional<int64_t>> values = {std::nullopt, -2, -1, 0, 1, 2};
+  const std::vector<std::vector<Condition>> cases = {
+      {{0, Op::Equal, int64_t{1}}},
+      {{0, Op::Greater, int64_t{0}}},
+      {{0, Op::LessOrEqual, int64_t{-1}}},
+      {{0, Op::Greater, int64_t{-2}}, {0, Op::Less, int64_t{2}}},
+      {{0, Op::Equal, int64_t{1}}, {1, Op::Greater, int64_t{0}}},
+      {{0, Op::Equal, int64_t{1}}, {1, Op::LessOrEqual, int64_t{0}}},
+      {{0, Op::Equal, int64_t{-1}}, {1, Op::GreaterOrEqual, int64_t{-1}}, {1, Op::Less, int64_t{2}}},
+      {{0, Op::Equal, int64_t{0}}, {1, Op::Equal, int64_t{2}}},
+      {{0, Op::Equal, int64_t{2}}, {1, Op::Less, int64_t{-2}}},
+  };
+  const auto meets = [](const std::optional<int64_t>& v, const Condition& c) {
+    if (!v) return false;
+    const int64_t x = std::get<int64_t>(c.value);
+    switch (c.op) {
+      case Op::Equal: return *v == x;
+      case Op::Less: return *v < x;
+      case Op::LessOrEqual: return *v <= x;
+      case Op::Greater: return *v > x;
+      case Op::GreaterOrEqual: return *v >= x;
+    }
+    return false;
+  };
+  for (bool firstDescending : {false, true}) {
+    for (bool secondDescending : {false, true}) {
+      const KeyDefinition definition{JetFormat::Jet4, {{jettype::Long, firstDescending, {}}, {jettype::Integer, secondDescending, {}}}};
+      for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE("case " + std::to_string(n) + (firstDescending ? " desc" : " asc") + (secondDescending ? " desc" : " asc"));
+        const auto range = RangeOf(definition, cases[n]);
+        ASSERT_TRUE(range);
+        for (const auto& a : values) {
+          for (const auto& b : values) {
+            const std::vector<ForeignValue> row = {a ? ForeignValue(*a) : ForeignValue(), b ? ForeignValue(*b) : ForeignValue()};
+            const auto key = EncodeKey(definition, row);
+            const bool admitted = (!range->lower || dao::jetfile::AdmitsFromBelow(*range->lower, key)) &&
+                                  (!range->upper || dao::jetfile::AdmitsFromAbove(*range->upper, key));
+            bool expected = true;
+            for (const Condition& c : cases[n]) expected = expected && meets(c.column == 0 ? a : b, c);
+            EXPECT_EQ(admitted, expected) << "row " << (a ? std::to_string(*a) : "Null") << ", " << (b ? std::to_string(*b) : "Null");
+          }
+        }
+      }
+    }
+  }
+}
+
 // Where the fields of an index page lie in each format.
 struct Layout {
   size_t next, tail, prefix, bitmap, entries;
@@ -112,6 +164,13 @@ Layout LayoutOf(JetFormat format) {
 
 void Put32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// Where the first entry of the page at `page` ends: at the bitmap's first set bit.
+size_t FirstEntryEnd(const std::vector<uint8_t>& bytes, size_t page, const Layout& layout) {
+  size_t end = 1;
+  while (!(bytes[page + layout.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+  return end;
 }
 
 struct Hostile {
@@ -151,24 +210,21 @@ const Hostile kHostile[] = {
      "the index comes back to it", true},
     {"a child past the end of the file",
      [](auto& b, size_t root, size_t, const Layout& l, size_t, uint32_t) {
-       // The first entry of the root ends where the bitmap's first set bit says; its child is its last 4 bytes.
-       size_t end = 1;
-       while (!(b[root + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       // The root's first entry ends with its child's page number.
+       const size_t end = FirstEntryEnd(b, root, l);
        for (size_t i = 0; i < 4; ++i) b[root + l.entries + end - 4 + i] = 0x7f;
      },
      "outside the file"},
     {"an entry naming row page 0",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t) {
-       size_t end = 1;
-       while (!(b[leaf + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       const size_t end = FirstEntryEnd(b, leaf, l);
        for (size_t i = 0; i < 3; ++i) b[leaf + l.entries + end - 4 + i] = 0;
      },
      "of page 0, outside the file"},
     {"entries out of order",
      [](auto& b, size_t, size_t leaf, const Layout& l, size_t, uint32_t) {
        // The second entry's first stored byte lies just after the first entry's end.
-       size_t end = 1;
-       while (!(b[leaf + l.bitmap + end / 8] >> (end % 8) & 1)) ++end;
+       const size_t end = FirstEntryEnd(b, leaf, l);
        b[leaf + l.entries + end] = 0x00;
      },
      "out of order"},
@@ -186,13 +242,16 @@ TEST_P(AgentIndexTest, DamagedPagesGiveAnErrorNamingThePage) {
     hostile.damage(damaged.bytes, root * pageSize, firstLeaf * pageSize, LayoutOf(damaged.format), pageSize, damaged.PageCount());
     dao::jetfile::KeyRange range;
     if (hostile.seekPastTheEntries) range.lower = dao::jetfile::KeyBound{{0xff}, true};
+    IndexWalk walk(damaged.format, damaged.Pages(), damaged.PageCount(), root, range);
     try {
-      Walk(damaged, root, range);
+      while (walk.Next()) {
+      }
       ADD_FAILURE() << "no error";
     } catch (const DamagedIndexPage& e) {
       EXPECT_NE(std::string(e.what()).find(hostile.says), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("index page " + std::to_string(e.Page()) + ": ", 0), 0u) << e.what();
     }
+    EXPECT_FALSE(walk.Next()) << "a walk goes on after its error";
   }
   // A page source that gives fewer bytes than a page (a cut file).
   auto pages = agent.file.Pages();
@@ -241,6 +300,8 @@ TEST(IndexKey, KeysSortAsTheirValues) {
       {jettype::Byte, int64_t{256}},      {jettype::Integer, int64_t{40000}},           {jettype::Long, std::string("7")},
       {jettype::Double, std::nan("")},    {jettype::Single, 1e39},                      {jettype::Guid, std::vector<uint8_t>(15)},
       {jettype::Text, std::string("\xff")}, {jettype::Text, std::string("\xe6\xbc\xa2")}, {jettype::Text, int64_t{1}},
+      {jettype::DateTime, std::string("24.12.1999")}, {jettype::Guid, std::string("{00112233-4455-6677-8899-AABBCCDDEEF}")},
+      {jettype::Guid, std::string("{00112233+4455-6677-8899-AABBCCDDEEFF}")},
   };
   for (const auto& r : kRefused) {
     SCOPED_TRACE("type " + std::to_string(r.type));
@@ -248,6 +309,12 @@ TEST(IndexKey, KeysSortAsTheirValues) {
                  dao::jetfile::UnencodableValue);
   }
   EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{jettype::Text, false, dao::jetfile::TextSortOrder::Other}}}));
+  // The storage forms of dates and GUIDs give the keys of the values they stand for.
+  const auto key = [](uint8_t type, ForeignValue value) { return EncodeKey({JetFormat::Jet4, {{type, false, {}}}}, {value}); };
+  EXPECT_EQ(key(jettype::DateTime, std::string("1999-12-24 13:30:00")), key(jettype::DateTime, 36518.5625));
+  EXPECT_EQ(key(jettype::DateTime, std::string("1899-12-30 00:00:00")), key(jettype::DateTime, 0.0));
+  EXPECT_EQ(key(jettype::Guid, std::string("{00112233-4455-6677-8899-AABBCCDDEEFF}")),
+            key(jettype::Guid, Bytes({0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff})));
   for (uint8_t type : {jettype::Boolean, jettype::Numeric, jettype::Ole})
     EXPECT_FALSE(dao::jetfile::CanEncode({JetFormat::Jet4, {{type, false, {}}}})) << int(type);
 }
