@@ -5,6 +5,7 @@
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/JetHeader.h"
 #include "dao/jetfile/Mirror.h"
+#include "dao/jetfile/RollbackJournal.h"
 #include "platform/os/Files.h"
 
 namespace dao::jetfile {
@@ -19,6 +20,7 @@ constexpr const char* kNeedsNewerEngine = "An Access 2000 or later file opens wi
 // The page layer serves the tables; mdbtools' reading gives the saved queries.
 std::unique_ptr<Mirror> openFile(const std::string& path) {
   std::string native = os::NativePath(path);
+  RecoverFromJournal(native, path);
   auto format = ReadJetFormat(native);
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
   auto pages = std::make_unique<JetPageFile>(native, path);
@@ -30,6 +32,8 @@ std::unique_ptr<Mirror> openFile(const std::string& path) {
 bool IsJetFile(const std::string& path) { return ReadJetFormat(os::NativePath(path)).has_value(); }
 
 std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion) {
+  // A writer that stopped part-way left its journal: the file is put back first (RollbackJournal.h).
+  RecoverFromJournal(os::NativePath(path), path);
   auto format = ReadJetFormat(os::NativePath(path));
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
   if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
