@@ -154,12 +154,13 @@ void PageWriter::Release(int level) {
 }
 
 void PageWriter::RollbackTo(int level) {
-  if (!inTransaction_ || level < 0) return;
-  // The nearest savepoint marked at or below `level`; none marked is the state at Begin.
-  size_t at = std::min(static_cast<size_t>(level) + 1, savepoints_.size());
+  if (!inTransaction_) return;
+  // The nearest savepoint marked at or below `level`; none marked (or a level below every
+  // savepoint: the transaction's start) is the state at Begin.
+  size_t at = level < 0 ? 0 : std::min(static_cast<size_t>(level) + 1, savepoints_.size());
   while (at > 0 && !savepoints_[at - 1]) --at;
   current_ = at > 0 ? *savepoints_[at - 1] : State{{}, pages_.StoredPageCount()};
-  savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(level) + 1));
+  savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(std::max(level, -1) + 1)));
 }
 
 void PageWriter::Put(uint32_t number, PageBytes bytes) {

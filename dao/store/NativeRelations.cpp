@@ -132,13 +132,13 @@ void NativeStore::createRelation(RelationDef r) {
 }
 
 void NativeStore::CreateRelation(const RelationDef& relation) {
-  requireWritable();
+  RequireDesignWritable();
   if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, [&] { createRelation(relation); });
   else createRelation(relation);
 }
 
 void NativeStore::DropRelation(const std::string& name) {
-  requireWritable();
+  RequireDesignWritable();
   auto r = FindRelation(name);
   if (!r) Fail(err::ItemNotFound);
   auto work = [&] {

@@ -105,7 +105,11 @@ TEST_F(PageWriterTest, RollbackAndSavepointsGoBackToTheStateTheyMarked) {
   writer.RollbackTo(0);  // no savepoint marked any more: back to Begin
   EXPECT_EQ(pages.PageCount(), stored);
 
+  writer.Savepoint(0);
   writer.Append(generationPage(size, 5));
+  writer.RollbackTo(-1);  // below every savepoint: the transaction's start
+  EXPECT_EQ(pages.PageCount(), stored);
+  writer.Append(generationPage(size, 6));
   writer.Rollback();
   EXPECT_EQ(pages.PageCount(), stored);
   EXPECT_EQ(fileBytes(path_), original);

@@ -1,0 +1,94 @@
+// Records of a real Access file changed through the engine's usual paths: statements, recordsets
+// and the workspace's transactions; the file's design stays as it is.
+
+#include <filesystem>
+
+#include "MdbTools.h"
+#include "RealFileTest.h"
+
+namespace {
+
+const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
+
+class JetWriteEngineTest : public RealFileTest {
+protected:
+  std::string CopyOf(const std::string& fixture) {
+    const std::string path = Path(fixture);
+    std::filesystem::copy_file(kFixtures + fixture, path);
+    return path;
+  }
+  // The message of a call that must fail with `number`.
+  template <typename F>
+  static std::string MessageOf(int number, F&& call) {
+    try {
+      call();
+    } catch (const EOleException& e) {
+      EXPECT_EQ(e.Number(), number);
+      return e.what();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+  }
+  // ID and JobName of every row mdb-export prints, in its order.
+  static std::vector<std::string> Jobs(const std::string& path) {
+    std::vector<std::string> jobs;
+    for (const auto& row : jetfiletest::MdbExport(path, "jobDB1").rows) jobs.push_back(row.at(0) + " " + row.at(3));
+    return jobs;
+  }
+};
+
+TEST_F(JetWriteEngineTest, StatementsRecordsetsAndTransactionsChangeTheRecordsOfTheFile) {
+  const std::string path = CopyOf("jackcess-testPromotionV2000.mdb");
+  Variant workspace = Call(Engine(), "CreateWorkspace", {"W", "Admin", "", 2});
+  Variant db = Call(workspace, "OpenDatabase", {Variant(path)});
+  Call(db, "Execute", {"INSERT INTO jobDB1 (ID, JobName) VALUES (1, 'One')"});
+  Variant rs = Call(db, "OpenRecordset", {"jobDB1", 2});
+  EXPECT_TRUE(Get(rs, "Updatable").AsBoolean());
+  Call(rs, "AddNew");
+  Put(Get(Get(rs, "Fields"), "Item", {"ID"}), "Value", 2);
+  Put(Get(Get(rs, "Fields"), "Item", {"JobName"}), "Value", "Two");
+  Call(rs, "Update");
+  Call(rs, "MoveFirst");
+  Call(rs, "Edit");
+  Put(Get(Get(rs, "Fields"), "Item", {"JobName"}), "Value", "Uno, grown well past its first length");
+  Call(rs, "Update");
+  Call(rs, "Close");
+  EXPECT_EQ(Jobs(path), (std::vector<std::string>{"1 Uno, grown well past its first length", "2 Two"}));
+
+  Call(workspace, "BeginTrans");
+  Call(db, "Execute", {"DELETE FROM jobDB1 WHERE ID = 2"});
+  Call(db, "Execute", {"INSERT INTO jobDB1 (ID, JobName) VALUES (3, 'Three')"});
+  Call(workspace, "Rollback");
+  EXPECT_EQ(Jobs(path), (std::vector<std::string>{"1 Uno, grown well past its first length", "2 Two"}));
+  Call(workspace, "BeginTrans");
+  Call(db, "Execute", {"DELETE FROM jobDB1 WHERE ID = 2"});
+  Call(db, "Execute", {"INSERT INTO jobDB1 (ID, JobName) VALUES (4, 'Four')"});
+  Call(workspace, "CommitTrans");
+  EXPECT_EQ(Jobs(path), (std::vector<std::string>{"1 Uno, grown well past its first length", "4 Four"}));
+
+  Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N FROM jobDB1 WHERE JobName LIKE 'Uno*'", 4});
+  EXPECT_EQ(Get(Get(Get(count, "Fields"), "Item", {"N"}), "Value").AsInteger(), 1);
+}
+
+TEST_F(JetWriteEngineTest, TheDesignAndTablesThatCannotBeWrittenAreRefusedWithTheirReason) {
+  const std::string path = CopyOf("jackcess-indexTestV2000.mdb");
+  const std::string before = jetfiletest::Output("md5sum < " + jetfiletest::Quoted(path));
+  Variant db = Open(path);
+  for (const char* design : {"CREATE TABLE Extra (A LONG)", "ALTER TABLE Table1 ADD COLUMN B LONG", "DROP TABLE Table1",
+                             "SELECT * INTO Extra FROM Table1"})
+    EXPECT_NE(MessageOf(3027, [&] { Call(db, "Execute", {design}); }).find("design of an Access file"), std::string::npos) << design;
+  const std::string indexed = MessageOf(3027, [&] { Call(db, "Execute", {"DELETE FROM Table1"}); });
+  EXPECT_NE(indexed.find("Table 'Table1' is read-only: it has indexes"), std::string::npos) << indexed;
+  Call(db, "Close");
+  EXPECT_EQ(jetfiletest::Output("md5sum < " + jetfiletest::Quoted(path)), before);
+
+  // A file opened read-only takes no change at all.
+  const std::string other = CopyOf("jackcess-testPromotionV2000.mdb");
+  Variant workspace = Call(Engine(), "CreateWorkspace", {"W2", "Admin", "", 2});
+  Variant readOnly = Call(workspace, "OpenDatabase", {Variant(other), false, true});
+  EXPECT_FALSE(Get(Call(readOnly, "OpenRecordset", {"jobDB1", 2}), "Updatable").AsBoolean());
+  EXPECT_EQ(DaoErrorOf([&] { Call(readOnly, "Execute", {"INSERT INTO jobDB1 (ID) VALUES (1)"}); }), 3027);
+  EXPECT_TRUE(jetfiletest::MdbExport(other, "jobDB1").rows.empty());
+}
+
+}  // namespace
