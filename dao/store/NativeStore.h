@@ -44,6 +44,8 @@ public:
   const std::string& Path() const { return connection_->Path(); }
   bool ReadOnly() const { return readOnly_ && designRefusal_.empty(); }
   bool DesignReadOnly() const { return readOnly_; }
+  // Whether the rows of `table` take changes: the store's and, for a foreign table, the table's say.
+  bool TakesRowChanges(const std::string& table) { return !ReadOnly() && foreignTables_.TakesChanges(table); }
   // Raises 3027 when the design cannot change (with the reason where the store gives one).
   void RequireDesignWritable();
   Connection& Sql() { return *connection_; }
