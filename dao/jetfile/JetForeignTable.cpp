@@ -200,6 +200,10 @@ void JetForeignTable::EnableWriting(PageWriter& writer) {
   tableWriter_ = std::make_unique<TableWriter>(writer, definition_, dataPages_);
 }
 
+bool JetForeignTable::TakesChanges() {
+  return tableWriter_ && columns_.size() == definition_.columns.size() && tableWriter_->WhyNotWritable().empty();
+}
+
 TableWriter& JetForeignTable::writer() {
   if (!tableWriter_) store::Fail(err::ReadOnlyObject, {});
   if (columns_.size() != definition_.columns.size())

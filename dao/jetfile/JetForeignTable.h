@@ -62,6 +62,8 @@ public:
   // Changes, in the served columns' order; a column the engine does not serve (an ACE complex one)
   // makes the table read-only. A row whose slot points to where it moved keeps its identity: Find
   // follows the pointer.
+  // True once writing is enabled, for a table the writer can change (TableWriter::WhyNotWritable).
+  bool TakesChanges() override;
   int64_t Insert(const std::vector<store::ForeignValue>& values) override;
   void Update(int64_t rowId, const std::vector<store::ForeignValue>& values) override;
   void Delete(int64_t rowId) override;

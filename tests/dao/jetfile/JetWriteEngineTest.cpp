@@ -74,6 +74,7 @@ TEST_F(JetWriteEngineTest, TheDesignAndTablesThatCannotBeWrittenAreRefusedWithTh
   const std::string path = CopyOf("jackcess-indexTestV2000.mdb");
   const std::string before = jetfiletest::Output("md5sum < " + jetfiletest::Quoted(path));
   Variant db = Open(path);
+  EXPECT_FALSE(Get(Call(db, "OpenRecordset", {"Table1", 2}), "Updatable").AsBoolean());
   for (const char* design : {"CREATE TABLE Extra (A LONG)", "ALTER TABLE Table1 ADD COLUMN B LONG", "DROP TABLE Table1",
                              "SELECT * INTO Extra FROM Table1"})
     EXPECT_NE(MessageOf(3027, [&] { Call(db, "Execute", {design}); }).find("design of an Access file"), std::string::npos) << design;
