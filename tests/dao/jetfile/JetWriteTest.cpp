@@ -8,6 +8,7 @@
 #include <functional>
 #include <fstream>
 
+#include "MdbReader.h"
 #include "MdbTools.h"
 #include "dao/jetfile/DataPageImage.h"
 #include "dao/jetfile/JetPageFile.h"
@@ -96,7 +97,7 @@ struct Job {
 Job job(int n, const std::string& name, size_t textLength = 4) {
   Job j;
   const std::string text = name + std::string(textLength, static_cast<char>('a' + n % 26));
-  j.values = {int64_t{n}, int64_t{n * 1000}, n + 0.5, text, std::monostate{}, std::string("Typ\u00e9"), std::string(""), text, text, ForeignValue{-1.0 * n}};
+  j.values = {int64_t{n}, int64_t{n * 1000}, n + 0.5, text, std::monostate{}, std::string("Typ\u00e9"), std::string(""), text, text, ForeignValue{-0.25 - n}};
   for (const ForeignValue& v : j.values) j.printed.push_back(printed(v));
   return j;
 }
@@ -132,6 +133,7 @@ TEST_F(JetWriteTest, InsertsFillTheTablesPagesThenNewOnesAndEveryReaderSeesThem)
   EXPECT_GT(JetPages(path, "copy.mdb").PageCount(), pagesBefore + 5);
   EXPECT_EQ(pageLayerRows(path, "jobDB1"), expected);
   EXPECT_EQ(exported(path, "jobDB1"), asExported(expected));
+  EXPECT_EQ(jetfiletest::MdbReaderRows(path, "jobDB1"), expected);
   EXPECT_EQ(rowCountOf(path, "jobDB1"), 120);
   EXPECT_EQ(JetPageFile(path, "copy.mdb").OpenTable("jobDB1")->Definition().rowCount, 120u);
 }
@@ -168,12 +170,14 @@ TEST_F(JetWriteTest, ARowThatGrowsPastItsPageMovesAndKeepsItsIdentity) {
 
   Rows expected;
   for (const Job& j : jobs) expected.push_back(j.printed);
-  for (bool byMdbtools : {false, true}) {
-    Rows rows = byMdbtools ? exported(path, "jobDB1") : pageLayerRows(path, "jobDB1");
-    Rows want = byMdbtools ? asExported(expected) : expected;
+  const std::pair<const char*, Rows> readers[] = {{"page layer", pageLayerRows(path, "jobDB1")},
+                                                    {"mdb-export", exported(path, "jobDB1")},
+                                                    {"mdb-reader", jetfiletest::MdbReaderRows(path, "jobDB1")}};
+  for (auto [reader, rows] : readers) {
+    Rows want = std::string(reader) == "mdb-export" ? asExported(expected) : expected;
     std::sort(rows.begin(), rows.end());
     std::sort(want.begin(), want.end());
-    EXPECT_EQ(rows, want) << (byMdbtools ? "mdb-export" : "page layer");
+    EXPECT_EQ(rows, want) << reader;
   }
   JetPageFile reread(path, "copy.mdb");
   auto rereadTable = reread.OpenTable("jobDB1");
@@ -207,6 +211,7 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   EXPECT_EQ(slotFlags(path, ids[1]), rowflag::Deleted);
   EXPECT_EQ(pageLayerRows(path, "jobDB1"), expected);
   EXPECT_EQ(exported(path, "jobDB1"), asExported(expected));
+  EXPECT_EQ(jetfiletest::MdbReaderRows(path, "jobDB1"), expected);
   EXPECT_EQ(rowCountOf(path, "jobDB1"), 18);
   EXPECT_FALSE(JetPageFile(path, "copy.mdb").OpenTable("jobDB1")->Find(ids[0]));
 
@@ -224,6 +229,7 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   ownTable->Delete(firstId);
   ownTable->Commit();
   EXPECT_EQ(exported(own, "Table"), Rows(before.begin() + 1, before.end()));
+  EXPECT_EQ(jetfiletest::MdbReaderRows(own, "Table"), Rows(before.begin() + 1, before.end()));
   EXPECT_EQ(rowCountOf(own, "Table"), 1);
 }
 
@@ -283,6 +289,7 @@ TEST_F(JetWriteTest, RefusedChangesAndRollbacksLeaveTheFileAsItWas) {
   table->RollbackTo(0);
   table->Commit();
   EXPECT_EQ(exported(path, "jobDB1"), asExported({job(1, "Kept").printed}));
+  EXPECT_EQ(jetfiletest::MdbReaderRows(path, "jobDB1"), Rows{job(1, "Kept").printed});
   EXPECT_EQ(rowCountOf(path, "jobDB1"), 1);
 }
 
