@@ -11,6 +11,7 @@
 
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/RollbackJournal.h"
+#include "dao/jetfile/WholeIo.h"
 #include "dao/store/DaoFailure.h"
 #include "dao/store/NativeStore.h"
 
@@ -23,29 +24,11 @@ namespace {
                           DaoErrorText(err::DiskError, {}) + " " + what + " '" + pages.DisplayPath() + "': " + std::strerror(errno) + ".");
 }
 
-bool readRaw(int fd, PageBytes& bytes, uint32_t number) {
-  size_t done = 0;
-  const off_t at = static_cast<off_t>(number) * static_cast<off_t>(bytes.size());
-  while (done < bytes.size()) {
-    ssize_t n = ::pread(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+off_t placeOf(uint32_t number, const PageBytes& bytes) { return static_cast<off_t>(number) * static_cast<off_t>(bytes.size()); }
 
-bool writeRaw(int fd, const PageBytes& bytes, uint32_t number) {
-  size_t done = 0;
-  const off_t at = static_cast<off_t>(number) * static_cast<off_t>(bytes.size());
-  while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool readRaw(int fd, PageBytes& bytes, uint32_t number) { return ReadWhole(fd, bytes.data(), bytes.size(), placeOf(number, bytes)); }
+
+bool writeRaw(int fd, const PageBytes& bytes, uint32_t number) { return WriteWhole(fd, bytes.data(), bytes.size(), placeOf(number, bytes)); }
 
 class LockedFile {
 public:

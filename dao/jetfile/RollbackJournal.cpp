@@ -11,6 +11,7 @@
 
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/LittleEndian.h"
+#include "dao/jetfile/WholeIo.h"
 #include "dao/store/DaoFailure.h"
 
 namespace dao::jetfile {
@@ -50,17 +51,6 @@ private:
   int fd_;
 };
 
-bool writeAll(int fd, const uint8_t* bytes, size_t size, off_t at) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::pwrite(fd, bytes + done, size - done, at + static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool syncFolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
   if (folder.empty()) folder = ".";
@@ -93,18 +83,11 @@ std::optional<ReadJournal> parseJournal(const std::vector<uint8_t>& bytes) {
   return journal;
 }
 
-bool readWhole(int fd, std::vector<uint8_t>& out) {
+bool readFile(int fd, std::vector<uint8_t>& out) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
   out.resize(static_cast<size_t>(info.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
+  return ReadWhole(fd, out.data(), out.size(), 0);
 }
 
 }  // namespace
@@ -127,7 +110,7 @@ void WriteJournal(const std::string& nativePath, const std::string& displayPath,
   const std::string path = JournalPathOf(nativePath);
   Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (fd.get() < 0) failDisk(displayPath, "The rollback journal cannot be created beside");
-  if (!writeAll(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || !syncFolderOf(path)) {
+  if (!WriteWhole(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || !syncFolderOf(path)) {
     const int error = errno;
     ::unlink(path.c_str());
     errno = error;
@@ -154,11 +137,11 @@ bool RecoverFromJournal(const std::string& nativePath, const std::string& displa
     failDisk(displayPath, "The rollback journal cannot be read beside");
   }
   std::vector<uint8_t> bytes;
-  if (!readWhole(journalFd.get(), bytes)) failDisk(displayPath, "The rollback journal cannot be read beside");
+  if (!readFile(journalFd.get(), bytes)) failDisk(displayPath, "The rollback journal cannot be read beside");
   auto journal = parseJournal(bytes);
   if (journal) {
     for (const JournalPage& page : journal->pages)
-      if (!writeAll(database.get(), page.bytes.data(), page.bytes.size(), static_cast<off_t>(page.number) * journal->pageSize))
+      if (!WriteWhole(database.get(), page.bytes.data(), page.bytes.size(), static_cast<off_t>(page.number) * journal->pageSize))
         failDisk(displayPath, "The file cannot be restored from its rollback journal:");
     if (::ftruncate(database.get(), static_cast<off_t>(journal->pageCount) * journal->pageSize) != 0 || ::fsync(database.get()) != 0)
       failDisk(displayPath, "The file cannot be restored from its rollback journal:");
