@@ -1,5 +1,6 @@
 #include "dao/jetfile/DataPageImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dao/jetfile/LittleEndian.h"
@@ -48,7 +49,7 @@ PageBytes DataPageImage::Pack() const {
   size_t start = pageSize_;
   for (size_t i = 0; i < slots_.size(); ++i) {
     start -= slots_[i].bytes.size();
-    std::memcpy(page.data() + start, slots_[i].bytes.data(), slots_[i].bytes.size());
+    std::copy(slots_[i].bytes.begin(), slots_[i].bytes.end(), page.begin() + static_cast<std::ptrdiff_t>(start));
     putLe16(page, kOffsetsAt + 2 * i, static_cast<uint32_t>(start) | slots_[i].flags);
   }
   putLe16(page, 2, static_cast<uint32_t>(start - (kOffsetsAt + 2 * slots_.size())));
