@@ -111,18 +111,25 @@ void putFixed(const TableDefinition& table, const ColumnDefinition& column, cons
 }
 
 // A variable column's bytes.
-std::string variableBytes(const TableDefinition& table, const ColumnDefinition& column, const store::ForeignValue& value) {
+// A variable column's bytes; a long value to be stored outside the row gives its 12 bytes of
+// header as zeros and its bytes in `outside`, stored once the whole row has been checked.
+std::string variableBytes(const TableDefinition& table, const ColumnDefinition& column, const store::ForeignValue& value,
+                          std::string& outside) {
   std::string bytes = bytesOf(column, value);
   switch (column.type) {
     case coltype::Text: case coltype::Binary:
       if (bytes.size() > static_cast<size_t>(column.size)) store::Fail(err::FieldTooSmall, {});
       return bytes;
     case coltype::Memo: case coltype::Ole: {
+      if (bytes.size() > kLongValueInRowLimit) {
+        if (bytes.size() > 0x3FFFFFFF) refuseColumn(table, column, "a memo or OLE value of 1 GB or more");
+        outside = std::move(bytes);
+        return std::string(kLongValueHeaderSize, '\0');
+      }
       // In the row: the length with the in-row flag, then 8 bytes that name no page.
       std::string header(kLongValueHeaderSize, '\0');
       const uint32_t word = static_cast<uint32_t>(bytes.size()) | kLongValueInRow;
       std::memcpy(header.data(), &word, 4);
-      if (bytes.size() > kLargestJet4Row) refuseColumn(table, column, "a memo or OLE value too long to be kept in its row");
       return header + bytes;
     }
     default: refuseColumn(table, column, "a variable column of type " + std::to_string(column.type));
@@ -133,7 +140,7 @@ bool isNull(const store::ForeignValue& value) { return std::holds_alternative<st
 
 }  // namespace
 
-std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector<store::ForeignValue>& values) {
+std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector<store::ForeignValue>& values, LongValueWriter& longValues) {
   int columnCount = 0;
   size_t fixedEnd = 2;
   for (const ColumnDefinition& column : table.columns) {
@@ -145,6 +152,7 @@ std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector
   row[1] = static_cast<uint8_t>(columnCount >> 8);
   std::vector<uint8_t> mask((static_cast<size_t>(columnCount) + 7) / 8, 0);
   std::vector<std::optional<std::string>> variable(static_cast<size_t>(table.variableColumns));
+  std::vector<std::pair<size_t, std::string>> outside;  // long values to store, by slot
   for (size_t i = 0; i < table.columns.size(); ++i) {
     const ColumnDefinition& column = table.columns[i];
     const store::ForeignValue& value = i < values.size() ? values[i] : store::ForeignValue{};
@@ -156,10 +164,20 @@ std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector
       putFixed(table, column, value, row, 2 + static_cast<size_t>(column.fixedOffset));
     } else if (present) {
       if (column.varIndex < 0 || column.varIndex >= table.variableColumns) refuseColumn(table, column, "its slot is outside the row's");
-      variable[static_cast<size_t>(column.varIndex)] = variableBytes(table, column, value);
+      std::string longValue;
+      variable[static_cast<size_t>(column.varIndex)] = variableBytes(table, column, value, longValue);
+      if (!longValue.empty()) outside.emplace_back(static_cast<size_t>(column.varIndex), std::move(longValue));
     }
     if (present) mask[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8));
   }
+  size_t length = row.size() + mask.size() + (table.variableColumns > 0 ? 2 * (variable.size() + 2) : 0);
+  for (const auto& bytes : variable) length += bytes ? bytes->size() : 0;
+  if (length > kLargestJet4Row)
+    throw store::DaoFailure(err::ReadOnlyObject, DaoErrorText(err::ReadOnlyObject, {}) + " A record of table '" + table.name +
+                                                     "' would be longer than a page holds (" + std::to_string(length) + " bytes).");
+  // Only now, with every value checked, does anything reach the file's pages.
+  for (auto& [slot, bytes] : outside)
+    variable[slot] = longValues.Store(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (table.variableColumns > 0) {
     std::vector<uint32_t> offsets;
     for (const auto& bytes : variable) {
@@ -167,14 +185,10 @@ std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector
       if (bytes) row.insert(row.end(), bytes->begin(), bytes->end());
     }
     offsets.push_back(static_cast<uint32_t>(row.size()));  // the end of the variable data
-    if (row.size() > 0xFFFF) refuseColumn(table, table.columns.front(), "the row is longer than a page");
     for (size_t i = offsets.size(); i-- > 0;) appendLe16(row, offsets[i]);
     appendLe16(row, static_cast<uint32_t>(table.variableColumns));
   }
   row.insert(row.end(), mask.begin(), mask.end());
-  if (row.size() > kLargestJet4Row)
-    throw store::DaoFailure(err::ReadOnlyObject, DaoErrorText(err::ReadOnlyObject, {}) + " A record of table '" + table.name +
-                                                     "' would be longer than a page holds (" + std::to_string(row.size()) + " bytes).");
   return row;
 }
 

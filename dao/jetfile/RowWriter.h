@@ -5,12 +5,14 @@
 // the null mask (a Yes/No value is its bit).
 //
 // Values come in the storage forms of ColumnValue.h, one per column of the definition (Null is
-// monostate). A text is kept as UCS-2; a memo or OLE value as a long value in the row (its 12-byte
-// header with the length, then the bytes).
+// monostate). A text is kept as UCS-2; a memo or OLE value as a long value: up to
+// kLongValueInRowLimit bytes in the row (its 12-byte header with the length, then the bytes), a
+// longer one through `longValues` (LongValueWriter.h), whose header the row keeps.
 
 #include <cstdint>
 #include <vector>
 
+#include "dao/jetfile/LongValueWriter.h"
 #include "dao/jetfile/TableDefinition.h"
 #include "dao/store/ForeignTable.h"
 
@@ -24,6 +26,6 @@ constexpr uint32_t kLargestJet4Row = 4096 - 14 - 2;
 // range, 3421 (conversion error) for a value of another kind than its column's, and 3027 naming
 // the table and the reason for a column this engine does not write (Decimal, ACE complex columns)
 // or a row that no page would hold.
-std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector<store::ForeignValue>& values);
+std::vector<uint8_t> PackJet4Row(const TableDefinition& table, const std::vector<store::ForeignValue>& values, LongValueWriter& longValues);
 
 }  // namespace dao::jetfile

@@ -30,7 +30,18 @@ std::vector<uint8_t> pointerBytes(uint32_t page, int slot) {
 }  // namespace
 
 TableWriter::TableWriter(PageWriter& writer, TableDefinition& definition, std::vector<uint32_t>& dataPages)
-    : writer_(writer), definition_(definition), dataPages_(dataPages) {}
+    : writer_(writer), definition_(definition), dataPages_(dataPages), longValues_(writer, definition.name) {}
+
+void TableWriter::freeLongValues(const std::vector<uint8_t>& row) {
+  const PageBytes bytes(row.begin(), row.end());
+  std::vector<FieldSpan> fields;
+  if (!CrackRow(definition_, false, bytes, RowBounds{0, static_cast<uint32_t>(bytes.size()), true, false}, fields)) return;
+  for (size_t i = 0; i < definition_.columns.size(); ++i) {
+    const int type = definition_.columns[i].type;
+    if ((type == coltype::Memo || type == coltype::Ole) && !fields[i].null)
+      longValues_.Free(std::span(bytes.data() + fields[i].start, fields[i].length));
+  }
+}
 
 std::string TableWriter::WhyNotWritable() const {
   if (writer_.Pages().Format() != JetFormat::Jet4) return "only tables of Access 2000-2003 files (Jet 4) are written yet";
@@ -154,7 +165,7 @@ int64_t TableWriter::Insert(std::vector<store::ForeignValue> values) {
   requireWritable();
   values.resize(definition_.columns.size());
   numberAutomatically(values);
-  std::vector<uint8_t> row = PackJet4Row(definition_, values);
+  std::vector<uint8_t> row = PackJet4Row(definition_, values, longValues_);
   const Place place = placeRow(std::move(row), 0, UINT32_MAX);
   changeDefinition(+1);
   return int64_t{place.page} * kRowsPerPage + place.slot + 1;
@@ -170,6 +181,8 @@ std::optional<TableWriter::Place> TableWriter::markDeleted(Place place) {
     if (slot.bytes.size() < 4) writer_.Pages().Fail(definition_.name, place.page);
     const RowPointer to = PointerAt(slot.bytes.data());
     pointedTo = locate(int64_t{to.page} * kRowsPerPage + to.row + 1);
+  } else {
+    freeLongValues(slot.bytes);
   }
   slot = {rowflag::Deleted, {}};
   writer_.Put(place.page, image.Pack());
@@ -186,37 +199,40 @@ void TableWriter::Update(int64_t rowId, const std::vector<store::ForeignValue>& 
   requireWritable();
   std::vector<store::ForeignValue> values = given;
   values.resize(definition_.columns.size());
-  std::vector<uint8_t> row = PackJet4Row(definition_, values);
   const Place place = locate(rowId);
   DataPageImage image = imageOf(place.page);
   if (static_cast<size_t>(place.slot) >= image.Slots().size()) store::Fail(err::RecordDeleted, {});
   SlotImage& slot = image.Slots()[static_cast<size_t>(place.slot)];
   if (slot.flags == rowflag::Deleted) store::Fail(err::RecordDeleted, {});
+  // A slot that points to where its row moved: the row is changed there, and the pointer follows
+  // it when it moves on.
+  std::optional<Place> target;
+  std::optional<DataPageImage> there;
   if (slot.flags == rowflag::Pointer) {
-    // The row lies where the pointer says; it is changed there, and the pointer follows a move.
     if (slot.bytes.size() < 4) writer_.Pages().Fail(definition_.name, place.page);
     const RowPointer to = PointerAt(slot.bytes.data());
-    const Place target = locate(int64_t{to.page} * kRowsPerPage + to.row + 1);
-    DataPageImage there = imageOf(target.page);
-    if (static_cast<size_t>(target.slot) >= there.Slots().size()) writer_.Pages().Fail(definition_.name, target.page);
-    there.Slots()[static_cast<size_t>(target.slot)].bytes = row;
-    if (there.Holds()) return writer_.Put(target.page, there.Pack());
-    there.Slots()[static_cast<size_t>(target.slot)] = {rowflag::Deleted, {}};
-    writer_.Put(target.page, there.Pack());
-    const Place moved = placeRow(std::move(row), rowflag::MovedHere, target.page);
-    image = imageOf(place.page);
-    image.Slots()[static_cast<size_t>(place.slot)].bytes = pointerBytes(moved.page, moved.slot);
-    return writer_.Put(place.page, image.Pack());
+    target = locate(int64_t{to.page} * kRowsPerPage + to.row + 1);
+    there = imageOf(target->page);
+    if (static_cast<size_t>(target->slot) >= there->Slots().size()) writer_.Pages().Fail(definition_.name, target->page);
   }
-  slot.bytes = row;
-  if (image.Holds()) return writer_.Put(place.page, image.Pack());
-  // Too long for its page now: the row moves, its slot keeps a pointer to where it went.
-  slot = {rowflag::Pointer, pointerBytes(0, 0)};
-  writer_.Put(place.page, image.Pack());
-  const Place moved = placeRow(std::move(row), rowflag::MovedHere, place.page);
-  image = imageOf(place.page);
-  image.Slots()[static_cast<size_t>(place.slot)].bytes = pointerBytes(moved.page, moved.slot);
-  writer_.Put(place.page, image.Pack());
+  SlotImage& row = target ? there->Slots()[static_cast<size_t>(target->slot)] : slot;
+  // Every value is checked (and a long one stored) before the old row's long values go.
+  std::vector<uint8_t> packed = PackJet4Row(definition_, values, longValues_);
+  freeLongValues(row.bytes);
+  row.bytes = packed;
+  DataPageImage& home = target ? *there : image;
+  const uint32_t homePage = target ? target->page : place.page;
+  if (home.Holds()) return writer_.Put(homePage, home.Pack());
+  // Too long for its page now: it moves, and the slot that names it keeps a pointer to where it went.
+  if (target)
+    row = {rowflag::Deleted, {}};
+  else
+    row = {rowflag::Pointer, pointerBytes(0, 0)};
+  writer_.Put(homePage, home.Pack());
+  const Place moved = placeRow(std::move(packed), rowflag::MovedHere, homePage);
+  DataPageImage pointing = imageOf(place.page);
+  pointing.Slots()[static_cast<size_t>(place.slot)].bytes = pointerBytes(moved.page, moved.slot);
+  writer_.Put(place.page, pointing.Pack());
 }
 
 }  // namespace dao::jetfile

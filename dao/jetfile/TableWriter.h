@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dao/jetfile/DataPageImage.h"
+#include "dao/jetfile/LongValueWriter.h"
 #include "dao/jetfile/PageWriter.h"
 #include "dao/jetfile/TableDefinition.h"
 #include "dao/store/ForeignTable.h"
@@ -55,10 +56,13 @@ private:
   void markInMap(RowPointer map, uint32_t page);
   void changeDefinition(int rowsAdded);
   void numberAutomatically(std::vector<store::ForeignValue>& values);
+  // Marks deleted the long values kept outside the row `row` (its bytes).
+  void freeLongValues(const std::vector<uint8_t>& row);
 
   PageWriter& writer_;
   TableDefinition& definition_;
   std::vector<uint32_t>& dataPages_;
+  LongValueWriter longValues_;
 };
 
 }  // namespace dao::jetfile

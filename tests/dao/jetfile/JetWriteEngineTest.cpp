@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "JetFileWithPicture.h"
+#include "MdbReader.h"
 #include "MdbTools.h"
 #include "RealFileTest.h"
 
@@ -68,6 +70,49 @@ TEST_F(JetWriteEngineTest, StatementsRecordsetsAndTransactionsChangeTheRecordsOf
 
   Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N FROM jobDB1 WHERE JobName LIKE 'Uno*'", 4});
   EXPECT_EQ(Get(Get(Get(count, "Fields"), "Item", {"N"}), "Value").AsInteger(), 1);
+}
+
+std::string hexOf(const std::string& bytes, bool upper = false) {
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {digits[c >> 4], digits[c & 15]};
+  return hex;
+}
+
+TEST_F(JetWriteEngineTest, OleValuesOfEverySizeAreStoredThroughARecordset) {
+  const std::string path = Path("picture.mdb");
+  jetfiletest::WriteJetFileWithPicture(path, "first");
+  const std::string picture = jetfiletest::QuarteredBitmap(100, 100);  // 30,054 bytes: a chain
+  const std::string small = std::string("\0\1\2 small", 10);
+  const std::string onePage = std::string(3000, '\x7f');
+  {
+    Variant db = Open(path);
+    Variant rs = Call(db, "OpenRecordset", {"test", 2});
+    // The file's own record keeps Decimal values, which this engine does not write: an Edit of it is
+    // refused, its deletion is not.
+    Call(rs, "Edit");
+    Put(Get(Get(rs, "Fields"), "Item", {"col1"}), "Value", Variant::FromBytes(picture));
+    EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Update"); }), 3027);
+    Call(rs, "CancelUpdate");
+    Call(rs, "Delete");
+    for (const std::string* value : {&picture, &small, &onePage}) {
+      Call(rs, "AddNew");
+      Put(Get(Get(rs, "Fields"), "Item", {"col1"}), "Value", Variant::FromBytes(*value));
+      Call(rs, "Update");
+    }
+    Call(db, "Close");
+  }
+  std::vector<std::string> stored;
+  Variant db = Open(path);
+  Variant rs = Call(db, "OpenRecordset", {"test", 2});
+  for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) stored.push_back(Get(Get(Get(rs, "Fields"), "Item", {"col1"}), "Value").AsBytes());
+  EXPECT_EQ(stored, (std::vector<std::string>{picture, small, onePage}));
+  std::vector<std::string> byMdbReader;
+  for (const auto& row : jetfiletest::MdbReaderRows(path, "test")) byMdbReader.push_back(row.at(0));
+  EXPECT_EQ(byMdbReader, (std::vector<std::string>{hexOf(picture), hexOf(small), hexOf(onePage)}));
+  std::vector<std::string> exported;
+  for (const auto& row : jetfiletest::MdbExport(path, "test").rows) exported.push_back(row.at(0));
+  EXPECT_EQ(exported, (std::vector<std::string>{hexOf(picture, true), hexOf(small, true), hexOf(onePage, true)}));
 }
 
 TEST_F(JetWriteEngineTest, TheDesignAndTablesThatCannotBeWrittenAreRefusedWithTheirReason) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -231,6 +232,67 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   EXPECT_EQ(exported(own, "Table"), Rows(before.begin() + 1, before.end()));
   EXPECT_EQ(jetfiletest::MdbReaderRows(own, "Table"), Rows(before.begin() + 1, before.end()));
   EXPECT_EQ(rowCountOf(own, "Table"), 1);
+}
+
+// The live rows of the file's long-value pages.
+int longValueRows(const std::string& path) {
+  JetPages pages(path, "copy.mdb");
+  int rows = 0;
+  for (uint32_t number = 1; number < pages.PageCount(); ++number) {
+    Page page = pages.Read(number);
+    if ((*page)[0] != 0x01 || std::memcmp(page->data() + 4, "LVAL", 4) != 0) continue;
+    DataPage data(pages, number, page, "");
+    for (int i = 0; i < data.RowCount(); ++i) rows += (Le16(page->data() + 14 + 2 * i) & 0xC000) == 0;
+  }
+  return rows;
+}
+
+TEST_F(JetWriteTest, MemoValuesOfEverySizeAreKeptInTheRowOnOnePageOrChained) {
+  // The memo col1 of fixedNumericTestV2000's table; its Decimal columns stay Null.
+  const std::string path = copyOf("jackcess-fixedNumericTestV2000.mdb");
+  const Rows before = pageLayerRows(path, "test");
+  const int longRowsBefore = longValueRows(path);
+  struct Size {
+    size_t characters;
+    int longValueRows;  // rows outside the row: 0 in the row, 1 on one page, more chained
+  };
+  const Size sizes[] = {{0, 0}, {20, 0}, {33, 1}, {2040, 1}, {2041, 2}, {5000, 3}, {60000, 30}};
+  std::vector<int64_t> ids;
+  Rows expected = before;
+  int longRows = longRowsBefore;
+  {
+    JetPageFile file(path, "copy.mdb");
+    auto table = file.OpenWritableTable("test");
+    table->Begin();
+    for (const Size& size : sizes) {
+      std::string text;
+      for (size_t i = 0; i < size.characters; ++i) text += static_cast<char>('A' + i % 26);
+      ids.push_back(table->Insert({text}));
+      expected.push_back({text, "NULL", "NULL", "NULL", "NULL", "NULL", "NULL"});
+      longRows += size.longValueRows;
+    }
+    table->Commit();
+  }
+  EXPECT_EQ(longValueRows(path), longRows);
+  EXPECT_EQ(pageLayerRows(path, "test"), expected);
+  EXPECT_EQ(jetfiletest::MdbReaderRows(path, "test"), expected);
+  EXPECT_EQ(exported(path, "test"), asExported(expected));
+
+  // Replaced by a short value and deleted: the long value's rows go with them.
+  {
+    JetPageFile file(path, "copy.mdb");
+    auto table = file.OpenWritableTable("test");
+    table->Begin();
+    table->Update(ids[5], {std::string("short now")});
+    table->Delete(ids[6]);
+    table->Commit();
+  }
+  expected[before.size() + 5][0] = "short now";
+  expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(before.size()) + 6);
+  EXPECT_EQ(longValueRows(path), longRows - 3 - 30);
+  EXPECT_EQ(pageLayerRows(path, "test"), expected);
+  EXPECT_EQ(jetfiletest::MdbReaderRows(path, "test"), expected);
+  EXPECT_EQ(exported(path, "test"), asExported(expected));
 }
 
 TEST_F(JetWriteTest, RefusedChangesAndRollbacksLeaveTheFileAsItWas) {
