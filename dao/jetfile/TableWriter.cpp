@@ -8,6 +8,7 @@
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/LittleEndian.h"
 #include "dao/jetfile/RowWriter.h"
+#include "dao/jetfile/UsageMap.h"
 #include "dao/store/DaoFailure.h"
 #include "dao/store/NativeStore.h"
 
@@ -113,15 +114,37 @@ void TableWriter::markInMap(RowPointer map, uint32_t page) {
                                                      "' has no room for another page: its page map cannot name page " +
                                                      std::to_string(page) + ".");
   };
+  const uint32_t perBitmap = (pages.PageSize() - 4) * 8;
   if (bytes[0] == kInlineMap) {
     const uint32_t start = Le32(bytes + 1);
-    if (page < start || (page - start) / 8 >= length - 5) refuse();
-    bytes[5 + (page - start) / 8] |= static_cast<uint8_t>(1u << ((page - start) % 8));
+    if (page >= start && (page - start) / 8 < length - 5) {
+      bytes[5 + (page - start) / 8] |= static_cast<uint8_t>(1u << ((page - start) % 8));
+      writer_.Put(map.page, std::move(changed));
+      return;
+    }
+    // Past the inline map's reach: the map becomes a reference map of the same length, naming a
+    // bitmap page for each stretch of the file that holds one of its pages.
+    std::vector<uint32_t> named = ReadUsageMap(pages, map, definition_.name);
+    named.push_back(page);
+    const uint32_t stretches = named.back() / perBitmap + 1;
+    if (1 + 4 * stretches > length) refuse();
+    std::vector<PageBytes> bitmaps(stretches);
+    for (uint32_t number : named) {
+      PageBytes& bitmap = bitmaps[number / perBitmap];
+      if (bitmap.empty()) bitmap = PageBytes{0x05, 0x01, 0x00, 0x00}, bitmap.resize(pages.PageSize(), 0);
+      bitmap[4 + (number % perBitmap) / 8] |= static_cast<uint8_t>(1u << (number % 8));
+    }
+    std::fill(bytes, bytes + length, 0);
+    bytes[0] = kReferenceMap;
+    for (uint32_t i = 0; i < stretches; ++i)
+      if (!bitmaps[i].empty()) {
+        const uint32_t number = writer_.Append(std::move(bitmaps[i]));
+        std::memcpy(bytes + 1 + 4 * i, &number, 4);
+      }
     writer_.Put(map.page, std::move(changed));
     return;
   }
   if (bytes[0] != kReferenceMap) pages.Fail(definition_.name, map.page);
-  const uint32_t perBitmap = (pages.PageSize() - 4) * 8;
   const uint32_t entry = page / perBitmap;
   if (1 + 4 * (entry + 1) > length) refuse();
   const uint32_t bitmapPage = Le32(bytes + 1 + 4 * entry);
@@ -133,12 +156,11 @@ void TableWriter::markInMap(RowPointer map, uint32_t page) {
 }
 
 uint32_t TableWriter::addPage() {
-  const uint32_t number = writer_.PageCount();
+  const uint32_t number = writer_.Append(DataPageImage(writer_.Pages().PageSize(), definition_.page).Pack());
   markInMap(definition_.usageMap, number);
   PageBytes definition = *writer_.Pages().Read(definition_.page, definition_.name);
   markInMap(PointerAt(definition.data() + kFreeSpaceMapAt), number);
-  writer_.Append(DataPageImage(writer_.Pages().PageSize(), definition_.page).Pack());
-  dataPages_.push_back(number);  // the last page of the file: the list stays in order
+  dataPages_.push_back(number);  // past every page the table had: the list stays in order
   return number;
 }
 
