@@ -1,7 +1,14 @@
 // Records of a real Access file changed through the engine's usual paths: statements, recordsets
 // and the workspace's transactions; the file's design stays as it is.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <random>
+#include <thread>
 
 #include "JetFileWithPicture.h"
 #include "MdbReader.h"
@@ -113,6 +120,64 @@ TEST_F(JetWriteEngineTest, OleValuesOfEverySizeAreStoredThroughARecordset) {
   std::vector<std::string> exported;
   for (const auto& row : jetfiletest::MdbExport(path, "test").rows) exported.push_back(row.at(0));
   EXPECT_EQ(exported, (std::vector<std::string>{hexOf(picture, true), hexOf(small, true), hexOf(onePage, true)}));
+}
+
+// The child posts records numbered from `from` on, one statement each, and reports each number
+// once its statement has returned.
+[[noreturn]] void postFrom(const std::string& path, int from, int report) {
+  try {
+    Variant workspace = com::Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
+    Variant db = com::Call(workspace, "OpenDatabase", {Variant(path)});
+    for (int n = from;; ++n) {
+      com::Call(db, "Execute", {Variant("INSERT INTO jobDB1 (ID, JobName) VALUES (" + std::to_string(n) + ", 'post " + std::to_string(n) + "')")});
+      if (::write(report, &n, sizeof n) != sizeof n) ::_exit(2);
+    }
+  } catch (...) {
+    ::_exit(3);
+  }
+}
+
+TEST_F(JetWriteEngineTest, AWriterKilledDuringItsPostsLosesNoReturnedPostAndLeavesNothingHalfDone) {
+  const std::string path = CopyOf("jackcess-testPromotionV2000.mdb");
+  std::mt19937 random(20270103);
+  int posted = 0;  // the posts the file holds, numbered 1 on
+  for (int kill = 0; posted < 2000; ++kill) {
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report[0]);
+      postFrom(path, posted + 1, report[1]);
+    }
+    ::close(report[1]);
+    int returned = posted;
+    for (int n = std::uniform_int_distribution<int>(1, 150)(random); n > 0; --n)
+      ASSERT_EQ(::read(report[0], &returned, sizeof returned), static_cast<ssize_t>(sizeof returned)) << "the writer stopped";
+    // The moment of the kill, somewhere in the next post or two (the outcome is checked, not timed).
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 3000)(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int later = 0; ::read(report[0], &later, sizeof later) == static_cast<ssize_t>(sizeof later);) returned = later;
+    ::close(report[0]);
+
+    // The next open puts back a commit cut short; the file then holds posts 1 to n, nothing else.
+    Variant db = Open(path);
+    Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N, Min(ID) AS Low, Max(ID) AS High FROM jobDB1", 4});
+    const int n = Get(Get(Get(count, "Fields"), "Item", {"N"}), "Value").AsInteger();
+    Call(db, "Close");
+    ASSERT_GE(n, returned) << "a returned post is lost, kill " << kill;
+    ASSERT_LE(n, returned + 1) << "kill " << kill;
+    ASSERT_EQ(jetfiletest::MdbExport(path, "jobDB1").rows.size(), static_cast<size_t>(n)) << "kill " << kill;
+    // The definition's row count (what mdb-count prints) went with the rows.
+    ASSERT_EQ(jetfiletest::Output("mdb-count " + jetfiletest::Quoted(path) + " jobDB1"), std::to_string(n) + "\n") << "kill " << kill;
+    posted = n;
+  }
+  std::vector<std::string> expected;
+  for (int n = 1; n <= posted; ++n) expected.push_back(std::to_string(n) + " post " + std::to_string(n));
+  EXPECT_EQ(Jobs(path), expected);
+  EXPECT_FALSE(std::filesystem::exists(path + "-rollback"));
 }
 
 TEST_F(JetWriteEngineTest, TheDesignAndTablesThatCannotBeWrittenAreRefusedWithTheirReason) {
