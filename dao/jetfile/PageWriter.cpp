@@ -30,19 +30,15 @@ bool readRaw(int fd, PageBytes& bytes, uint32_t number) { return ReadWhole(fd, b
 
 bool writeRaw(int fd, const PageBytes& bytes, uint32_t number) { return WriteWhole(fd, bytes.data(), bytes.size(), placeOf(number, bytes)); }
 
-class LockedFile {
+// The file's exclusive lock for as long as it lives.
+class FileLock {
 public:
-  LockedFile(const std::string& path, const JetPages& pages) : fd_(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)) {
-    if (fd_ < 0) failDisk(pages, "The file cannot be opened for writing:");
-    if (::flock(fd_, LOCK_EX) != 0) {
-      ::close(fd_);
-      failDisk(pages, "The file cannot be locked:");
-    }
+  FileLock(int fd, const JetPages& pages) : fd_(fd) {
+    if (::flock(fd_, LOCK_EX) != 0) failDisk(pages, "The file cannot be locked:");
   }
-  ~LockedFile() { ::close(fd_); }  // closing drops the lock
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  int get() const { return fd_; }
+  ~FileLock() { ::flock(fd_, LOCK_UN); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
 
 private:
   int fd_;
@@ -55,7 +51,19 @@ PageWriter::PageWriter(JetPages& pages, std::string nativePath) : pages_(pages),
   pages_.Attach(this);
 }
 
-PageWriter::~PageWriter() { pages_.Attach(nullptr); }
+PageWriter::~PageWriter() {
+  pages_.Attach(nullptr);
+  if (fd_ < 0) return;
+  // The empty journal of the last commit goes, under the lock so that no other writer is using it.
+  if (::flock(fd_, LOCK_EX) == 0) RemoveEmptyJournal(nativePath_);
+  ::close(fd_);  // closing drops the lock
+}
+
+int PageWriter::file() {
+  if (fd_ < 0) fd_ = ::open(nativePath_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd_ < 0) failDisk(pages_, "The file cannot be opened for writing:");
+  return fd_;
+}
 
 void PageWriter::requireTransaction() const {
   if (!inTransaction_) throw std::logic_error("PageWriter: a page changed outside a transaction");
@@ -83,8 +91,8 @@ void PageWriter::Commit() {
   if (!inTransaction_) return;
   if (current_.pages.empty()) return end();
   try {
-    LockedFile file(nativePath_, pages_);
-    writeTransaction(file.get());
+    FileLock lock(file(), pages_);
+    writeTransaction(fd_);
   } catch (...) {
     end();
     throw;
@@ -114,13 +122,13 @@ void PageWriter::writeTransaction(int fd) {
     pages_.ApplyPageCode(number, coded);
     if (!(written = writeRaw(fd, coded, number))) break;
   }
-  if (written && ::fsync(fd) == 0) return RemoveJournal(nativePath_, pages_.DisplayPath());
+  if (written && ::fsync(fd) == 0) return EndJournal(nativePath_, pages_.DisplayPath());
   // Put back what was there; if even that fails, the journal stays for the next open to apply.
   const int error = errno;
   bool restored = true;
   for (const JournalPage& page : before) restored = restored && writeRaw(fd, page.bytes, page.number);
   if (restored && ::ftruncate(fd, static_cast<off_t>(stored) * pageSize) == 0 && ::fsync(fd) == 0)
-    RemoveJournal(nativePath_, pages_.DisplayPath());
+    EndJournal(nativePath_, pages_.DisplayPath());
   errno = error;
   failDisk(pages_, "The transaction's pages cannot be written to");
 }

@@ -5,7 +5,9 @@
 // file's (JetPages::Attach), so the readers of the page layer see the transaction's own changes
 // and the file is not touched. Commit writes them in the order RollbackJournal.h describes, under
 // an exclusive lock of the file (flock), so the file holds either every page of the transaction or
-// none of them, also when the process is killed at any moment. Rollback forgets them.
+// none of them, also when the process is killed at any moment. Rollback forgets them. The file
+// stays open for writing from the first commit until the writer goes, which removes the empty
+// journal its commits leave.
 //
 // Two processes: a page is changed from what this process read; Commit checks under the lock that
 // each page it overwrites is still what was read when it was first changed, and raises 3197 (data
@@ -66,10 +68,12 @@ private:
   };
   void requireTransaction() const;
   void writeTransaction(int fd);
+  int file();  // the file opened for writing, on first use
   void end();
 
   JetPages& pages_;
   std::string nativePath_;
+  int fd_ = -1;  // the file opened for writing (never through a link), from the first commit on
   bool inTransaction_ = false;
   State current_;
   std::vector<std::optional<State>> savepoints_;

@@ -90,6 +90,13 @@ bool readFile(int fd, std::vector<uint8_t>& out) {
   return ReadWhole(fd, out.data(), out.size(), 0);
 }
 
+// The empty journal of an earlier commit is used again; `made` says when a new one was made.
+int openJournal(const std::string& path, bool& made) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  made = fd < 0 && errno == ENOENT;
+  return made ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644) : fd;
+}
+
 }  // namespace
 
 std::string JournalPathOf(const std::string& nativePath) { return nativePath + "-rollback"; }
@@ -108,14 +115,32 @@ void WriteJournal(const std::string& nativePath, const std::string& displayPath,
     putLe32(bytes, checksum(bytes.data() + start, bytes.size() - start));
   }
   const std::string path = JournalPathOf(nativePath);
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (fd.get() < 0) failDisk(displayPath, "The rollback journal cannot be created beside");
-  if (!WriteWhole(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || !syncFolderOf(path)) {
+  bool made = false;
+  Fd fd(openJournal(path, made));
+  if (fd.get() < 0) failDisk(displayPath, "The rollback journal cannot be made beside");
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) {
+    errno = EEXIST;
+    failDisk(displayPath, "A rollback journal of a writer that stopped is beside the file (the next open restores it):");
+  }
+  if (!WriteWhole(fd.get(), bytes.data(), bytes.size(), 0) || ::fsync(fd.get()) != 0 || (made && !syncFolderOf(path))) {
     const int error = errno;
-    ::unlink(path.c_str());
+    if (::ftruncate(fd.get(), 0) != 0) ::unlink(path.c_str());
     errno = error;
     failDisk(displayPath, "The rollback journal cannot be written beside");
   }
+}
+
+void EndJournal(const std::string& nativePath, const std::string& displayPath) {
+  Fd fd(::open(JournalPathOf(nativePath).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.get() < 0 || ::ftruncate(fd.get(), 0) != 0 || ::fsync(fd.get()) != 0)
+    failDisk(displayPath, "The rollback journal cannot be emptied beside");
+}
+
+void RemoveEmptyJournal(const std::string& nativePath) {
+  const std::string path = JournalPathOf(nativePath);
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) ::unlink(path.c_str());
 }
 
 void RemoveJournal(const std::string& nativePath, const std::string& displayPath) {

@@ -4,14 +4,15 @@
 // transaction's pages are written.
 //
 // The order of a commit (PageWriter.h) is: the journal is written whole and synced (and its folder
-// with it), then the database's pages are written and synced, then the journal is removed. Its
-// removal is the moment the transaction is done. So a journal found when the file is next opened
-// means the writer stopped part-way:
+// with it when it is new), then the database's pages are written and synced, then the journal is
+// cut to nothing and synced. That is the moment the transaction is done; the empty journal stays
+// for the writer's next commit and is removed when the writer closes. So a journal with bytes in it
+// found when the file is next opened means the writer stopped part-way:
 //  - a whole journal (its header and every record with a matching checksum) may have been followed
 //    by some of the new pages: its pages go back where they came from and the file is cut to its
 //    size before the transaction, which is the file as it was;
-//  - a journal cut short was never synced, so no page of the database had been written yet: it is
-//    simply removed.
+//  - a journal cut short (or empty) was never synced whole, so no page of the database had been
+//    written yet: it is simply removed.
 // Neither the journal nor the database is ever opened through a symbolic link.
 
 #include <cstdint>
@@ -32,13 +33,18 @@ struct JournalPage {
 std::string JournalPathOf(const std::string& nativePath);
 
 // Writes the journal of a transaction of a file of `pageCount` pages of `pageSize` bytes and syncs
-// it and its folder. Raises 3043 (disk error) when it cannot, and when a journal is already there
-// (another writer's, or one the open did not apply); the database is untouched then.
+// it (and its folder, when it makes the journal). Raises 3043 (disk error) when it cannot, and when
+// a journal with bytes in it is already there (a writer's that stopped part-way, which the next
+// open applies); the database is untouched then.
 void WriteJournal(const std::string& nativePath, const std::string& displayPath, uint32_t pageSize, uint32_t pageCount,
                   const std::vector<JournalPage>& pages);
 
-// Removes the journal and syncs its folder: the transaction is done. Raises 3043 when it cannot.
+// Cuts the journal to nothing and syncs it: the transaction is done. Raises 3043 when it cannot.
+void EndJournal(const std::string& nativePath, const std::string& displayPath);
+// Removes the journal and syncs its folder. Raises 3043 when it cannot.
 void RemoveJournal(const std::string& nativePath, const std::string& displayPath);
+// Removes the journal when it is there and empty (the caller holds the file's lock).
+void RemoveEmptyJournal(const std::string& nativePath);
 
 // Applies a journal left beside the file by a writer that stopped (above) to the file, then removes
 // it. True when the file was restored from a whole journal, false when there was none or it was cut

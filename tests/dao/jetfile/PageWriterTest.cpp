@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -51,6 +52,8 @@ protected:
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
   bool journalThere() const { return std::filesystem::exists(JournalPathOf(path_)); }
+  // A journal with pages in it: a commit under way or cut short. A writer's commits leave it empty.
+  bool hotJournal() const { return journalThere() && std::filesystem::file_size(JournalPathOf(path_)) > 0; }
   std::string folder_, path_;
 };
 
@@ -58,12 +61,12 @@ TEST_F(PageWriterTest, ChangesAreReadInPlaceOfTheFileAndReachItOnlyAtCommit) {
   const std::string original = fileBytes(path_);
   JetPages pages(path_, "copy.mdb");
   const uint32_t stored = pages.PageCount();
-  PageWriter writer(pages, path_);
-  writer.Begin();
+  auto writer = std::make_unique<PageWriter>(pages, path_);
+  writer->Begin();
   PageBytes changed = *pages.Read(stored - 1);
   changed[100] ^= 0xFF;
-  writer.Put(stored - 1, changed);
-  const uint32_t added = writer.Append(generationPage(pages.PageSize(), 7));
+  writer->Put(stored - 1, changed);
+  const uint32_t added = writer->Append(generationPage(pages.PageSize(), 7));
   EXPECT_EQ(added, stored);
   EXPECT_EQ(pages.PageCount(), stored + 1);
   EXPECT_EQ(*pages.Read(stored - 1), changed);
@@ -71,13 +74,15 @@ TEST_F(PageWriterTest, ChangesAreReadInPlaceOfTheFileAndReachItOnlyAtCommit) {
   EXPECT_EQ(fileBytes(path_), original);
   EXPECT_FALSE(journalThere());
 
-  writer.Commit();
-  EXPECT_FALSE(journalThere());
+  writer->Commit();
+  EXPECT_FALSE(hotJournal());
   JetPages reread(path_, "copy.mdb");
   EXPECT_EQ(reread.PageCount(), stored + 1);
   EXPECT_EQ(*reread.Read(stored - 1), changed);
   EXPECT_EQ(generationOf(*reread.Read(stored)), 7u);
   EXPECT_EQ(fileBytes(path_).substr(0, 100), original.substr(0, 100));
+  writer.reset();
+  EXPECT_FALSE(journalThere()) << "the writer leaves no journal behind";
 }
 
 TEST_F(PageWriterTest, RollbackAndSavepointsGoBackToTheStateTheyMarked) {
@@ -137,7 +142,7 @@ TEST_F(PageWriterTest, APageAnotherWriterChangedSinceItWasReadIsNotOverwritten) 
     EXPECT_EQ(e.Number(), 3197);
   }
   EXPECT_EQ(*JetPages(path_, "copy.mdb").Read(page), byA);
-  EXPECT_FALSE(journalThere());
+  EXPECT_FALSE(hotJournal());
 }
 
 TEST_F(PageWriterTest, JournalsThatCannotBeUsedAreRefusedOrSetAside) {
