@@ -234,6 +234,35 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   EXPECT_EQ(rowCountOf(own, "Table"), 1);
 }
 
+TEST_F(JetWriteTest, AnAutonumberLeftNullTakesTheNextNumberAndAGivenOneRaisesIt) {
+  // jobDB1's ID made an autonumber column, its definition's next number 41: no fixture has an
+  // autonumber in a table without indexes.
+  const std::string path = copyOf("jackcess-testPromotionV2000.mdb");
+  const uint32_t definition = JetPageFile(path, "copy.mdb").FindTable("jobDB1")->definitionPage;
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const std::streamoff at = std::streamoff{definition} * 4096;
+    const std::streamoff idFlags = at + 0x3f + 15;  // the first column's entry (no real indexes), its flags
+    char flags = 0;
+    file.seekg(idFlags).read(&flags, 1);
+    flags = static_cast<char>(flags | 0x04);
+    file.seekp(idFlags).write(&flags, 1);
+    const char next[4] = {41, 0, 0, 0};
+    file.seekp(at + 20).write(next, 4);
+  }
+  JetPageFile file(path, "copy.mdb");
+  auto table = file.OpenWritableTable("jobDB1");
+  ASSERT_TRUE(table->Definition().columns[0].autoNumber);
+  table->Begin();
+  for (const ForeignValue& id : {ForeignValue{}, ForeignValue{}, ForeignValue{int64_t{100}}, ForeignValue{}, ForeignValue{int64_t{7}}, ForeignValue{}})
+    table->Insert({id, int64_t{1}});
+  table->Commit();
+  std::vector<std::string> ids;
+  for (const auto& row : exported(path, "jobDB1")) ids.push_back(row.at(0));
+  EXPECT_EQ(ids, (std::vector<std::string>{"42", "43", "100", "101", "7", "102"}));
+  EXPECT_EQ(Le32(JetPages(path, "copy.mdb").Read(definition)->data() + 20), 102u);
+}
+
 // The live rows of the file's long-value pages.
 int longValueRows(const std::string& path) {
   JetPages pages(path, "copy.mdb");
