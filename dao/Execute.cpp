@@ -122,6 +122,8 @@ int64_t ExecuteStatement(DatabaseContext& db, const std::string& sql, const reco
   jetsql::Translation t = recordset::TranslateReadingPivots(s, sql, catalog, parameters);
   if (t.queryType == jetsql::kSelectQuery || t.queryType == jetsql::kUnionQuery || t.queryType == jetsql::kCrosstabQuery)
     store::Fail(3065);
+  // A make-table query creates a table: a design change.
+  if (t.queryType == jetsql::kMakeTableQuery && s.DesignReadOnly()) s.RequireDesignWritable();
   if (t.queryType == jetsql::kDdlQuery) {
     applySchemaChange(s, t.schema);
     return 0;

@@ -1,5 +1,7 @@
 #include "dao/jetfile/ColumnValue.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 
@@ -91,6 +93,20 @@ ForeignValue ColumnValue(const JetPages& pages, const ColumnDefinition& column, 
     }
     default: return std::monostate{};
   }
+}
+
+// A GUID's braced text as the 16 bytes a row stores.
+std::optional<std::vector<uint8_t>> GuidBytes(const std::string& text) {
+  std::string hex;
+  for (char c : text)
+    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
+  if (hex.size() != 32) return std::nullopt;
+  std::vector<uint8_t> b(16);
+  for (int i = 0; i < 16; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(std::stoi(hex.substr(2 * static_cast<size_t>(i), 2), nullptr, 16));
+  std::reverse(b.begin(), b.begin() + 4);
+  std::reverse(b.begin() + 4, b.begin() + 6);
+  std::reverse(b.begin() + 6, b.begin() + 8);
+  return b;
 }
 
 }  // namespace dao::jetfile

@@ -10,7 +10,9 @@
 //   Text, Memo    UTF-8                     Binary, OLE  the bytes
 //   complex       Null (its values live in hidden tables)
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dao/jetfile/DataRows.h"
 #include "dao/store/ForeignTable.h"
@@ -24,6 +26,10 @@ bool IsServedColumnType(int type);
 // long value's pages are damaged.
 store::ForeignValue ColumnValue(const JetPages& pages, const ColumnDefinition& column, const PageBytes& page, const FieldSpan& field,
                                 const std::string& table);
+
+// A GUID's braced text (any hexadecimal digits, 32 of them) as the 16 bytes a row stores; nothing
+// when it has another count of digits.
+std::optional<std::vector<uint8_t>> GuidBytes(const std::string& text);
 
 // A Jet text's bytes (a Text or Memo value, a name) as UTF-8, in the file's format.
 std::string TextOf(const JetPages& pages, std::span<const uint8_t> bytes);

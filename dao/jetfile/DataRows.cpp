@@ -44,9 +44,10 @@ bool jet3Offsets(const uint8_t* row, uint32_t length, uint32_t maskBytes, RowOff
   return true;
 }
 
-// The bytes a fixed column takes: its type's, whatever the definition says, so a value is never
-// read from fewer bytes than it needs.
-uint32_t fixedSizeOf(const ColumnDefinition& column) {
+}  // namespace
+
+// A value is never read from fewer bytes than its type needs.
+uint32_t FixedSizeOf(const ColumnDefinition& column) {
   switch (column.type) {
     case coltype::Boolean: return 0;
     case coltype::Byte: return 1;
@@ -58,8 +59,6 @@ uint32_t fixedSizeOf(const ColumnDefinition& column) {
     default: return static_cast<uint32_t>(column.size);
   }
 }
-
-}  // namespace
 
 DataPage::DataPage(const JetPages& pages, uint32_t number, Page page, const std::string& table)
     : number_(number), page_(std::move(page)) {
@@ -122,7 +121,7 @@ bool CrackRow(const TableDefinition& table, bool jet3, const PageBytes& page, co
     }
     if (column.fixed && fixedFound < fixedColumns) {
       ++fixedFound;
-      const uint32_t size = fixedSizeOf(column);
+      const uint32_t size = FixedSizeOf(column);
       const uint64_t start = uint64_t{countBytes} + static_cast<uint32_t>(column.fixedOffset);
       if (!present) continue;
       if (start + size > length) return false;

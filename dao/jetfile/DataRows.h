@@ -58,6 +58,9 @@ struct FieldSpan {
   uint32_t start = 0, length = 0;
 };
 
+// The bytes a fixed column takes in a row: its type's, whatever the definition says.
+uint32_t FixedSizeOf(const ColumnDefinition& column);
+
 // The values of the row at `bounds` of `page`, one per column of `table` in its order. False when
 // the row's own counts or offsets do not fit it.
 bool CrackRow(const TableDefinition& table, bool jet3, const PageBytes& page, const RowBounds& bounds, std::vector<FieldSpan>& fields);

@@ -1,8 +1,13 @@
 #include "dao/jetfile/JetFile.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/JetHeader.h"
 #include "dao/jetfile/Mirror.h"
+#include "dao/jetfile/RollbackJournal.h"
 #include "platform/os/Files.h"
 
 namespace dao::jetfile {
@@ -17,17 +22,29 @@ constexpr const char* kNeedsNewerEngine = "An Access 2000 or later file opens wi
 // The page layer serves the tables; mdbtools' reading gives the saved queries.
 std::unique_ptr<Mirror> openFile(const std::string& path) {
   std::string native = os::NativePath(path);
+  RecoverFromJournal(native, path);
   auto format = ReadJetFormat(native);
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
   auto pages = std::make_unique<JetPageFile>(native, path);
   return std::make_unique<Mirror>(std::move(pages), std::make_unique<MdbFile>(native, path, *format));
 }
 
+constexpr const char* kDesignRefused =
+    "The design of an Access file (its tables, fields, indexes and relations) is not changed by this engine; its records are.";
+
+// The file and its folder (where the rollback journal is made) can be written.
+bool writable(const std::string& native) {
+  std::string folder = std::filesystem::path(native).parent_path().string();
+  return ::access(native.c_str(), W_OK) == 0 && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
 }  // namespace
 
 bool IsJetFile(const std::string& path) { return ReadJetFormat(os::NativePath(path)).has_value(); }
 
-std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion) {
+std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion, bool readOnly) {
+  // A writer that stopped part-way left its journal: the file is put back first (RollbackJournal.h).
+  RecoverFromJournal(os::NativePath(path), path);
   auto format = ReadJetFormat(os::NativePath(path));
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
   if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
@@ -43,6 +60,8 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
   });
+  // Rows of Jet 4 files only are written yet; a Jet 3 or ACE file stays read-only whole.
+  if (!readOnly && *format == JetFormat::Jet4 && writable(os::NativePath(path))) store->AllowRowChanges(kDesignRefused);
   return store;
 }
 

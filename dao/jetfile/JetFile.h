@@ -19,11 +19,14 @@ namespace dao::jetfile {
 // True when the file at `path` (either separator) has a Jet or ACE header.
 bool IsJetFile(const std::string& path);
 
-// Opens the Jet or ACE file at `path` read-only. `engineVersion` is the engine's Version: the
+// Opens the Jet or ACE file at `path`. The records of a Jet 4 file take changes (written to the
+// file, JetForeignTable's EnableWriting; a table that cannot be written refuses them with 3027 and
+// its reason) unless `readOnly`, or the file or its folder (where the rollback journal goes) is not
+// writable; its design never does (3027, saying so). Jet 3 and ACE files open read-only. `engineVersion` is the engine's Version: the
 // 3.5 engine ("3.5...") reads only Jet 3 files and gives 3343 for Jet 4 and ACE files, as it does
 // for a damaged file that mdbtools cannot read, with a sentence after DAO's text naming the 3.6
 // engine that opens them.
-std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion);
+std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion, bool readOnly = false);
 
 struct CopyReport {
   int tables = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <variant>
 
+#include "dao/DaoErrors.h"
 #include "dao/jetfile/ColumnValue.h"
 #include "dao/jetfile/DataRows.h"
 #include "dao/jetfile/IndexRange.h"
@@ -13,6 +14,8 @@
 #include "dao/jetfile/JetDamage.h"
 #include "dao/jetfile/UsageMap.h"
 #include "dao/sql/DateText.h"
+#include "dao/store/DaoFailure.h"
+#include "dao/store/NativeStore.h"
 
 namespace dao::jetfile {
 
@@ -22,20 +25,6 @@ constexpr int kRowsPerPage = 256;
 constexpr int kRelationshipIndex = 2;
 
 int64_t rowIdOf(uint32_t page, int row) { return int64_t{page} * kRowsPerPage + row + 1; }
-
-// A GUID's braced text as the 16 bytes a row stores.
-std::optional<std::vector<uint8_t>> guidBytes(const std::string& text) {
-  std::string hex;
-  for (char c : text)
-    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
-  if (hex.size() != 32) return std::nullopt;
-  std::vector<uint8_t> b(16);
-  for (int i = 0; i < 16; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(std::stoi(hex.substr(2 * static_cast<size_t>(i), 2), nullptr, 16));
-  std::reverse(b.begin(), b.begin() + 4);
-  std::reverse(b.begin() + 4, b.begin() + 6);
-  std::reverse(b.begin() + 6, b.begin() + 8);
-  return b;
-}
 
 // A condition's value (a storage form) in the form keys are made from, or nothing when it has
 // none that keeps every row the condition admits.
@@ -58,7 +47,7 @@ std::optional<store::ForeignValue> keyValue(int type, const store::ForeignValue&
       return std::nullopt;
     case coltype::Guid:
       if (t)
-        if (auto bytes = guidBytes(*t)) return *bytes;
+        if (auto bytes = GuidBytes(*t)) return *bytes;
       return std::nullopt;
     case coltype::Text: case coltype::Memo:
       // Jet's text order and an index's sort order agree on ASCII text.
@@ -166,14 +155,111 @@ int64_t JetForeignTable::EstimatedRows() { return definition_.rowCount; }
 
 std::unique_ptr<store::ForeignCursor> JetForeignTable::Scan() { return std::make_unique<Cursor>(*this, dataPages_); }
 
+namespace {
+
+// A row read where it moved to, under the identity of the slot that points there.
+class MovedRowCursor : public store::ForeignCursor {
+public:
+  MovedRowCursor(std::unique_ptr<store::ForeignCursor> row, int64_t rowId) : row_(std::move(row)), rowId_(rowId) {}
+  bool Next() override { return row_->Next(); }
+  int64_t RowId() const override { return rowId_; }
+  store::ForeignValue Value(int column) override { return row_->Value(column); }
+
+private:
+  std::unique_ptr<store::ForeignCursor> row_;
+  int64_t rowId_;
+};
+
+}  // namespace
+
 std::unique_ptr<store::ForeignCursor> JetForeignTable::Find(int64_t rowId) {
   if (rowId < 1) return nullptr;
   const int64_t page = (rowId - 1) / kRowsPerPage;
   const int row = static_cast<int>((rowId - 1) % kRowsPerPage);
   if (page > UINT32_MAX || !std::binary_search(dataPages_.begin(), dataPages_.end(), static_cast<uint32_t>(page))) return nullptr;
   auto cursor = std::make_unique<Cursor>(*this, std::vector<uint32_t>{static_cast<uint32_t>(page)}, row);
-  if (!cursor->Prime()) return nullptr;
-  return cursor;
+  if (cursor->Prime()) return cursor;
+  // A slot that points to where its row moved keeps the row's identity (an update that grew the
+  // row moved it, and a recordset's keyset still names the slot).
+  const int64_t target = resolve({static_cast<uint32_t>(page), static_cast<uint8_t>(row)});
+  if (target == 0 || target == rowId) return nullptr;
+  const int64_t targetPage = (target - 1) / kRowsPerPage;
+  if (!std::binary_search(dataPages_.begin(), dataPages_.end(), static_cast<uint32_t>(targetPage))) return nullptr;
+  auto moved = std::make_unique<Cursor>(*this, std::vector<uint32_t>{static_cast<uint32_t>(targetPage)},
+                                        static_cast<int>((target - 1) % kRowsPerPage));
+  if (!moved->Prime()) return nullptr;
+  return std::make_unique<MovedRowCursor>(std::move(moved), rowId);
+}
+
+// --- changes --------------------------------------------------------------------------------
+
+JetForeignTable::~JetForeignTable() = default;
+
+void JetForeignTable::EnableWriting(PageWriter& writer) {
+  pageWriter_ = &writer;
+  tableWriter_ = std::make_unique<TableWriter>(writer, definition_, dataPages_);
+}
+
+bool JetForeignTable::TakesChanges() {
+  return tableWriter_ && columns_.size() == definition_.columns.size() && tableWriter_->WhyNotWritable().empty();
+}
+
+TableWriter& JetForeignTable::writer() {
+  if (!tableWriter_) store::Fail(err::ReadOnlyObject, {});
+  if (columns_.size() != definition_.columns.size())
+    throw store::DaoFailure(err::ReadOnlyObject, DaoErrorText(err::ReadOnlyObject, {}) + " Table '" + definition_.name +
+                                                     "' is read-only: it has columns whose values this engine does not read.");
+  return *tableWriter_;
+}
+
+std::vector<store::ForeignValue> JetForeignTable::byDefinition(const std::vector<store::ForeignValue>& values) const {
+  std::vector<store::ForeignValue> out(definition_.columns.size());
+  for (size_t i = 0; i < columns_.size() && i < values.size(); ++i) out[static_cast<size_t>(columns_[i])] = values[i];
+  return out;
+}
+
+int64_t JetForeignTable::Insert(const std::vector<store::ForeignValue>& values) { return writer().Insert(byDefinition(values)); }
+void JetForeignTable::Update(int64_t rowId, const std::vector<store::ForeignValue>& values) { writer().Update(rowId, byDefinition(values)); }
+void JetForeignTable::Delete(int64_t rowId) { writer().Delete(rowId); }
+
+void JetForeignTable::reread() {
+  TableDefinition now = ReadTableDefinition(pages_, definition_.page, definition_.name);
+  definition_.rowCount = now.rowCount;
+  dataPages_ = ReadUsageMap(pages_, definition_.usageMap, definition_.name);
+}
+
+void JetForeignTable::Begin() {
+  if (pageWriter_) pageWriter_->Begin();
+}
+
+void JetForeignTable::Commit() {
+  if (!pageWriter_) return;
+  try {
+    pageWriter_->Commit();
+  } catch (...) {
+    reread();
+    throw;
+  }
+}
+
+void JetForeignTable::Rollback() {
+  if (!pageWriter_) return;
+  pageWriter_->Rollback();
+  reread();
+}
+
+void JetForeignTable::Savepoint(int level) {
+  if (pageWriter_) pageWriter_->Savepoint(level);
+}
+
+void JetForeignTable::Release(int level) {
+  if (pageWriter_) pageWriter_->Release(level);
+}
+
+void JetForeignTable::RollbackTo(int level) {
+  if (!pageWriter_) return;
+  pageWriter_->RollbackTo(level);
+  reread();
 }
 
 // The rows of an index walk, each read as Find reads it.

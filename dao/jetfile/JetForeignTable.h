@@ -18,6 +18,7 @@
 #include "dao/jetfile/IndexPage.h"
 #include "dao/jetfile/JetPages.h"
 #include "dao/jetfile/TableDefinition.h"
+#include "dao/jetfile/TableWriter.h"
 #include "dao/store/ForeignTable.h"
 
 namespace dao::jetfile {
@@ -29,6 +30,13 @@ public:
   JetForeignTable(const JetPages& pages, TableDefinition definition);
   // The same, serving only `columns` (positions in the definition's columns, in the order given).
   JetForeignTable(const JetPages& pages, TableDefinition definition, std::vector<int> columns);
+
+  ~JetForeignTable() override;
+
+  // From now on the table takes changes (TableWriter.h), inside transactions of `writer`, which
+  // must be the writer of the pages it reads and outlive it. Without it, every change is refused
+  // with 3027 (read-only).
+  void EnableWriting(PageWriter& writer);
 
   const TableDefinition& Definition() const { return definition_; }
   // The served columns as positions in Definition().columns; Value(i) is the value of Columns()[i].
@@ -51,6 +59,21 @@ public:
   std::vector<store::ForeignIndex> Indexes() override;
   std::unique_ptr<store::ForeignCursor> Walk(int index, const std::vector<store::ForeignCondition>& conditions) override;
 
+  // Changes, in the served columns' order; a column the engine does not serve (an ACE complex one)
+  // makes the table read-only. A row whose slot points to where it moved keeps its identity: Find
+  // follows the pointer.
+  // True once writing is enabled, for a table the writer can change (TableWriter::WhyNotWritable).
+  bool TakesChanges() override;
+  int64_t Insert(const std::vector<store::ForeignValue>& values) override;
+  void Update(int64_t rowId, const std::vector<store::ForeignValue>& values) override;
+  void Delete(int64_t rowId) override;
+  void Begin() override;
+  void Commit() override;
+  void Rollback() override;
+  void Savepoint(int level) override;
+  void Release(int level) override;
+  void RollbackTo(int level) override;
+
 private:
   class Cursor;
   class WalkCursor;
@@ -63,7 +86,14 @@ private:
   // The identity of the row that index entry `row` names, a moved row where it now lies; 0 for none.
   int64_t resolve(RowPosition row) const;
 
+  TableWriter& writer();
+  std::vector<store::ForeignValue> byDefinition(const std::vector<store::ForeignValue>& values) const;
+  // After a rollback: the definition's counts and the page list as the pages now say.
+  void reread();
+
   const JetPages& pages_;
+  PageWriter* pageWriter_ = nullptr;
+  std::unique_ptr<TableWriter> tableWriter_;
   TableDefinition definition_;
   std::vector<int> columns_;
   std::vector<uint32_t> dataPages_;  // the usage map's pages, in increasing order

@@ -7,7 +7,7 @@
 namespace dao::jetfile {
 
 JetPageFile::JetPageFile(const std::string& nativePath, const std::string& displayPath)
-    : pages_(std::make_unique<JetPages>(nativePath, displayPath)) {
+    : nativePath_(nativePath), pages_(std::make_unique<JetPages>(nativePath, displayPath)) {
   // Without its catalogue nothing of the file can be named: the damage is the file's.
   try {
     catalog_ = ReadPageCatalog(*pages_);
@@ -35,6 +35,17 @@ std::unique_ptr<JetForeignTable> JetPageFile::OpenTable(const std::string& name)
   if (!entry) store::Fail(err::NoSuchTableOrQuery, {name});
   if (!entry->damage.empty()) throw JetDamage(entry->damage);
   return std::make_unique<JetForeignTable>(*pages_, ReadTableDefinition(*pages_, entry->definitionPage, entry->name));
+}
+
+PageWriter& JetPageFile::Writer() {
+  if (!writer_) writer_ = std::make_unique<PageWriter>(*pages_, nativePath_);
+  return *writer_;
+}
+
+std::unique_ptr<JetForeignTable> JetPageFile::OpenWritableTable(const std::string& name) {
+  auto table = OpenTable(name);
+  table->EnableWriting(Writer());
+  return table;
 }
 
 }  // namespace dao::jetfile

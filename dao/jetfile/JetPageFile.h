@@ -9,6 +9,7 @@
 #include "dao/jetfile/JetForeignTable.h"
 #include "dao/jetfile/JetPages.h"
 #include "dao/jetfile/PageCatalog.h"
+#include "dao/jetfile/PageWriter.h"
 
 namespace dao::jetfile {
 
@@ -28,9 +29,16 @@ public:
   // The table named `name`, served from the pages. Raises 3343 naming the table when its entry
   // or definition is damaged, and 3078 (no such table) when the catalogue has none of that name.
   std::unique_ptr<JetForeignTable> OpenTable(const std::string& name) const;
+  // The same, with its changes written to the file through Writer() (JetForeignTable's
+  // EnableWriting). The tables of one file share the writer, so a transaction spans them all.
+  std::unique_ptr<JetForeignTable> OpenWritableTable(const std::string& name);
+  // The file's one writer, made on first use.
+  PageWriter& Writer();
 
 private:
+  std::string nativePath_;
   std::unique_ptr<JetPages> pages_;
+  std::unique_ptr<PageWriter> writer_;  // after pages_: detaches from them first
   std::vector<CatalogEntry> catalog_;
 };
 

@@ -24,6 +24,17 @@ namespace dao::jetfile {
 using PageBytes = std::vector<uint8_t>;
 using Page = std::shared_ptr<const PageBytes>;
 
+// Pages a transaction has changed or added and not yet written (PageWriter.h): read in place of
+// the file's own.
+class PendingPages {
+public:
+  virtual ~PendingPages() = default;
+  // The changed page `number`, decoded; null when the transaction has not changed it.
+  virtual Page Find(uint32_t number) const = 0;
+  // The file's page count with the pages the transaction added.
+  virtual uint32_t PageCount() const = 0;
+};
+
 class JetPages {
 public:
   // Raises 3343 naming `displayPath` when the file cannot be opened, has no Jet or ACE header,
@@ -37,12 +48,22 @@ public:
   JetFormat Format() const { return header_.format; }
   bool Jet3() const { return header_.format == JetFormat::Jet3; }
   uint32_t PageSize() const { return pageSize_; }
-  uint32_t PageCount() const { return pageCount_; }
+  uint32_t PageCount() const { return pending_ ? pending_->PageCount() : pageCount_; }
+  // The pages on disk, whatever a transaction has added.
+  uint32_t StoredPageCount() const { return pageCount_; }
   const std::string& DisplayPath() const { return displayPath_; }
 
   // Page `number`; raises 3343 naming the page (and `table`, when given) when it lies past the
   // end of the file or cannot be read.
   Page Read(uint32_t number, const std::string& table = {}) const;
+
+  // Encodes or decodes (RC4 is its own inverse) page `number` as the file keeps it; the header
+  // page and the pages of a file without an encoding key are kept as they are.
+  void ApplyPageCode(uint32_t number, PageBytes& bytes) const;
+  // Reads see `pending` (which must outlive the pages, or be detached by nullptr) before the file.
+  void Attach(const PendingPages* pending) { pending_ = pending; }
+  // Forgets every cached page and takes the file's size again, after a writer changed the file.
+  void Reload();
 
   [[noreturn]] void Fail(const std::string& table = {}, std::optional<uint32_t> page = {}) const;
   // Raises PageBeyondEnd naming `table` and `page` unless the page lies inside the file.
@@ -61,6 +82,7 @@ private:
     Page page;
   };
   mutable std::array<Slot, kCacheSlots> cache_;
+  const PendingPages* pending_ = nullptr;
 };
 
 }  // namespace dao::jetfile

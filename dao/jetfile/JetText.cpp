@@ -96,3 +96,49 @@ std::string Jet3Text(std::span<const uint8_t> bytes, int codePage) {
 }
 
 }  // namespace dao::jetfile
+
+namespace dao::jetfile {
+
+namespace {
+
+// The code point starting at `at` and the bytes it takes; U+FFFD and 1 for a malformed one.
+std::pair<uint32_t, size_t> decodeUtf8(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
+  const uint8_t lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  const size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return {0xFFFD, 1};
+  uint32_t code = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((byte(at + i) & 0xC0) != 0x80) return {0xFFFD, 1};
+    code = code << 6 | (byte(at + i) & 0x3F);
+  }
+  static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return {0xFFFD, 1};
+  return {code, length};
+}
+
+void appendUnit(std::string& out, uint32_t unit) {
+  out += static_cast<char>(unit & 0xFF);
+  out += static_cast<char>(unit >> 8);
+}
+
+}  // namespace
+
+std::string Utf8ToUtf16(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (size_t at = 0; at < text.size();) {
+    auto [code, length] = decodeUtf8(text, at);
+    at += length;
+    if (code < 0x10000) {
+      appendUnit(out, code);
+    } else {
+      appendUnit(out, 0xD800 | ((code - 0x10000) >> 10));
+      appendUnit(out, 0xDC00 | ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+}  // namespace dao::jetfile

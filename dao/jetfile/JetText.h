@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace dao::jetfile {
 
 // UTF-16LE bytes as UTF-8; an unpaired surrogate becomes U+FFFD, a last odd byte is dropped.
 std::string Utf16ToUtf8(std::span<const uint8_t> bytes);
 
+// UTF-8 as the UTF-16LE bytes a Jet 4 text value keeps (uncompressed); a byte that is not part of
+// a well-formed UTF-8 character becomes U+FFFD.
+std::string Utf8ToUtf16(std::string_view text);
 // A Jet 4 text value, compressed or not.
 std::string Jet4Text(std::span<const uint8_t> bytes);
 

@@ -86,7 +86,9 @@ void Mirror::createTable(store::NativeStore& store, Purpose purpose, const Catal
     TableDefinition table = ReadTableDefinition(pages_->Pages(), entry.definitionPage, entry.name);
     TableSchema schema = DescribeTable(pages_->Pages(), entry, table, complexColumns);
     if (purpose == Purpose::ReadOnlyMirror) {
-      store.CreateForeignTable(schema.definition, std::make_unique<JetForeignTable>(pages_->Pages(), table, schema.columns), true);
+      auto rows = std::make_unique<JetForeignTable>(pages_->Pages(), table, schema.columns);
+      rows->EnableWriting(pages_->Writer());  // the store lets changes through only to a writable file
+      store.CreateForeignTable(schema.definition, std::move(rows), true);
     } else {
       store.CreateTable(schema.definition);
       toCopy_[upper(entry.name)] = {std::move(table), schema};

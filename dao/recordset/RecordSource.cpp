@@ -284,7 +284,7 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
     source.alias = simple->alias;
     const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
-    source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && !s.ReadOnly();
+    source.updatable = (simple->table.attributes & store::tableattr::SystemObject) == 0 && s.TakesRowChanges(simple->table.name);
     std::vector<jetsql::ColumnInfo> fields = store::ColumnsOf(simple->table);
     if (!simple->whereText.empty()) {
       std::vector<jetsql::Parameter> declared;

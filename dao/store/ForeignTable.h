@@ -93,6 +93,10 @@ public:
   // change of a row found by its identity may come while the cursor that found it is still open
   // (SQLite changes such a row in one pass); that cursor is moved on or dropped afterwards, not read
   // again. Changes of several rows come after the walk that found them has ended.
+  // False for a table that refuses every change whatever the store allows (its recordsets then
+  // report Updatable False); a table that takes changes, or refuses them only value by value,
+  // keeps the default.
+  virtual bool TakesChanges() { return true; }
   virtual int64_t Insert(const std::vector<ForeignValue>& /*values*/) { Fail(3027, {}); }
   virtual void Update(int64_t /*rowId*/, const std::vector<ForeignValue>& /*values*/) { Fail(3027, {}); }
   virtual void Delete(int64_t /*rowId*/) { Fail(3027, {}); }

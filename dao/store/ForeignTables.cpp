@@ -727,6 +727,14 @@ void ForeignTables::Add(const TableDef& definition, std::shared_ptr<ForeignTable
   connection_.Exec("CREATE VIRTUAL TABLE temp." + QuoteIdentifier(definition.name) + " USING " + kModuleName + "(" + id + ")");
 }
 
+bool ForeignTables::TakesChanges(const std::string& name) {
+  if (!Has(name)) return true;
+  // The latest entry of the name is the one served (an earlier one was dropped).
+  for (auto entry = registry_->entries.rbegin(); entry != registry_->entries.rend(); ++entry)
+    if (SameName(entry->definition.name, name)) return entry->table->TakesChanges();
+  return true;
+}
+
 bool ForeignTables::Has(const std::string& name) {
   CachedStatement s = connection_.Cached(
       "SELECT 1 FROM sqlite_temp_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND sql LIKE 'CREATE VIRTUAL TABLE%'");

@@ -40,6 +40,8 @@ public:
   void Add(const TableDef& definition, std::shared_ptr<ForeignTable> table);
   // True when `name` (without regard to case) is a foreign table of this connection now.
   bool Has(const std::string& name);
+  // False when `name` is a foreign table that refuses every change (ForeignTable::TakesChanges).
+  bool TakesChanges(const std::string& name);
 
 private:
   Connection& connection_;

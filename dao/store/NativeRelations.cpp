@@ -141,13 +141,13 @@ void NativeStore::writeRelationRows(const RelationDef& r) {
 }
 
 void NativeStore::CreateRelation(const RelationDef& relation) {
-  requireWritable();
+  RequireDesignWritable();
   if (sqlite3_get_autocommit(connection_->Handle())) InTransaction(*connection_, [&] { createRelation(relation); });
   else createRelation(relation);
 }
 
 void NativeStore::DropRelation(const std::string& name) {
-  requireWritable();
+  RequireDesignWritable();
   auto r = FindRelation(name);
   if (!r) Fail(err::ItemNotFound);
   auto work = [&] {

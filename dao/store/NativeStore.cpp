@@ -249,8 +249,13 @@ void NativeStore::ServeReadOnly(TableLoader loader) {
   loader_ = std::move(loader);
 }
 
-void NativeStore::requireWritable() {
-  if (readOnly_ || schemaFixed_) Fail(err::ReadOnlyObject);
+void NativeStore::AllowRowChanges(std::string designRefusal) { designRefusal_ = std::move(designRefusal); }
+
+void NativeStore::RequireDesignWritable() {
+  if (schemaFixed_) Fail(err::ReadOnlyObject);
+  if (!readOnly_) return;
+  if (designRefusal_.empty()) Fail(err::ReadOnlyObject);
+  throw DaoFailure(err::ReadOnlyObject, DaoErrorText(err::ReadOnlyObject, {}) + " " + designRefusal_);
 }
 
 int NativeStore::CollatingOrder() {
@@ -406,7 +411,7 @@ void NativeStore::CreateTable(const TableDef& table, const std::vector<RelationD
 void NativeStore::CreateMirroredTable(const TableDef& table) { createTable(table, {}, true); }
 
 void NativeStore::createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed) {
-  requireWritable();
+  RequireDesignWritable();
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields, complexAllowed);
   if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
@@ -421,7 +426,7 @@ void NativeStore::createTable(const TableDef& table, const std::vector<RelationD
 }
 
 void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows, bool mirrored) {
-  requireWritable();
+  RequireDesignWritable();
   if (!Path().empty()) Fail(err::InvalidArgument);
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields, mirrored);
@@ -437,7 +442,7 @@ void NativeStore::requireNativeTable(const std::string& table) {
 }
 
 void NativeStore::AdoptTable(const TableDef& table) {
-  requireWritable();
+  RequireDesignWritable();
   auto work = [&] { writeTableRows(table); };
   InTransaction(*connection_, work);  // a savepoint inside an open transaction
 }
@@ -454,7 +459,7 @@ void NativeStore::writeTableRows(const TableDef& table, bool keepSystemObject) {
 }
 
 void NativeStore::DropTable(const std::string& name) {
-  requireWritable();
+  RequireDesignWritable();
   auto table = FindTable(name);
   if (!table) Fail(err::ItemNotFound);
   if (table->attributes & tableattr::SystemObject) Fail(err::InvalidArgument);
@@ -474,7 +479,7 @@ void NativeStore::DropTable(const std::string& name) {
 }
 
 void NativeStore::RenameTable(const std::string& from, const std::string& to) {
-  requireWritable();
+  RequireDesignWritable();
   if (!IsValidObjectName(to)) Fail(err::InvalidName, {to});
   if (!FindTable(from)) Fail(err::ItemNotFound);
   inUse_.RequireFree(from);
@@ -507,7 +512,7 @@ void NativeStore::touchTable(const std::string& name) {
 }
 
 void NativeStore::AddField(const std::string& tableName, const FieldDef& field) {
-  requireWritable();
+  RequireDesignWritable();
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
   inUse_.RequireFree(tableName);
@@ -525,7 +530,7 @@ void NativeStore::AddField(const std::string& tableName, const FieldDef& field) 
 }
 
 void NativeStore::DropField(const std::string& tableName, const std::string& fieldName) {
-  requireWritable();
+  RequireDesignWritable();
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
   inUse_.RequireFree(tableName);
@@ -562,7 +567,7 @@ void NativeStore::writeIndexRows(const std::string& table, const IndexDef& index
 }
 
 void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& index) {
-  requireWritable();
+  RequireDesignWritable();
   requireNativeTable(tableName);
   createIndex(tableName, index);
 }
@@ -603,7 +608,7 @@ void NativeStore::createIndex(const std::string& tableName, const IndexDef& inde
 }
 
 void NativeStore::DropIndex(const std::string& tableName, const std::string& indexName) {
-  requireWritable();
+  RequireDesignWritable();
   std::vector<IndexDef> existing = readIndexes(tableName);
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
@@ -626,7 +631,7 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
 }
 
 void NativeStore::SetProperty(const std::string& table, const std::string& field, const PropertyDef& property) {
-  requireWritable();
+  RequireDesignWritable();
   Statement s = connection_->Prepare(
       "INSERT INTO MSysProperties VALUES (?1, ?2, ?3, ?4, ?5) "
       "ON CONFLICT (TableName, ColumnName, Name) DO UPDATE SET Type = excluded.Type, Value = excluded.Value");
@@ -635,14 +640,14 @@ void NativeStore::SetProperty(const std::string& table, const std::string& field
 }
 
 void NativeStore::SetFieldRequired(const std::string& table, const std::string& field, bool required) {
-  requireWritable();
+  RequireDesignWritable();
   Statement s = connection_->Prepare("UPDATE MSysColumns SET Required = ?3 WHERE TableName = ?1 AND Name = ?2");
   s.Bind(1, table).Bind(2, field).Bind(3, int64_t{required});
   s.Run();
 }
 
 void NativeStore::SetFieldDefault(const std::string& table, const std::string& field, const std::string& defaultValue) {
-  requireWritable();
+  RequireDesignWritable();
   Statement s = connection_->Prepare("UPDATE MSysColumns SET DefaultValue = ?3 WHERE TableName = ?1 AND Name = ?2");
   s.Bind(1, table).Bind(2, field).Bind(3, defaultValue);
   s.Run();
@@ -665,7 +670,7 @@ std::optional<QueryDefRecord> NativeStore::FindQuery(const std::string& name) {
 }
 
 void NativeStore::SaveQuery(const QueryDefRecord& query) {
-  requireWritable();
+  RequireDesignWritable();
   if (!IsValidObjectName(query.name)) Fail(err::InvalidName, {query.name});
   auto old = FindQuery(query.name);
   if (!old && connection_->HasTable(query.name)) Fail(err::ObjectExists, {query.name});
@@ -678,7 +683,7 @@ void NativeStore::SaveQuery(const QueryDefRecord& query) {
 }
 
 void NativeStore::DeleteQuery(const std::string& name) {
-  requireWritable();
+  RequireDesignWritable();
   if (!FindQuery(name)) Fail(err::ItemNotFound);
   Statement s = connection_->Prepare("DELETE FROM MSysQueries WHERE Name = ?1");
   s.Bind(1, name);
@@ -686,7 +691,7 @@ void NativeStore::DeleteQuery(const std::string& name) {
 }
 
 void NativeStore::ChangePassword(const std::string& oldPassword, const std::string& newPassword) {
-  requireWritable();
+  RequireDesignWritable();
   auto hash = databaseValue(*connection_, "PasswordHash");
   if (hash ? !security::VerifyPassword(*hash, oldPassword) : !oldPassword.empty()) Fail(err::BadDatabasePassword);
   setDatabaseValue(*connection_, "PasswordHash",

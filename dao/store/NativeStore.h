@@ -43,7 +43,12 @@ public:
   static std::unique_ptr<NativeStore> Open(const std::string& path, const OpenOptions& options);
 
   const std::string& Path() const { return connection_->Path(); }
-  bool ReadOnly() const { return readOnly_; }
+  bool ReadOnly() const { return readOnly_ && designRefusal_.empty(); }
+  bool DesignReadOnly() const { return readOnly_; }
+  // Whether the rows of `table` take changes: the store's and, for a foreign table, the table's say.
+  bool TakesRowChanges(const std::string& table) { return !ReadOnly() && foreignTables_.TakesChanges(table); }
+  // Raises 3027 when the design cannot change (with the reason where the store gives one).
+  void RequireDesignWritable();
   Connection& Sql() { return *connection_; }
   // The tables this connection's open recordsets read; the schema changes below refuse them.
   TablesInUse& InUse() { return inUse_; }
@@ -57,6 +62,13 @@ public:
   // it is handed out, so it can fill the table through the connection the first time.
   using TableLoader = std::function<void(Connection&, const std::string& table)>;
   void ServeReadOnly(TableLoader loader);
+  // After ServeReadOnly: the rows of the foreign tables take changes again (recordsets, INSERT,
+  // UPDATE and DELETE, transactions), which the tables write to their file; the design stays
+  // refused, with 3027 and `designRefusal` after DAO's text.
+  void AllowRowChanges(std::string designRefusal);
+  // True while every change is refused; false for a store whose foreign tables take row changes.
+  // DesignReadOnly() is true for such a store too: tables, fields, indexes, relations and
+  // make-table queries are refused.
 
   // Every table, system tables included, in creation order.
   std::vector<TableDef> Tables();
@@ -145,7 +157,6 @@ public:
 
 private:
   NativeStore(std::unique_ptr<Connection> connection, bool readOnly);
-  void requireWritable();
   void createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed);
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
@@ -177,6 +188,7 @@ private:
   ForeignTables foreignTables_;
   bool readOnly_;
   bool schemaFixed_ = false;
+  std::string designRefusal_;  // set by AllowRowChanges
   TablesInUse inUse_;
   TableCache tableCache_;
   TableLoader loader_;
