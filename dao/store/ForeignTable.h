@@ -27,7 +27,12 @@ namespace dao::store {
 // One value in its storage form. monostate is Null.
 using ForeignValue = std::variant<std::monostate, int64_t, double, std::string, std::vector<uint8_t>>;
 
-// A condition SQLite hands down for one column: column OP value.
+// A condition SQLite hands down for one column: column OP value. The value has the column's
+// storage class (a number for a numeric column, a text for a text, date or GUID column, bytes for
+// a binary one); numbers compare by value, whether integer or real. A condition on a Text or Memo
+// column compares in Jet's text order (jetsql::CompareText: case set aside), one on any other
+// text column (a date, a GUID) byte by byte. SQLite checks every condition again on the rows a
+// walk gives, so a walk may give more rows than meet them, never fewer.
 struct ForeignCondition {
   enum class Op { Equal, Less, LessOrEqual, Greater, GreaterOrEqual };
   int column = 0;  // position in the table's columns
@@ -36,7 +41,9 @@ struct ForeignCondition {
 };
 
 // An index the table can walk: rows come out ordered by these columns (each ascending unless
-// `descending` says so), and a condition on a leading column narrows the walk.
+// `descending` says so), and a condition on a leading column narrows the walk. The order is
+// SQLite's for the storage forms (Nulls first, numbers by value, texts as the conditions above
+// compare them); the engine lets the index spare a sort only for columns that hold no text.
 struct ForeignIndex {
   std::string name;
   std::vector<int> columns;
@@ -83,10 +90,22 @@ public:
   virtual void Delete(int64_t /*rowId*/) { Fail(3027, {}); }
 
   // A transaction around changes: every change between Begin and Commit lands whole or, after
-  // Rollback or a failure, not at all. Tables that do not change do nothing here.
+  // Rollback or a failure, not at all. Tables that do not change do nothing here. Begin comes
+  // before the first change of a transaction; a failure in Commit undoes the whole transaction
+  // (the engine's own tables too), so Commit is where a table writes its file.
   virtual void Begin() {}
   virtual void Commit() {}
   virtual void Rollback() {}
+
+  // Savepoints inside a transaction, numbered from 0 up as they nest: the engine's own
+  // transactions, each Update of a recordset inside one and each statement that changes several
+  // rows are savepoints. Savepoint(n) marks the table's state as savepoint n (the state at every
+  // lower savepoint that was not marked is the state at Begin); RollbackTo(n) goes back to the
+  // state at savepoint n, which stays open, and forgets the savepoints above it; Release(n) keeps
+  // the changes and forgets savepoint n and those above it. A table that changes implements them.
+  virtual void Savepoint(int /*level*/) {}
+  virtual void Release(int /*level*/) {}
+  virtual void RollbackTo(int /*level*/) {}
 };
 
 }  // namespace dao::store

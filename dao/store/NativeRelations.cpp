@@ -111,6 +111,9 @@ void NativeStore::createRelation(RelationDef r) {
   resolveRelation(r);
   ensureRelationsTable();
   if (r.Enforced()) {
+    // Enforcement is a trigger on each table, which a foreign table (a virtual table) cannot have.
+    requireNativeTable(r.table);
+    requireNativeTable(r.foreignTable);
     requireRelationIndex(r);
     if (connection_->Prepare(OrphanQuerySql(r)).Step()) Fail(err::RelatedRecordRequired, {r.table});
     IndexDef index;

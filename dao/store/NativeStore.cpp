@@ -172,7 +172,7 @@ bool IsValidObjectName(const std::string& name) {
 }
 
 NativeStore::NativeStore(std::unique_ptr<Connection> connection, bool readOnly)
-    : connection_(std::move(connection)), readOnly_(readOnly), tableCache_(*connection_) {}
+    : connection_(std::move(connection)), foreignTables_(*connection_), readOnly_(readOnly), tableCache_(*connection_) {}
 
 std::unique_ptr<NativeStore> NativeStore::Create(const std::string& path, int collatingOrder,
                                                  const std::string& password) {
@@ -420,6 +420,22 @@ void NativeStore::createTable(const TableDef& table, const std::vector<RelationD
   });
 }
 
+void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows) {
+  requireWritable();
+  if (!Path().empty()) Fail(err::InvalidArgument);
+  if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
+  validateFields(table.fields);
+  if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
+  InTransaction(*connection_, [&] {
+    foreignTables_.Add(table, std::move(rows));
+    writeTableRows(table);
+  });
+}
+
+void NativeStore::requireNativeTable(const std::string& table) {
+  if (foreignTables_.Has(table)) Fail(err::ReadOnlyObject);
+}
+
 void NativeStore::AdoptTable(const TableDef& table) {
   requireWritable();
   auto work = [&] { writeTableRows(table); };
@@ -433,7 +449,7 @@ void NativeStore::writeTableRows(const TableDef& table) {
   s.Run();
   for (size_t i = 0; i < table.fields.size(); ++i) writeFieldRows(table.name, table.fields[i], static_cast<int>(i));
   for (const PropertyDef& p : table.properties) SetProperty(table.name, "", p);
-  for (const IndexDef& index : table.indexes) CreateIndex(table.name, index);
+  for (const IndexDef& index : table.indexes) createIndex(table.name, index);
 }
 
 void NativeStore::DropTable(const std::string& name) {
@@ -494,6 +510,7 @@ void NativeStore::AddField(const std::string& tableName, const FieldDef& field) 
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
   inUse_.RequireFree(tableName);
+  requireNativeTable(tableName);
   std::vector<FieldDef> all = table->fields;
   all.push_back(field);
   validateFields(all);
@@ -511,6 +528,7 @@ void NativeStore::DropField(const std::string& tableName, const std::string& fie
   auto table = FindTable(tableName);
   if (!table) Fail(err::TableMissing, {tableName});
   inUse_.RequireFree(tableName);
+  requireNativeTable(tableName);
   auto it = std::find_if(table->fields.begin(), table->fields.end(), [&](const FieldDef& f) { return SameName(f.name, fieldName); });
   if (it == table->fields.end()) Fail(err::ItemNotFound);
   requireFieldUnrelated(table->name, it->name);
@@ -544,6 +562,12 @@ void NativeStore::writeIndexRows(const std::string& table, const IndexDef& index
 
 void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& index) {
   requireWritable();
+  requireNativeTable(tableName);
+  createIndex(tableName, index);
+}
+
+// A foreign table's indexes are only described here: its rows live outside SQLite.
+void NativeStore::createIndex(const std::string& tableName, const IndexDef& index) {
   if (!IsValidObjectName(index.name)) Fail(err::InvalidName, {index.name});
   if (index.fields.empty()) Fail(err::NoFieldDefined);
   inUse_.RequireFree(tableName);
@@ -564,7 +588,8 @@ void NativeStore::CreateIndex(const std::string& tableName, const IndexDef& inde
     std::vector<jetsql::FieldDef> columns;
     for (const FieldDef& f : fields) columns.push_back(jetField(f));
     jetsql::MarkTextColumns(sqlIndex, columns);
-    for (const std::string& sql : jetsql::CreateIndexSql(sqlName(tableName), sqlIndex)) connection_->Exec(sql);
+    if (!foreignTables_.Has(tableName))
+      for (const std::string& sql : jetsql::CreateIndexSql(sqlName(tableName), sqlIndex)) connection_->Exec(sql);
     writeIndexRows(tableName, stored);
     touchTable(tableName);
   };
@@ -582,6 +607,7 @@ void NativeStore::DropIndex(const std::string& tableName, const std::string& ind
   auto it = std::find_if(existing.begin(), existing.end(), [&](const IndexDef& i) { return SameName(i.name, indexName); });
   if (it == existing.end()) Fail(err::ItemNotFound);
   inUse_.RequireFree(tableName);
+  requireNativeTable(tableName);
   requireIndexUnrelated(tableName, *it);
   auto work = [&] {
     const std::string sqliteIndex = jetsql::SqliteIndexName(sqlName(tableName), it->name);

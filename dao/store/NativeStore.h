@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "dao/store/DaoFailure.h"
+#include "dao/store/ForeignTables.h"
 #include "dao/store/Schema.h"
 #include "dao/store/Sqlite.h"
 #include "dao/store/TableCache.h"
@@ -22,15 +24,6 @@
 
 namespace dao::store {
 
-// A DAO error raised below the automation objects: the number and the finished description.
-class DaoFailure : public Exception {
-public:
-  DaoFailure(int number, std::string description) : Exception(std::move(description)), number_(number) {}
-  int Number() const { return number_; }
-
-private:
-  int number_;
-};
 [[noreturn]] void Fail(int number, std::initializer_list<std::string> inserts = {});
 
 struct OpenOptions {
@@ -74,6 +67,17 @@ public:
   // A table of the mirror of an ACE file, whose fields may also be complex columns: the mirror
   // keeps them so that they are seen, and their columns hold only Nulls.
   void CreateMirroredTable(const TableDef& table);
+  // A table whose rows `rows` keeps outside SQLite (ForeignTable.h), served to the connection as a
+  // virtual table (ForeignTables.h): its DAO definition (fields, properties, indexes) goes into
+  // the system tables as a native table's does, and every statement, recordset, seek and tool of
+  // the engine reads and changes it as one. Only on a store of a private database (Create with
+  // an empty path, as the mirror of a file in another format is): a file would keep the
+  // definition of a table it does not hold. Its indexes are DAO's description of what `rows`
+  // keeps; they order table-type recordsets and Seek, and `rows` answers for their uniqueness.
+  // Altering such a table (fields, indexes, enforced relations) is refused with 3027.
+  void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows);
+  // True when `name` is a table served by CreateForeignTable.
+  bool IsForeignTable(const std::string& name) { return foreignTables_.Has(name); }
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
   void AdoptTable(const TableDef& table);
   void DropTable(const std::string& name);
@@ -116,6 +120,8 @@ private:
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
   void writeTableRows(const TableDef& table);
+  void requireNativeTable(const std::string& table);  // 3027 for a foreign table
+  void createIndex(const std::string& table, const IndexDef& index);
   void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);
   void writeIndexRows(const std::string& table, const IndexDef& index);
   void readShape(TableDef& table);  // fields, indexes and properties of a table named already
@@ -137,6 +143,7 @@ private:
   static const char* const kRelationsTableSql;
 
   std::unique_ptr<Connection> connection_;
+  ForeignTables foreignTables_;
   bool readOnly_;
   TablesInUse inUse_;
   TableCache tableCache_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "dao/sql/JetSql.h"
+#include "dao/store/DaoFailure.h"
+#include "dao/store/ForeignTables.h"
 
 namespace dao::store {
 
@@ -62,7 +64,14 @@ int allowReadingOnly(void*, int action, const char* third, const char* fourth, c
   return SQLITE_DENY;
 }
 
+// A foreign table's DAO failure comes out of SQLite as its message (ForeignTables.h) and leaves
+// here as the DaoFailure it was.
+void raiseCarriedFailure(const char* message) {
+  if (auto carried = ReadCarriedFailure(message ? message : "")) throw DaoFailure(carried->number, carried->description);
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what) {
+  raiseCarriedFailure(sqlite3_errmsg(db));
   std::string message = what + ": " + sqlite3_errmsg(db);
   throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db));
 }
@@ -110,6 +119,7 @@ void Connection::Exec(const std::string& sql) {
   if (rc != SQLITE_OK) {
     std::string message = error ? error : sqlite3_errstr(rc);
     sqlite3_free(error);
+    raiseCarriedFailure(message.c_str());
     throw SqliteError(rc & 0xFF, message, jetsql::ErrorFromSqlite(db_));
   }
 }
@@ -162,7 +172,10 @@ CachedStatement::~CachedStatement() {
 }
 
 bool Connection::HasTable(const std::string& name) {
-  CachedStatement s = Cached("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE");
+  // The file's tables, and the foreign tables that the temporary schema serves (ForeignTables.h).
+  CachedStatement s = Cached(
+      "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE UNION ALL "
+      "SELECT 1 FROM sqlite_temp_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE AND sql LIKE 'CREATE VIRTUAL TABLE%'");
   s->Bind(1, name);
   return s->Step();
 }

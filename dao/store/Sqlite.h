@@ -61,6 +61,7 @@ public:
   CachedStatement Cached(const std::string& sql);
   int64_t Changes() const { return sqlite3_changes64(db_); }
   int64_t LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+  // A table of the file, or a foreign table this connection serves (ForeignTables.h).
   bool HasTable(const std::string& name);
   // Counts the rollbacks run on this connection: readers that keep rows read ahead compare it, as
   // sqlite3_total_changes does not move when changes are undone.
