@@ -77,6 +77,9 @@ const std::map<int, const char*>& descriptions() {
       {3367, "Cannot append. An object with that name already exists in the collection."},
       {3376, "Table '|' does not exist."},
       {3270, "Property not found."},
+      {3274, "External table isn't in the expected format."},
+      {3616, "Updating data in a linked table is not supported by this ISAM."},
+      {3617, "Deleting data in a linked table is not supported by this ISAM."},
       {3420, "Object invalid or no longer set."},
       {3800, "'|' is not an index in this table."},
   };

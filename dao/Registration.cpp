@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "dao/Engine.h"
+#include "dao/isam/IsamFormats.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/os/Registry.h"
 
@@ -54,6 +55,22 @@ void registerClass(const EngineClass& c) {
   os::BuiltinRegistry().SetValue(HKEY_CLASSES_ROOT, c.progId, "", std::string("DAO engine ") + c.daoVersion);
 }
 
+// The "ISAM Formats" key of one Jet version, a subkey for each format that opens, with the values
+// that describe it as Jet's keys do.
+void registerIsamFormats(const std::string& key, bool jet35) {
+  auto& registry = os::BuiltinRegistry();
+  registry.CreateKey(HKEY_LOCAL_MACHINE, key);
+  for (const isam::IsamFormat& format : isam::IsamFormats()) {
+    if (jet35 && !format.inJet35) continue;
+    std::string subkey = key + "\\" + format.name;
+    registry.SetValue(HKEY_LOCAL_MACHINE, subkey, "Engine", format.engine);
+    registry.SetValue(HKEY_LOCAL_MACHINE, subkey, "ImportFilter",
+                      std::string(format.name) + " (" + format.fileKinds + ")");
+    registry.SetValue(HKEY_LOCAL_MACHINE, subkey, "OneTablePerFile",
+                      format.kind == isam::SourceKind::Folder ? "Yes" : "No");
+  }
+}
+
 }  // namespace
 
 void RegisterEngine() {
@@ -61,7 +78,7 @@ void RegisterEngine() {
   std::string workgroup = defaultWorkgroupPath();
   for (const char* jet : {"3.5", "4.0"}) {
     std::string base = std::string("SOFTWARE\\Microsoft\\JET\\") + jet;
-    os::BuiltinRegistry().CreateKey(HKEY_LOCAL_MACHINE, base + "\\ISAM Formats");
+    registerIsamFormats(base + "\\ISAM Formats", jet == std::string("3.5"));
     os::BuiltinRegistry().SetValue(HKEY_LOCAL_MACHINE, base + "\\Engines", "SystemDB", workgroup);
   }
 }

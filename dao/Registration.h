@@ -1,7 +1,7 @@
 #pragma once
 // Makes the engine reachable the way the components look for it: the four class names in the
 // automation class registry, and in the registry stand-in their HKEY_CLASSES_ROOT keys, the Jet
-// 3.5 and 4.0 "ISAM Formats" keys (listing only formats this engine really opens: none yet) and
+// 3.5 and 4.0 "ISAM Formats" keys (listing exactly the formats of dao/isam/IsamFormats.h, the ones this engine opens) and
 // the "Engines" keys with the default workgroup file. Safe to call more than once.
 
 #include <string>

@@ -4,6 +4,7 @@
 #include "dao/ConnectText.h"
 #include "dao/Database.h"
 #include "dao/Engine.h"
+#include "dao/isam/ForeignStore.h"
 #include "dao/Property.h"
 #include "dao/jetfile/JetFile.h"
 #include "dao/odbc/OdbcDatabase.h"
@@ -32,7 +33,13 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   ConnectText connect = ParseConnectText(args.String(3, ""));
   if (type_ == 1 || store::SameName(connect.type, "ODBC"))
     return odbc::OpenOdbcDatabase(ErrorLogPtr(), args, type_ == 1, odbc::OdbcDatabase::Kind::Database);
-  if (!connect.type.empty()) Raise(err::NoInstallableIsam);
+  if (!connect.type.empty()) {
+    const isam::IsamFormat* format = isam::FindIsamFormat(connect.type);
+    if (!format) Raise(err::NoInstallableIsam);
+    isam::IsamRequest request{name, connect, args.Boolean(1, false), args.Boolean(2, false)};
+    return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), isam::OpenIsamDatabase(*format, request), name,
+                                                  args.String(3, "")));
+  }
   store::OpenOptions options;
   options.exclusive = args.Boolean(1, false);
   options.readOnly = args.Boolean(2, false);

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <fstream>
 
 #include "DaoTestEnvironment.h"
+#include "dao/isam/IsamFormats.h"
 #include "dao/security/PasswordHash.h"
 #include "dao/store/Sqlite.h"
 #include "platform/os/Files.h"
@@ -30,7 +32,13 @@ TEST_F(EngineTest, TheFourClassesAndTheirRegistryKeys) {
   EXPECT_TRUE(jet.OpenKeyReadOnly("SOFTWARE\\Microsoft\\JET\\3.5\\ISAM Formats"));
   TStringList formats{"stale"};
   jet.GetKeyNames(formats);
-  EXPECT_EQ(formats.Count(), 0);  // no ISAM format is listed that the engine cannot open
+  // Exactly the formats the engine opens.
+  std::vector<std::string> listed, opened;
+  for (int i = 0; i < formats.Count(); ++i) listed.push_back(formats.Strings(i));
+  for (const dao::isam::IsamFormat& format : dao::isam::IsamFormats())
+    if (format.inJet35) opened.push_back(format.name);
+  EXPECT_EQ(listed, opened);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), "Text"), listed.end());
   ASSERT_TRUE(jet.OpenKeyReadOnly("\\SOFTWARE\\Microsoft\\JET\\4.0\\Engines"));
   EXPECT_EQ(jet.ReadString("SystemDB"), Path(".local/share/zeda/System.mdw"));
   EXPECT_EQ(Get(Engine(), "SystemDB").AsString(), jet.ReadString("SystemDB"));

@@ -1,9 +1,12 @@
 // TZedaDatabase's construction, published properties and writers, and its engine, on the real
 // DAO engine.
 
+#include <algorithm>
+
 #include "DatabaseTestEnvironment.h"
 #include "components/database/DBLoginUnit.h"
 #include "dao/Registration.h"
+#include "dao/isam/IsamFormats.h"
 #include "platform/classes/PropertyAccess.h"
 #include "platform/com/CallRecorder.h"
 #include "platform/com/ClassRegistry.h"
@@ -32,6 +35,16 @@ class DatabaseComponentTest : public DatabaseTest {
 protected:
   std::string DefaultWorkgroup() const { return Path(".local/share/zeda/System.mdw"); }
 
+  // "Access", "ODBC", the formats the engine registers for this Jet version ("3.5" or "4.0"),
+  // then the ones a test added that are not among them, as the registry lists its keys.
+  static Strings DatabaseTypesWith(const std::string& jet, const Strings& added = {}) {
+    Strings types{"Access", "ODBC"};
+    for (const dao::isam::IsamFormat& format : dao::isam::IsamFormats())
+      if (jet == "4.0" || format.inJet35) types.push_back(format.name);
+    for (const std::string& name : added)
+      if (std::find(types.begin(), types.end(), name) == types.end()) types.push_back(name);
+    return types;
+  }
   static void AddIsamFormat(const char* jet, const char* format) {
     os::WriteRegistryValue(os::RegistryFile::Machine, HKEY_LOCAL_MACHINE,
                            std::string("SOFTWARE\\Microsoft\\JET\\") + jet + "\\ISAM Formats\\" + format, "Engine",
@@ -63,7 +76,7 @@ TEST_F(DatabaseComponentTest, StateAfterConstruction) {
   EXPECT_EQ(database->Database(), "");
   EXPECT_FALSE(database->Connected() || database->ReadOnly() || database->Exclusive() || database->LoginPrompt() ||
                database->MdbVersionAutoDetect());
-  EXPECT_EQ(Lines(database->DatabaseTypes()), (Strings{"Access", "ODBC"}));
+  EXPECT_EQ(Lines(database->DatabaseTypes()), DatabaseTypesWith("3.5"));
   EXPECT_TRUE(database->OleInitialized());
   ASSERT_NE(database->LoginForm(), nullptr);
   EXPECT_EQ(database->LoginForm()->Owner(), database.get());
@@ -187,12 +200,12 @@ TEST_F(DatabaseComponentTest, VersionWriterKeepsThreeCharactersAndRollsBack) {
   AddIsamFormat("4.0", "dBASE 5.0");
   AddIsamFormat("4.0", "Excel 8.0");
   auto database = std::make_unique<TZedaDatabase>(nullptr);
-  EXPECT_EQ(Lines(database->DatabaseTypes()), (Strings{"Access", "ODBC", "dBASE III", "Paradox 3.X"}));
+  EXPECT_EQ(Lines(database->DatabaseTypes()), DatabaseTypesWith("3.5", {"dBASE III", "Paradox 3.X"}));
 
   database->SetVersion("3.6");
   EXPECT_EQ(database->VersionDetails(), "3.6");
   EXPECT_EQ(database->VersionInfo(), "(In Access'2000 mode)");
-  EXPECT_EQ(Lines(database->DatabaseTypes()), (Strings{"Access", "ODBC", "dBASE 5.0", "Excel 8.0"}));
+  EXPECT_EQ(Lines(database->DatabaseTypes()), DatabaseTypesWith("4.0", {"dBASE 5.0", "Excel 8.0"}));
   database->SetVersion("3.51");
   EXPECT_EQ(database->Version(), "3.5");
   EXPECT_EQ(database->VersionDetails(), "3.51");
@@ -205,7 +218,7 @@ TEST_F(DatabaseComponentTest, VersionWriterKeepsThreeCharactersAndRollsBack) {
   ASSERT_TRUE(database->EngineObject().IsDispatch());
   EXPECT_EQ(com::Get(database->EngineObject(), "Version").AsString(), "3.6");
   EXPECT_TRUE(database->WorkspaceObject().IsDispatch());
-  EXPECT_EQ(Lines(database->DatabaseTypes()), (Strings{"Access", "ODBC", "dBASE 5.0", "Excel 8.0"}));
+  EXPECT_EQ(Lines(database->DatabaseTypes()), DatabaseTypesWith("4.0", {"dBASE 5.0", "Excel 8.0"}));
 }
 
 TEST_F(DatabaseComponentTest, EngineWritersRollBackAFailedRebuild) {

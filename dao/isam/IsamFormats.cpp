@@ -1,0 +1,24 @@
+#include "dao/isam/IsamFormats.h"
+
+#include "dao/isam/excel/ExcelWorkbook.h"
+#include "dao/isam/text/TextFolder.h"
+#include "dao/store/Schema.h"
+
+namespace dao::isam {
+
+const std::vector<IsamFormat>& IsamFormats() {
+  static const std::vector<IsamFormat> formats = {
+      {"Excel 8.0", "Excel", SourceKind::File, "*.xls;*.xlsx", true, &OpenExcelWorkbook},
+      {"Excel 12.0 Xml", "Excel", SourceKind::File, "*.xlsx;*.xls", false, &OpenExcelWorkbook},
+      {"Text", "Text", SourceKind::Folder, "*.txt;*.csv;*.tab;*.asc", true, &OpenTextFolder},
+  };
+  return formats;
+}
+
+const IsamFormat* FindIsamFormat(const std::string& connectType) {
+  for (const IsamFormat& format : IsamFormats())
+    if (store::SameName(format.name, connectType)) return &format;
+  return nullptr;
+}
+
+}  // namespace dao::isam
