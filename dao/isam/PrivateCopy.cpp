@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dao/isam/IsamErrors.h"
 #include "dao/store/NativeStore.h"
 
 namespace dao::isam {
@@ -48,7 +49,7 @@ private:
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) throw store::DaoFailure(3024, "Could not find file '" + path + "'.");
+    if (errno == ENOENT) FailFileNotFound(path);
     throw store::DaoFailure(3043, "Disk or network error reading '" + path + "': " + std::strerror(errno) + ".");
   }
   std::vector<uint8_t> bytes;

@@ -3,47 +3,33 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dao/DaoErrors.h"
+#include "dao/isam/dbase/DbfTable.h"
 #include "dao/store/NativeStore.h"
-#include "dao/store/Schema.h"
+#include "platform/os/Files.h"
 
 namespace dao::isam::dbase {
 
-namespace {
-
-namespace fs = std::filesystem;
-
-bool isDbfFile(const fs::directory_entry& entry) {
+IsamSource OpenDbaseFolder(const IsamRequest& request) {
+  std::string shownFolder = request.path.empty() ? request.connect.Value("DATABASE").value_or("") : request.path;
+  std::filesystem::path folder(os::NativePath(shownFolder));
   std::error_code error;
-  if (!entry.is_regular_file(error)) return false;
-  return store::SameName(entry.path().extension().string(), ".dbf");
-}
+  if (shownFolder.empty() || !std::filesystem::is_directory(folder, error)) store::Fail(err::NotValidPath, {shownFolder});
 
-}  // namespace
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+    if (entry.is_regular_file() && store::SameName(entry.path().extension().string(), ".dbf")) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
 
-DbaseFolder::DbaseFolder(std::string path, bool readOnly) : path_(std::move(path)), readOnly_(readOnly) {
-  std::error_code error;
-  if (!fs::is_directory(path_, error))
-    store::Fail(3044, {path_});
-}
-
-std::vector<std::string> DbaseFolder::TableNames() const {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(path_, error))
-    if (isDbfFile(entry)) names.push_back(entry.path().stem().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string DbaseFolder::fileOf(const std::string& name) const {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(path_, error))
-    if (isDbfFile(entry) && store::SameName(entry.path().stem().string(), name)) return entry.path().string();
-  store::Fail(3078, {name});
-}
-
-std::unique_ptr<DbfTable> DbaseFolder::OpenTable(const std::string& name) const {
-  return DbfTable::Open(fileOf(name), readOnly_);
+  IsamSource source;
+  source.writable = !request.readOnly;
+  for (const auto& file : files) {
+    std::unique_ptr<DbfTable> table = DbfTable::Open(file.string(), request.readOnly);
+    if (!store::IsValidObjectName(table->Definition().name)) continue;  // a file DAO could not name is no table
+    store::TableDef definition = table->Definition();
+    source.tables.push_back({std::move(definition), std::move(table)});
+  }
+  return source;
 }
 
 }  // namespace dao::isam::dbase

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <set>
 
-#include "dao/isam/dbase/DbfFailure.h"
+#include "dao/isam/IsamErrors.h"
 
 namespace dao::isam::dbase {
 
@@ -79,14 +79,14 @@ DbfColumn readColumn(const uint8_t* descriptor, DbfFlavour flavour, int offset, 
     column.length += column.decimals * 256;
     column.decimals = 0;
   }
-  if (!isPrintableName(column.name)) FailDamaged(fileName, "has a column without a valid name");
+  if (!isPrintableName(column.name)) FailNotExpectedFormat(fileName, "has a column without a valid name");
   const TypeRule* rule = ruleOf(column.type);
-  if (!rule) FailDamaged(fileName, "has column " + column.name + " of unknown type '" + std::string(1, column.type) + "'");
+  if (!rule) FailNotExpectedFormat(fileName, "has column " + column.name + " of unknown type '" + std::string(1, column.type) + "'");
   int maxLength = (column.type == 'C' && flavour == DbfFlavour::FoxPro) ? 65535 : rule->maxLength;
   if (column.length < rule->minLength || column.length > maxLength)
-    FailDamaged(fileName, "gives column " + column.name + " a length of " + std::to_string(column.length));
+    FailNotExpectedFormat(fileName, "gives column " + column.name + " a length of " + std::to_string(column.length));
   if ((column.type == 'N' || column.type == 'F') && column.decimals >= column.length && column.decimals > 0)
-    FailDamaged(fileName, "gives column " + column.name + " more decimals than digits");
+    FailNotExpectedFormat(fileName, "gives column " + column.name + " more decimals than digits");
   column.hidden = column.type == '0';
   return column;
 }
@@ -100,44 +100,44 @@ bool DbfLayout::HasMemoColumns() const {
 }
 
 DbfLayout ReadDbfLayout(std::span<const uint8_t> file, const std::string& fileName) {
-  if (file.size() < kPrefixSize + 1) FailDamaged(fileName, "is too short for a dBASE header");
+  if (file.size() < kPrefixSize + 1) FailNotExpectedFormat(fileName, "is too short for a dBASE header");
   DbfLayout layout;
   layout.version = file[0];
   auto known = std::find_if(std::begin(kVersions), std::end(kVersions),
                             [&](const VersionInfo& v) { return v.version == layout.version; });
-  if (known == std::end(kVersions)) FailDamaged(fileName, "has no dBASE version byte");
+  if (known == std::end(kVersions)) FailNotExpectedFormat(fileName, "has no dBASE version byte");
   layout.flavour = known->flavour;
   layout.recordCount = le32(&file[4]);
   layout.headerSize = le16(&file[8]);
   layout.recordSize = le16(&file[10]);
   layout.languageDriver = file[29];
   if (layout.headerSize < kPrefixSize + 1 || layout.headerSize > file.size())
-    FailDamaged(fileName, "gives a header size of " + std::to_string(layout.headerSize));
+    FailNotExpectedFormat(fileName, "gives a header size of " + std::to_string(layout.headerSize));
 
   // A 'B' column is a double in Visual FoxPro files (version 0x30 and up), a binary memo elsewhere.
   std::set<std::string> names;
   int offset = 1;
   size_t at = kPrefixSize;
   while (at < layout.headerSize && file[at] != kDescriptorEnd) {
-    if (at + kDescriptorSize > layout.headerSize) FailDamaged(fileName, "has a column descriptor cut short");
-    if (layout.columns.size() == kMaxColumns) FailDamaged(fileName, "has more than 255 columns");
+    if (at + kDescriptorSize > layout.headerSize) FailNotExpectedFormat(fileName, "has a column descriptor cut short");
+    if (layout.columns.size() == kMaxColumns) FailNotExpectedFormat(fileName, "has more than 255 columns");
     DbfColumn column = readColumn(&file[at], layout.flavour, offset, fileName);
     if (column.type == 'B' && layout.flavour == DbfFlavour::FoxPro && column.length != 8 && layout.version >= 0x30)
-      FailDamaged(fileName, "gives double column " + column.name + " a length other than 8");
+      FailNotExpectedFormat(fileName, "gives double column " + column.name + " a length other than 8");
     std::string key = column.name;
     std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (!names.insert(key).second) FailDamaged(fileName, "names column " + column.name + " twice");
+    if (!names.insert(key).second) FailNotExpectedFormat(fileName, "names column " + column.name + " twice");
     offset += column.length;
     layout.columns.push_back(std::move(column));
     at += kDescriptorSize;
   }
-  if (layout.columns.empty()) FailDamaged(fileName, "has no columns");
+  if (layout.columns.empty()) FailNotExpectedFormat(fileName, "has no columns");
   if (static_cast<uint32_t>(offset) != layout.recordSize)
-    FailDamaged(fileName, "gives a record size of " + std::to_string(layout.recordSize) + " for columns of " +
+    FailNotExpectedFormat(fileName, "gives a record size of " + std::to_string(layout.recordSize) + " for columns of " +
                               std::to_string(offset) + " bytes");
   uint64_t needed = layout.headerSize + static_cast<uint64_t>(layout.recordCount) * layout.recordSize;
   if (needed > file.size())
-    FailDamaged(fileName, "promises " + std::to_string(layout.recordCount) + " records but ends inside record " +
+    FailNotExpectedFormat(fileName, "promises " + std::to_string(layout.recordCount) + " records but ends inside record " +
                               std::to_string((file.size() - layout.headerSize) / layout.recordSize + 1));
   return layout;
 }

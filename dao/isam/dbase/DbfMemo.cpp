@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dao/isam/dbase/DbfFailure.h"
+#include "dao/isam/IsamErrors.h"
 
 namespace dao::isam::dbase {
 
@@ -39,26 +39,26 @@ DbfMemo::DbfMemo(DbfFlavour flavour, std::string fileName) : flavour_(flavour), 
 
 DbfMemo::DbfMemo(DbfFlavour flavour, std::vector<uint8_t> bytes, std::string fileName)
     : flavour_(flavour), fileName_(std::move(fileName)), bytes_(std::move(bytes)) {
-  if (bytes_.size() < 512) FailDamaged(fileName_, "is too short for a memo file header");
+  if (bytes_.size() < 512) FailNotExpectedFormat(fileName_, "is too short for a memo file header");
   if (flavour_ == DbfFlavour::FoxPro) blockSize_ = (bytes_[6] << 8) | bytes_[7];
   if (flavour_ == DbfFlavour::DBase4) blockSize_ = bytes_[20] | (bytes_[21] << 8);
   // Old FoxPro and dBASE IV writers leave 0 for the default sizes.
   if (blockSize_ == 0) blockSize_ = flavour_ == DbfFlavour::FoxPro ? kFoxProBlockSize : kDBase3BlockSize;
   if (flavour_ != DbfFlavour::FoxPro && blockSize_ < 16)
-    FailDamaged(fileName_, "gives a block size of " + std::to_string(blockSize_));
+    FailNotExpectedFormat(fileName_, "gives a block size of " + std::to_string(blockSize_));
 }
 
 std::vector<uint8_t> DbfMemo::Read(uint32_t block) const {
   uint64_t start = static_cast<uint64_t>(block) * blockSize_;
   if (block == 0 || start >= bytes_.size())
-    FailDamaged(fileName_, "has no block " + std::to_string(block));
+    FailNotExpectedFormat(fileName_, "has no block " + std::to_string(block));
   const uint8_t* begin = bytes_.data() + start;
   size_t available = bytes_.size() - start;
   if (flavour_ == DbfFlavour::DBase3) {
     const uint8_t* end = std::find(begin, begin + available, kEndOfText);
     return {begin, end};
   }
-  if (available < 8) FailDamaged(fileName_, "cuts block " + std::to_string(block) + " short");
+  if (available < 8) FailNotExpectedFormat(fileName_, "cuts block " + std::to_string(block) + " short");
   uint64_t length = flavour_ == DbfFlavour::FoxPro ? be32(begin + 4) : le32(begin + 4);
   if (flavour_ == DbfFlavour::DBase4) {
     // A dBASE IV block without its marker was written the dBASE III way.
@@ -66,11 +66,11 @@ std::vector<uint8_t> DbfMemo::Read(uint32_t block) const {
       const uint8_t* end = std::find(begin, begin + available, kEndOfText);
       return {begin, end};
     }
-    if (length < 8) FailDamaged(fileName_, "gives block " + std::to_string(block) + " a length below its header");
+    if (length < 8) FailNotExpectedFormat(fileName_, "gives block " + std::to_string(block) + " a length below its header");
     length -= 8;
   }
   if (length > available - 8)
-    FailDamaged(fileName_, "gives block " + std::to_string(block) + " a length past the end of the file");
+    FailNotExpectedFormat(fileName_, "gives block " + std::to_string(block) + " a length past the end of the file");
   return {begin + 8, begin + 8 + length};
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "dao/isam/IsamErrors.h"
 #include "dao/isam/PrivateCopy.h"
 #include "dao/isam/dbase/DbfValues.h"
 #include "dao/store/NativeStore.h"
@@ -96,7 +97,7 @@ DbfTable::DbfTable(std::string path, std::vector<uint8_t> file, DbfLayout layout
   if (layout_.HasMemoColumns()) {
     auto [memoPath, exists] = findMemoFile(path_, layout_.flavour);
     memoPath_ = memoPath;
-    if (!exists) throw store::DaoFailure(3024, "Could not find file '" + memoPath_ + "'.");
+    if (!exists) FailFileNotFound(memoPath_);
     memo_.emplace(layout_.flavour, ReadWholeFile(memoPath_), memoPath_);
   }
 }
