@@ -120,6 +120,7 @@ store::ForeignValue DbfTable::Value(uint32_t record, int column) const {
   auto block = DecodeMemoBlock(dbfColumn, bytes);
   if (!block) return std::monostate{};
   std::vector<uint8_t> value = memo_->Read(*block);
+  if (value.empty()) return std::monostate{};  // as a blank character column reads
   if (dbfColumn.type != 'M') return value;
   return codePage_.Decode(std::string_view(reinterpret_cast<const char*>(value.data()), value.size()));
 }
