@@ -2,6 +2,7 @@
 
 #include "dao/isam/dbase/DbaseFolder.h"
 #include "dao/isam/excel/ExcelWorkbook.h"
+#include "dao/isam/paradox/ParadoxFolder.h"
 #include "dao/isam/text/TextFolder.h"
 #include "dao/store/Schema.h"
 
@@ -14,6 +15,10 @@ const std::vector<IsamFormat>& IsamFormats() {
       {"dBASE 5.0", "Xbase", SourceKind::Folder, "*.dbf", true, &dbase::OpenDbaseFolder},
       {"Excel 8.0", "Excel", SourceKind::File, "*.xls;*.xlsx", true, &OpenExcelWorkbook},
       {"Excel 12.0 Xml", "Excel", SourceKind::File, "*.xlsx;*.xls", false, &OpenExcelWorkbook},
+      {"Paradox 3.X", "Paradox", SourceKind::Folder, "*.db", true, &paradox::OpenParadoxFolder},
+      {"Paradox 4.X", "Paradox", SourceKind::Folder, "*.db", true, &paradox::OpenParadoxFolder},
+      {"Paradox 5.X", "Paradox", SourceKind::Folder, "*.db", true, &paradox::OpenParadoxFolder},
+      {"Paradox 7.X", "Paradox", SourceKind::Folder, "*.db", false, &paradox::OpenParadoxFolder},
       {"Text", "Text", SourceKind::Folder, "*.txt;*.csv;*.tab;*.asc", true, &OpenTextFolder},
   };
   return formats;

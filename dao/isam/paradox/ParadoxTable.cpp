@@ -1,0 +1,268 @@
+#include "dao/isam/paradox/ParadoxTable.h"
+
+#include <paradox.h>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+
+#include "dao/isam/IsamErrors.h"
+#include "dao/isam/dbase/CodePage.h"
+#include "dao/sql/DateText.h"
+#include "platform/rtl/DateTime.h"
+
+namespace dao::isam::paradox {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace t = store::type;
+
+// pxlib reports its errors through a handler; they are kept for the error this table raises.
+void keepError(pxdoc_t*, int, const char* message, void* data) {
+  auto* kept = static_cast<std::string*>(data);
+  if (kept->empty()) *kept = message;
+}
+
+// A pxlib document, closed and freed when it goes.
+struct Document {
+  explicit Document(std::string* errors) : doc(PX_new3(keepError, nullptr, nullptr, nullptr, errors)) {}
+  ~Document() {
+    if (!doc) return;
+    PX_close(doc);
+    PX_delete(doc);
+  }
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  pxdoc_t* doc;
+};
+
+void bootOnce() {
+  static std::once_flag booted;
+  std::call_once(booted, [] { PX_boot(); });
+}
+
+int daoTypeOf(char paradoxType) {
+  switch (paradoxType) {
+    case pxfAlpha: return t::Text;
+    case pxfDate: case pxfTime: case pxfTimestamp: return t::Date;
+    case pxfShort: return t::Integer;
+    case pxfLong: case pxfAutoInc: return t::Long;
+    case pxfCurrency: return t::Currency;
+    case pxfNumber: case pxfBCD: return t::Double;
+    case pxfLogical: return t::Boolean;
+    case pxfMemoBLOb: case pxfFmtMemoBLOb: return t::Memo;
+    default: return t::LongBinary;  // BLOb, OLE, Graphic, Bytes
+  }
+}
+
+std::string storageDate(TDateTime value) {
+  return jetsql::IsStorableDate(value) ? jetsql::FormatStorageDate(value) : std::string();
+}
+
+// Frees what pxlib allocated for a value.
+struct PxText {
+  pxdoc_t* doc;
+  char* value = nullptr;
+  ~PxText() {
+    if (value) doc->free(doc, value);
+  }
+};
+
+class Reader {
+public:
+  Reader(pxdoc_t* doc, const dbase::CodePage& codePage) : doc_(doc), codePage_(codePage) {}
+
+  store::ForeignValue Read(const pxfield_t& field, char* data) {
+    int len = field.px_flen;
+    switch (field.px_ftype) {
+      case pxfAlpha: {
+        PxText text{doc_};
+        if (PX_get_data_alpha(doc_, data, len, &text.value) <= 0 || !text.value) return std::monostate{};
+        return codePage_.Decode(text.value);
+      }
+      case pxfDate: {
+        long days = 0;
+        if (PX_get_data_long(doc_, data, len, &days) <= 0 || days <= 0) return std::monostate{};
+        return dateOf(TimeStampToDateTimeChecked(static_cast<int32_t>(days), 0));
+      }
+      case pxfTime: {
+        long msecs = 0;
+        if (PX_get_data_long(doc_, data, len, &msecs) <= 0 || msecs < 0 || msecs >= MSecsPerDay) return std::monostate{};
+        return storageDate(static_cast<double>(msecs) / MSecsPerDay);
+      }
+      case pxfTimestamp: {
+        double msecs = 0;
+        if (PX_get_data_double(doc_, data, len, &msecs) <= 0 || !(msecs > 0) || msecs > 4e14) return std::monostate{};
+        auto days = static_cast<int32_t>(msecs / MSecsPerDay);
+        return dateOf(TimeStampToDateTimeChecked(days, static_cast<int32_t>(std::fmod(msecs, MSecsPerDay))));
+      }
+      case pxfShort: {
+        short value = 0;
+        if (PX_get_data_short(doc_, data, len, &value) <= 0) return std::monostate{};
+        return int64_t{value};
+      }
+      case pxfLong: case pxfAutoInc: {
+        long value = 0;
+        if (PX_get_data_long(doc_, data, len, &value) <= 0) return std::monostate{};
+        return static_cast<int64_t>(value);
+      }
+      case pxfCurrency: case pxfNumber: {
+        double value = 0;
+        if (PX_get_data_double(doc_, data, len, &value) <= 0 || !std::isfinite(value)) return std::monostate{};
+        if (field.px_ftype == pxfNumber) return value;
+        return static_cast<int64_t>(std::llround(value * 10000));
+      }
+      case pxfLogical: {
+        char value = 0;
+        if (PX_get_data_byte(doc_, data, len, &value) <= 0) return std::monostate{};
+        return int64_t{value ? -1 : 0};
+      }
+      case pxfBCD: {
+        PxText text{doc_};
+        if (PX_get_data_bcd(doc_, reinterpret_cast<unsigned char*>(data), field.px_fdc, &text.value) <= 0 || !text.value)
+          return std::monostate{};
+        return std::strtod(text.value, nullptr);
+      }
+      case pxfBytes: {
+        PxText bytes{doc_};
+        if (PX_get_data_bytes(doc_, data, len, &bytes.value) <= 0 || !bytes.value) return std::monostate{};
+        return std::vector<uint8_t>(bytes.value, bytes.value + len);
+      }
+      default: return blob(field, data);
+    }
+  }
+
+private:
+  store::ForeignValue blob(const pxfield_t& field, char* data) {
+    int mod = 0, size = 0;
+    PxText value{doc_};
+    int got = field.px_ftype == pxfGraphic ? PX_get_data_graphic(doc_, data, field.px_flen, &mod, &size, &value.value)
+                                           : PX_get_data_blob(doc_, data, field.px_flen, &mod, &size, &value.value);
+    if (got <= 0 || !value.value || size <= 0) return std::monostate{};
+    if (daoTypeOf(field.px_ftype) == t::Memo) return codePage_.Decode(std::string_view(value.value, static_cast<size_t>(size)));
+    return std::vector<uint8_t>(value.value, value.value + size);
+  }
+
+  static std::optional<TDateTime> TimeStampToDateTimeChecked(int32_t days, int32_t msecs) {
+    if (days <= 0 || days > 3652059 || msecs < 0 || msecs >= MSecsPerDay) return std::nullopt;
+    return TimeStampToDateTime({msecs, days});
+  }
+  static store::ForeignValue dateOf(std::optional<TDateTime> value) {
+    if (!value || !jetsql::IsStorableDate(*value)) return std::monostate{};
+    return jetsql::FormatStorageDate(*value);
+  }
+
+  pxdoc_t* doc_;
+  const dbase::CodePage& codePage_;
+};
+
+// The .mb file beside `path`, in any case of its extension; empty when there is none.
+std::string blobFileOf(const fs::path& path) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error))
+    if (store::SameName(entry.path().stem().string(), path.stem().string()) &&
+        store::SameName(entry.path().extension().string(), ".mb"))
+      return entry.path().string();
+  return {};
+}
+
+}  // namespace
+
+std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) FailFileNotFound(path);
+  bootOnce();
+  std::string errors;
+  Document document(&errors);
+  pxdoc_t* doc = document.doc;
+  if (!doc || PX_open_file(doc, path.c_str()) < 0)
+    FailNotExpectedFormat(path, errors.empty() ? "pxlib cannot read it" : errors);
+  pxhead_t* head = doc->px_head;
+  if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
+    FailNotExpectedFormat(path, "has no fields");
+
+  bool hasBlobs = false;
+  auto table = std::unique_ptr<ParadoxTable>(new ParadoxTable());
+  table->definition_.name = fs::path(path).stem().string();
+  const int fieldCount = PX_get_num_fields(doc);
+  pxfield_t* fields = PX_get_fields(doc);
+  dbase::CodePage codePage(head->px_doscodepage > 0 ? head->px_doscodepage : 437);
+  for (int i = 0; i < fieldCount; ++i) {
+    const pxfield_t& px = fields[i];
+    store::FieldDef field;
+    field.name = codePage.Decode(px.px_fname ? px.px_fname : "");
+    if (field.name.empty()) FailNotExpectedFormat(path, "has a field without a name");
+    field.type = daoTypeOf(px.px_ftype);
+    field.size = field.type == t::Text ? px.px_flen : store::DefaultFieldSize(field.type);
+    if (px.px_ftype == pxfAutoInc) field.attributes |= store::fieldattr::AutoIncrField;
+    hasBlobs = hasBlobs || field.type == t::Memo || field.type == t::LongBinary;
+    table->definition_.fields.push_back(std::move(field));
+  }
+  if (head->px_primarykeyfields > 0 && head->px_primarykeyfields <= fieldCount) {
+    store::IndexDef key;
+    key.name = "PrimaryKey";
+    key.primary = key.unique = key.required = true;
+    for (int i = 0; i < head->px_primarykeyfields; ++i) key.fields.push_back({table->definition_.fields[i].name});
+    table->definition_.indexes.push_back(std::move(key));
+  }
+
+  if (hasBlobs) {
+    std::string blobFile = blobFileOf(path);
+    if (!blobFile.empty() && PX_set_blob_file(doc, blobFile.c_str()) < 0)
+      FailNotExpectedFormat(blobFile, errors.empty() ? "pxlib cannot read it" : errors);
+  }
+
+  std::vector<char> record(static_cast<size_t>(head->px_recordsize));
+  Reader reader(doc, codePage);
+  const int count = PX_get_num_records(doc);
+  for (int recno = 0; recno < count; ++recno) {
+    if (!PX_get_record(doc, recno, record.data()))
+      FailNotExpectedFormat(path, "record " + std::to_string(recno + 1) + " cannot be read" +
+                                      (errors.empty() ? std::string() : ": " + errors));
+    std::vector<store::ForeignValue> row;
+    row.reserve(static_cast<size_t>(fieldCount));
+    int offset = 0;
+    for (int i = 0; i < fieldCount; ++i) {
+      if (fields[i].px_flen <= 0 || offset + fields[i].px_flen > head->px_recordsize)
+        FailNotExpectedFormat(path, "gives its fields more bytes than a record has");
+      row.push_back(reader.Read(fields[i], record.data() + offset));
+      offset += fields[i].px_flen;
+    }
+    table->rows_.push_back(std::move(row));
+  }
+  return table;
+}
+
+namespace {
+
+class RowCursor : public store::ForeignCursor {
+public:
+  RowCursor(const ParadoxTable& table, size_t first, size_t end) : table_(table), next_(first), end_(end) {}
+  bool Next() override {
+    if (next_ >= end_ || next_ >= table_.Rows().size()) return false;
+    current_ = next_++;
+    return true;
+  }
+  int64_t RowId() const override { return static_cast<int64_t>(current_) + 1; }
+  store::ForeignValue Value(int column) override { return table_.Rows()[current_].at(static_cast<size_t>(column)); }
+
+private:
+  const ParadoxTable& table_;
+  size_t next_, end_, current_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<store::ForeignCursor> ParadoxTable::Scan() {
+  return std::make_unique<RowCursor>(*this, 0, rows_.size());
+}
+
+std::unique_ptr<store::ForeignCursor> ParadoxTable::Find(int64_t rowId) {
+  if (rowId < 1 || static_cast<size_t>(rowId) > rows_.size()) return nullptr;
+  auto cursor = std::make_unique<RowCursor>(*this, static_cast<size_t>(rowId - 1), static_cast<size_t>(rowId));
+  cursor->Next();
+  return cursor;
+}
+
+}  // namespace dao::isam::paradox
