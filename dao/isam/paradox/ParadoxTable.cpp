@@ -1,6 +1,8 @@
 #include "dao/isam/paradox/ParadoxTable.h"
 
-#include <paradox.h>
+extern "C" {
+#include <paradox.h>  // pxlib's header declares its functions without C linkage
+}
 
 #include <cmath>
 #include <filesystem>
@@ -181,6 +183,12 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   pxhead_t* head = doc->px_head;
   if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
     FailNotExpectedFormat(path, "has no fields");
+  // pxlib reads a block cut short as if its missing bytes were there; the header's count of
+  // blocks says how long the file must be.
+  const uint64_t needed = static_cast<uint64_t>(head->px_headersize) +
+                          static_cast<uint64_t>(head->px_fileblocks) * static_cast<uint64_t>(head->px_maxtablesize) * 1024;
+  if (head->px_maxtablesize <= 0 || needed > fs::file_size(path, error))
+    FailNotExpectedFormat(path, "is shorter than the " + std::to_string(head->px_fileblocks) + " blocks its header counts");
 
   bool hasBlobs = false;
   auto table = std::unique_ptr<ParadoxTable>(new ParadoxTable());
