@@ -107,7 +107,7 @@ std::optional<TDateTime> dateValueOf(const store::ForeignValue& value) {
 
 void putText(std::span<uint8_t> bytes, std::string_view text) {
   std::fill(bytes.begin(), bytes.end(), ' ');
-  std::memcpy(bytes.data(), text.data(), text.size());
+  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
 }
 
 void encodeNumber(const DbfColumn& column, const store::ForeignValue& value, std::span<uint8_t> bytes) {
