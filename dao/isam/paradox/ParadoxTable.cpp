@@ -183,6 +183,9 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   pxhead_t* head = doc->px_head;
   if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
     FailNotExpectedFormat(path, "has no fields");
+  // Password-protected tables are not read: the engine takes no Paradox passwords, and pxlib's
+  // reading of encrypted memo files overruns its stack on damaged ones.
+  if (head->px_encryption != 0) FailNotExpectedFormat(path, "is encrypted (a password-protected table)");
   // pxlib reads a block cut short as if its missing bytes were there; the header's count of
   // blocks says how long the file must be.
   const uint64_t needed = static_cast<uint64_t>(head->px_headersize) +

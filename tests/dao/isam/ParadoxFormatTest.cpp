@@ -8,6 +8,7 @@ extern "C" {
 #include "DaoTestEnvironment.h"
 #include "PythonFiles.h"
 #include "dao/isam/paradox/ParadoxTable.h"
+#include "dao/store/NativeStore.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/DateTime.h"
 
@@ -132,6 +133,24 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
     EXPECT_EQ(number, 3274) << c.what;
     EXPECT_NE(description.find("BROKEN.DB"), std::string::npos) << c.what << ": " << description;
   }
+}
+
+// A table whose header says it is encrypted, beside a memo file of the same bytes: pxlib's reading
+// of encrypted memo files overruns its stack on it, so such a table must be refused before.
+TEST_F(ParadoxFormatTest, EncryptedTablesAreRefusedBeforePxlibReadsThem) {
+  const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-crash-4a3be4e6.db");
+  ASSERT_FALSE(bytes.empty());
+  std::ofstream(data_ + "/LOCKED.DB", std::ios::binary) << bytes;
+  std::ofstream(data_ + "/LOCKED.MB", std::ios::binary) << bytes;
+  std::string description;
+  try {
+    dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB");
+  } catch (const dao::store::DaoFailure& e) {
+    EXPECT_EQ(e.Number(), 3274);
+    description = e.what();
+  }
+  EXPECT_NE(description.find("LOCKED.DB"), std::string::npos) << description;
+  EXPECT_NE(description.find("encrypted"), std::string::npos) << description;
 }
 
 }  // namespace
