@@ -9,6 +9,7 @@ extern "C" {
 #include <mutex>
 
 #include "dao/isam/IsamErrors.h"
+#include "dao/isam/PrivateCopy.h"
 #include "dao/isam/dbase/CodePage.h"
 #include "dao/sql/DateText.h"
 #include "platform/rtl/DateTime.h"
@@ -169,6 +170,19 @@ std::string blobFileOf(const fs::path& path) {
   return {};
 }
 
+// pxlib walks a memo file's blocks trusting their headers, and overruns its stack on some damaged
+// ones: the file must be whole 4 KB blocks, the first the header block (type 0), every other one
+// a blob block (2), a block of small blobs (3) or a free block (4), before pxlib sees it.
+void checkBlobFile(const std::string& blobFile) {
+  constexpr size_t kBlock = 4096;
+  std::vector<uint8_t> bytes = ReadWholeFile(blobFile);
+  if (bytes.empty() || bytes.size() % kBlock != 0) FailNotExpectedFormat(blobFile, "is not made of whole 4 KB blocks");
+  if (bytes[0] != 0) FailNotExpectedFormat(blobFile, "does not start with a memo file header");
+  for (size_t at = kBlock; at < bytes.size(); at += kBlock)
+    if (bytes[at] != 2 && bytes[at] != 3 && bytes[at] != 4)
+      FailNotExpectedFormat(blobFile, "has a block of unknown type " + std::to_string(bytes[at]) + " at " + std::to_string(at));
+}
+
 }  // namespace
 
 std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
@@ -183,8 +197,7 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   pxhead_t* head = doc->px_head;
   if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
     FailNotExpectedFormat(path, "has no fields");
-  // Password-protected tables are not read: the engine takes no Paradox passwords, and pxlib's
-  // reading of encrypted memo files overruns its stack on damaged ones.
+  // Password-protected tables are not read: the engine takes no Paradox passwords.
   if (head->px_encryption != 0) FailNotExpectedFormat(path, "is encrypted (a password-protected table)");
   // pxlib reads a block cut short as if its missing bytes were there; the header's count of
   // blocks says how long the file must be.
@@ -220,6 +233,7 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
 
   if (hasBlobs) {
     std::string blobFile = blobFileOf(path);
+    if (!blobFile.empty()) checkBlobFile(blobFile);
     if (!blobFile.empty() && PX_set_blob_file(doc, blobFile.c_str()) < 0)
       FailNotExpectedFormat(blobFile, errors.empty() ? "pxlib cannot read it" : errors);
   }

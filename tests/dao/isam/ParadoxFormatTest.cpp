@@ -135,10 +135,10 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   }
 }
 
-// A table whose header says it is encrypted, beside a memo file of the same bytes: pxlib's reading
-// of encrypted memo files overruns its stack on it, so such a table must be refused before.
-TEST_F(ParadoxFormatTest, EncryptedTablesAreRefusedBeforePxlibReadsThem) {
-  const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-crash-4a3be4e6.db");
+// A table with a memo file of the same bytes, on which pxlib's walk of the memo blocks overran its
+// stack: the memo file is refused before pxlib reads it.
+TEST_F(ParadoxFormatTest, ADamagedMemoFileIsRefusedBeforePxlibReadsIt) {
+  const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-memo-crash-4a3be4e6.db");
   ASSERT_FALSE(bytes.empty());
   std::ofstream(data_ + "/LOCKED.DB", std::ios::binary) << bytes;
   std::ofstream(data_ + "/LOCKED.MB", std::ios::binary) << bytes;
@@ -149,8 +149,7 @@ TEST_F(ParadoxFormatTest, EncryptedTablesAreRefusedBeforePxlibReadsThem) {
     EXPECT_EQ(e.Number(), 3274);
     description = e.what();
   }
-  EXPECT_NE(description.find("LOCKED.DB"), std::string::npos) << description;
-  EXPECT_NE(description.find("encrypted"), std::string::npos) << description;
+  EXPECT_NE(description.find("LOCKED.MB"), std::string::npos) << description;
 }
 
 }  // namespace
