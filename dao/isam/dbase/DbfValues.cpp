@@ -17,6 +17,7 @@ constexpr int kFieldTooSmall = 3163;
 constexpr int kNumericOverflow = 3349;
 constexpr int kTypeMismatch = 3464;
 constexpr int32_t kJulianDayOfDayOne = 1721425;  // the Julian day before 1 January 0001
+constexpr int32_t kLastDay = 3652059;            // 31 December 9999, counted from 1 January 0001
 
 std::string_view asView(std::span<const uint8_t> bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -67,7 +68,8 @@ store::ForeignValue dateOf(std::string_view digits) {
 store::ForeignValue dateTimeOf(std::span<const uint8_t> bytes) {
   auto julian = static_cast<int32_t>(readLe(bytes.subspan(0, 4)));
   auto msecs = static_cast<int32_t>(readLe(bytes.subspan(4, 4)));
-  if (julian <= kJulianDayOfDayOne || msecs < 0 || msecs >= MSecsPerDay) return std::monostate{};
+  if (julian <= kJulianDayOfDayOne || julian - kJulianDayOfDayOne > kLastDay || msecs < 0 || msecs >= MSecsPerDay)
+    return std::monostate{};
   TDateTime value = TimeStampToDateTime({msecs, julian - kJulianDayOfDayOne});
   if (!jetsql::IsStorableDate(value)) return std::monostate{};
   return jetsql::FormatStorageDate(value);

@@ -204,6 +204,29 @@ TEST_F(DbaseFormatTest, TextsInTheCodePageTheHeaderNames) {
   }
 }
 
+// Values that are no value of their type read as Null, whatever their bytes: here a FoxPro
+// date-time whose day lies past the year 9999 (found by the fuzz harness).
+TEST_F(DbaseFormatTest, ValuesOutOfTheirRangeReadAsNull) {
+  const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/dbf-datetime-range-27190ae1.dbf");
+  for (const char* name : {"/range.dbf", "/range.fpt", "/range.dbt"}) std::ofstream(data_ + name, std::ios::binary) << bytes;
+  auto table = DbfTable::Open(data_ + "/range.dbf", true);
+  const size_t columns = table->Definition().fields.size();
+  size_t dates = 0;
+  for (auto row = table->Scan(); row->Next();)
+    for (size_t i = 0; i < columns; ++i) {
+      if (table->Definition().fields[i].type != type::Date) continue;
+      ++dates;
+      ForeignValue value;
+      try {
+        value = row->Value(static_cast<int>(i));
+      } catch (const dao::store::DaoFailure&) {
+        continue;  // a memo block outside the file: refused, which is fine
+      }
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(value) || std::holds_alternative<std::string>(value));
+    }
+  EXPECT_GT(dates, 0u);
+}
+
 class DbaseWriteTest : public DbaseFormatTest {
 protected:
   void SetUp() override {
