@@ -1,11 +1,13 @@
 #pragma once
 // Serves the tables of an ISAM source to the engine as a store, so the same SQL, recordset, sort,
-// filter, find and seek code works on them.
+// filter, find and seek code works on them: a private temporary SQLite database whose tables are
+// the source's readers, as virtual tables (store::NativeStore::CreateForeignTable). No row is
+// copied; each statement reads the files through the readers, and a change goes to the reader,
+// which takes it or refuses it with its format's error.
 //
-// Today the store is a read-only mirror: a private temporary SQLite database holds the tables'
-// definitions at once and a table's rows the first time the engine asks for that table, read
-// through its store::ForeignTable. Every change through the engine is refused with 3027, also for
-// a source whose readers take appends (those are reached through the readers themselves).
+// The schema is fixed: creating, altering or dropping a table, an index, a relation or a query
+// is refused with 3027, as the store could keep none of them. A read-only source (or one opened
+// read-only) refuses every change with 3027 before a reader sees it.
 
 #include <memory>
 #include <string>

@@ -250,7 +250,7 @@ void NativeStore::ServeReadOnly(TableLoader loader) {
 }
 
 void NativeStore::requireWritable() {
-  if (readOnly_) Fail(err::ReadOnlyObject);
+  if (readOnly_ || schemaFixed_) Fail(err::ReadOnlyObject);
 }
 
 int NativeStore::CollatingOrder() {

@@ -76,6 +76,11 @@ public:
   // keeps; they order table-type recordsets and Seek, and `rows` answers for their uniqueness.
   // Altering such a table (fields, indexes, enforced relations) is refused with 3027.
   void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows);
+  // From now on every change of the schema (tables, fields, indexes, properties, relations,
+  // queries, the password) is refused with 3027, while the rows of foreign tables may still
+  // change: the store of a source in another format, whose tables are its files and which keeps
+  // nothing else. ReadOnly() stays false.
+  void RefuseSchemaChanges() { schemaFixed_ = true; }
   // True when `name` is a table served by CreateForeignTable.
   bool IsForeignTable(const std::string& name) { return foreignTables_.Has(name); }
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
@@ -145,6 +150,7 @@ private:
   std::unique_ptr<Connection> connection_;
   ForeignTables foreignTables_;
   bool readOnly_;
+  bool schemaFixed_ = false;
   TablesInUse inUse_;
   TableCache tableCache_;
   TableLoader loader_;

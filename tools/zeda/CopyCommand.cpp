@@ -1,7 +1,10 @@
 // zeda copy SRC DEST
 #include <cstdio>
 
+#include "dao/ConnectText.h"
+#include "dao/isam/IsamCopy.h"
 #include "dao/jetfile/JetFile.h"
+#include "tools/zeda/IsamTarget.h"
 #include "tools/zeda/BufferedWriter.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/Interrupt.h"
@@ -30,7 +33,14 @@ dao::jetfile::CopyReport copyInto(const std::string& source, const std::string& 
   {
     RemovedOnInterrupt removed(databaseFiles(output));
     try {
-      report = dao::jetfile::CopyJetFile(source, output.Path());
+      if (auto isam = ParseIsamTarget(source)) {
+        dao::isam::IsamRequest request{isam->path, dao::ParseConnectText(isam->connect), false, true};
+        const dao::isam::IsamCopyReport copied = dao::isam::CopyIsamSource(*isam->format, request, output.Path());
+        report.tables = copied.tables;
+        report.records = copied.records;
+      } else {
+        report = dao::jetfile::CopyJetFile(source, output.Path());
+      }
     } catch (const dao::store::DaoFailure& e) {
       throw EOleException(e.Number(), "DAO.Database", e.Message());
     }
@@ -52,11 +62,13 @@ int run(const Arguments& arguments) {
 }  // namespace
 
 Subcommand CopyCommand() {
-  return {"copy", "SRC DEST", "a real .mdb or .accdb file copied into a new native database",
+  return {"copy", "SRC DEST", "a real .mdb or .accdb file, or an ISAM source, copied into a new native database",
           "Copies a Jet or ACE file (Access 97 to 2016, recognised by its header) into a new native\n"
           "database DEST that can be edited: its tables with their fields, indexes and records, and\n"
           "the saved queries whose SQL can be rebuilt. What could not be carried over (ACE complex\n"
-          "columns, queries whose SQL cannot be rebuilt, ...) is listed on stderr, one line each. An\n"
+          "columns, queries whose SQL cannot be rebuilt, ...) is listed on stderr, one line each.\n"
+          "SRC may also be an ISAM source as a connect text (\"Text;DATABASE=folder\",\n"
+          "\"Excel 8.0;DATABASE=book.xlsx\"): its tables with their fields and rows are copied. An\n"
           "existing DEST is left alone and reported (error 3204). The copy is written under a\n"
           "temporary name beside DEST and takes that name only when complete: a copy that fails or\n"
           "is interrupted (Ctrl-C, SIGTERM) leaves no DEST.\n",

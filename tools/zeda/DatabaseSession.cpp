@@ -12,6 +12,7 @@
 #include "components/database/Register.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
+#include "tools/zeda/IsamTarget.h"
 #include "tools/zeda/ToolErrors.h"
 
 namespace zedatool {
@@ -59,7 +60,13 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
   // A missing file is an error here, not a reason to look beside the program.
   database.SetSmartOpen(false);
   database.SetReadOnly(mode == OpenMode::ReadOnly);
-  if (isOdbcText(target)) {
+  if (auto isam = ParseIsamTarget(target)) {
+    // The component passes its DatabaseType to the engine as the connect text, so the format's
+    // options (HDR, IMEX, ...) travel with the type.
+    database.SetVersion("3.6");
+    database.SetDatabaseType(isam->connect);
+    database.SetDatabase(isam->path);
+  } else if (isOdbcText(target)) {
     database.SetDatabaseType("ODBC");
     database.SetDatabase(connectValue(target, "DSN"));
     // Without UID and PWD the component keeps its own login (Admin, no password).
@@ -76,6 +83,7 @@ void configure(TZedaDatabase& database, const std::string& target, OpenMode mode
 }  // namespace
 
 std::string TargetDisplayName(const std::string& target) {
+  if (auto isam = ParseIsamTarget(target)) return isam->path;
   return isOdbcText(target) ? "ODBC;DSN=" + connectValue(target, "DSN") : TargetFile(target);
 }
 

@@ -2,7 +2,8 @@
 // One database opened the way a program using the components opens it: a TZedaDatabase with its
 // own engine and workspace, connected without a login prompt. The target is a file path (the
 // engine recognises the format by content), a path with its database password "FILE;PWD=...",
-// or an ODBC connect text "ODBC;DSN=...;UID=...;PWD=...".
+// an ODBC connect text "ODBC;DSN=...;UID=...;PWD=...", or an ISAM connect text
+// "Text;DATABASE=folder", "Excel 8.0;DATABASE=book.xlsx" (IsamTarget.h).
 
 #include <memory>
 #include <string>

@@ -35,7 +35,9 @@ std::string toolUsage() {
       "       zeda --help | --version\n\n"
       "A DB argument is a database file (a native database, or any format the engine recognises by\n"
       "its content), such a file with its database password (\"FILE;PWD=password\"), or an ODBC\n"
-      "connect text (\"ODBC;DSN=name;UID=user;PWD=password\"). A command whose first argument is a\n"
+      "connect text (\"ODBC;DSN=name;UID=user;PWD=password\"), or an ISAM connect text naming a\n"
+      "folder or file (\"Text;DATABASE=folder\", \"Excel 8.0;HDR=No;DATABASE=book.xlsx\"). A command\n"
+      "whose first argument is a\n"
       "DB also takes --password-file FILE: the password (the database password of a file, the PWD\n"
       "of an ODBC text) is the first line of FILE, so that it shows in no process list.\n\n"
       "Commands:\n";

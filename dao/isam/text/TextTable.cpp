@@ -144,7 +144,9 @@ std::string TextTable::encodedLine(const std::vector<store::ForeignValue>& value
     auto text = WriteTextValue(values[i], columns_[i], spec_);
     if (!text) store::Fail(err::ConversionError);
     fields.push_back(std::move(*text));
-    quoted.push_back(columns_[i].type == store::type::Text || columns_[i].type == store::type::Memo);
+    // Null is an empty field; text, a zero-length one too, is quoted as Jet writes it.
+    quoted.push_back((columns_[i].type == store::type::Text || columns_[i].type == store::type::Memo) &&
+                     !std::holds_alternative<std::monostate>(values[i]));
   }
   std::string line, problem;
   if (!WriteTextRecord(fields, quoted, spec_, line, problem))
@@ -159,13 +161,11 @@ std::string TextTable::encodedLine(const std::vector<store::ForeignValue>& value
 int64_t TextTable::Insert(const std::vector<store::ForeignValue>& values) {
   if (!writable_) store::Fail(err::ReadOnlyObject);
   std::string bytes = encodedLine(values);
-  TextRecord record{{}, 0};
-  std::string decoded = DecodeToUtf8(bytes, spec_.codePage);
-  std::vector<TextRecord> parsed = ReadTextRecords(decoded, spec_, shown_);
-  if (!parsed.empty()) record = std::move(parsed.front());
+  std::vector<TextRecord> parsed = ReadTextRecords(DecodeToUtf8(bytes, spec_.codePage), spec_, shown_);
+  TextRecord record = parsed.empty() ? TextRecord{} : std::move(parsed.front());
   record.fields.resize(columns_.size());
   if (inTransaction_) {
-    pending_ += bytes;
+    pending_.push_back(std::move(bytes));
   } else {
     append(bytes);
     committedRecords_ = records_.size() + 1;
@@ -180,12 +180,15 @@ void TextTable::Delete(int64_t) { store::Fail(err::IsamCannotDelete); }
 void TextTable::Begin() {
   inTransaction_ = true;
   pending_.clear();
+  savepoints_.clear();
 }
 
 void TextTable::Commit() {
   inTransaction_ = false;
-  std::string bytes = std::move(pending_);
+  std::string bytes;
+  for (const std::string& row : pending_) bytes += row;
   pending_.clear();
+  savepoints_.clear();
   try {
     if (!bytes.empty()) append(bytes);
   } catch (...) {
@@ -198,7 +201,20 @@ void TextTable::Commit() {
 void TextTable::Rollback() {
   inTransaction_ = false;
   pending_.clear();
+  savepoints_.clear();
   records_.resize(committedRecords_);
+}
+
+void TextTable::Savepoint(int level) { savepoints_[level] = pending_.size(); }
+
+void TextTable::Release(int level) { savepoints_.erase(savepoints_.lower_bound(level), savepoints_.end()); }
+
+void TextTable::RollbackTo(int level) {
+  auto mark = savepoints_.find(level);
+  size_t kept = mark == savepoints_.end() ? 0 : mark->second;  // unmarked: the state at Begin
+  pending_.resize(std::min(kept, pending_.size()));
+  records_.resize(committedRecords_ + pending_.size());
+  savepoints_.erase(savepoints_.upper_bound(level), savepoints_.end());
 }
 
 // Appends whole or not at all: a short write is cut back off. Never through a symbolic link.

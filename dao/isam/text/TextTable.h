@@ -4,6 +4,7 @@
 // rows as values of those types. Rows are appended to the file (INSERT, AddNew); changing or
 // deleting one is refused with Jet's errors for this format (3616, 3617).
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ public:
   void Begin() override;
   void Commit() override;
   void Rollback() override;
+  void Savepoint(int level) override;
+  void Release(int level) override;
+  void RollbackTo(int level) override;
 
 private:
   class Cursor;
@@ -54,8 +58,9 @@ private:
   std::string lineBreak_ = "\r\n";  // the file's own, for appended rows
   bool endsWithBreak_ = true;
   bool inTransaction_ = false;
-  std::string pending_;             // encoded rows of the open transaction
-  size_t committedRecords_ = 0;     // records_ beyond this are the open transaction's
+  std::vector<std::string> pending_;  // the encoded rows of the open transaction, in order
+  std::map<int, size_t> savepoints_;  // how many of them each open savepoint had
+  size_t committedRecords_ = 0;       // records_ beyond this are the open transaction's
 };
 
 }  // namespace dao::isam

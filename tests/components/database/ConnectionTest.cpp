@@ -122,11 +122,13 @@ TEST_F(ConnectionTest, ReadOnlyAndExclusiveAreDaoBooleans) {
   EXPECT_FALSE(com::Get(database->DatabaseObject(), "Updatable").AsBoolean());
 }
 
-// The connect text and the DAO call of each kind of database. Only Access files open on this
-// engine; the others fail with the engine's own answer, after the call was made.
+// The connect text and the DAO call of each kind of database. Access files and the ISAM formats
+// of the engine open; the others fail with the engine's own answer, after the call was made.
 TEST_F(ConnectionTest, OpeningByDatabaseType) {
   AddWorkgroupUser("scott", "tiger");
   CreateDatabase(Path("locked.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Open Sesame");
+  std::filesystem::create_directory(Path("text"));
+  std::ofstream(Path("text/orders.csv")) << "Id,Item\r\n1,Tea\r\n2,Rice\r\n";
   struct Case {
     const char* type;
     int32_t engineType;
@@ -141,6 +143,9 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
   const Case cases[] = {
       {"Access", 2, "Admin", "", Path("locked.mdb"), "OpenDatabase", Variant(false), ";UID=Admin;PWD=Open Sesame", 0},
       {"aCCESS", 2, "scott", "tiger", Path("locked.mdb"), "OpenDatabase", Variant(false), ";UID=scott;PWD=Open Sesame", 0},
+      {"Text", 2, "Admin", "", Path("text"), "OpenDatabase", Variant(false), "Text", 0},
+      {"text", 2, "scott", "tiger", Path("text"), "OpenDatabase", Variant(false), "text;UID=scott;PWD=tiger", 0},
+      {"Excel 8.0", 2, "Admin", "", Path("book.xls"), "OpenDatabase", Variant(false), "Excel 8.0", 3024},
       {"dBASE IV", 2, "Admin", "", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV", 3170},
       {"dBASE IV", 2, "scott", "tiger", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV;UID=scott;PWD=tiger", 3170},
       {"ODBC", 2, "scott", "tiger", "Sales", "OpenDatabase", Variant(1), "ODBC;UID=scott;PWD=tiger;DSN=Sales", 3151},
@@ -172,6 +177,19 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
       EXPECT_EQ(database->FirstDaoError().Number, c.daoError);
     }
   }
+}
+
+// A folder of text files connects as a database: its files are the component's tables.
+TEST_F(ConnectionTest, ATextFolderConnectsForReal) {
+  std::filesystem::create_directory(Path("text"));
+  std::ofstream(Path("text/orders.csv")) << "Id,Item\r\n1,Tea\r\n2,Rice\r\n";
+  auto database = std::make_unique<TZedaDatabase>(nullptr);
+  database->SetDatabaseType("Text");
+  database->SetDatabase(Path("text"));
+  database->SetConnected(true);
+  EXPECT_EQ(Lines(database->TableNames()), Strings{"orders#csv"});
+  Variant rs = com::Call(database->DatabaseObject(), "OpenRecordset", {Variant("SELECT Max(Item) AS Last FROM [orders#csv]")});
+  EXPECT_EQ(com::Get(com::Get(rs, "Fields", {Variant("Last")}), "Value").AsString(), "Tea");
 }
 
 TEST_F(ConnectionTest, OdbcDirectWorkspacesOpenOnlyOdbcSources) {

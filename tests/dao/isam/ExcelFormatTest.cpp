@@ -191,4 +191,18 @@ TEST_F(ExcelFormatTest, FilesThatAreNoWorkbooks) {
   EXPECT_EQ(DaoErrorOf([&] { Open("missing.xlsx"); }), 3024);
 }
 
+// A file on which FreeXL itself reads outside its buffers (the sanitizer build sees it): the
+// library's fault ends its reading process, and the engine refuses the file.
+TEST_F(ExcelFormatTest, AFaultOfTheXlsLibraryIsARefusedFile) {
+  std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/bad/xls-freexl-fault.xls", Path("fault.xls"));
+  std::string description;
+  try {
+    Open("fault.xls");
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3274);
+    description = e.Message();
+  }
+  EXPECT_NE(description.find("fault.xls"), std::string::npos) << description;
+}
+
 }  // namespace

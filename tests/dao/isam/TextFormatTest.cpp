@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "DaoTestEnvironment.h"
+#include "FolderListing.h"
 #include "PythonFiles.h"
 #include "dao/isam/text/TextFolder.h"
 #include "dao/isam/text/TextTable.h"
@@ -326,13 +327,53 @@ TEST_F(TextAppendTest, NoRowIsWrittenThroughALink) {
   EXPECT_EQ(ReadFile(elsewhere), before);
 }
 
-// Through the engine the mirror refuses changes for now (the store serves the files read-only).
-TEST_F(TextAppendTest, TheEngineRefusesChangesToTheMirror) {
+// Through the engine: INSERT and AddNew append to the file, inside a workspace transaction only
+// when it commits; changing or deleting rows and changing the schema are refused, writing nothing.
+TEST_F(TextAppendTest, TheEngineAppendsAndRefusesTheRest) {
   ASSERT_TRUE(RunPython(data_, kPeople));
+  Variant ws = Get(Engine(), "Workspaces", {0});
+  Variant db = Call(ws, "OpenDatabase", {data_, false, false, "Text;"});
+  Call(db, "Execute", {"INSERT INTO [people#csv] (Id, Name, Born) VALUES (7, 'Dag', #3/4/2005#)"});
+  Variant rs = Call(db, "OpenRecordset", {"people#csv", 2});
+  Call(rs, "AddNew");
+  Put(Get(rs, "Fields", {"Id"}), "Value", 8);
+  Put(Get(rs, "Fields", {"Note"}), "Value", "");
+  Call(rs, "Update");
+  Call(ws, "BeginTrans");
+  Call(db, "Execute", {"INSERT INTO [people#csv] (Id) VALUES (9)"});
+  Call(ws, "Rollback");
+  Call(ws, "BeginTrans");
+  Call(db, "Execute", {"INSERT INTO [people#csv] (Id, Height) VALUES (10, 2.5)"});
+  Call(ws, "CommitTrans");
+  const std::string appended = RowsPythonReads("people.csv");
+  EXPECT_EQ(appended.substr(appended.find("3|Smith")),
+            "3|Smith, Jr.||1.8|plain\n"
+            "7|Dag|3/4/2005||\n"
+            "8||||\n"
+            "10|||2.5|\n");
+  Variant count = Call(db, "OpenRecordset", {"SELECT Count(*) AS N FROM [people#csv]"});
+  EXPECT_EQ(Field(count, "N").AsInteger(), 6);
+
   const std::string before = ReadFile(data_ + "/people.csv");
-  Variant db = Open();
-  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"INSERT INTO [people#csv] (Id) VALUES (7)"}); }), 3027);
+  struct Case {
+    const char* sql;
+    int number;
+  };
+  for (Case c : {Case{"UPDATE [people#csv] SET Name = 'x'", 3616}, Case{"DELETE FROM [people#csv] WHERE Id = 1", 3617},
+                 Case{"CREATE TABLE extra (A LONG)", 3027}, Case{"SELECT * INTO copy FROM [people#csv]", 3027},
+                 Case{"CREATE INDEX ById ON [people#csv] (Id)", 3027}})
+    EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {c.sql}); }), c.number) << c.sql;
+  Variant edit = Call(db, "OpenRecordset", {"people#csv", 2});
+  Call(edit, "Edit");
+  Put(Get(edit, "Fields", {"Name"}), "Value", "changed");
+  EXPECT_EQ(DaoErrorOf([&] { Call(edit, "Update"); }), 3616);
+  Call(edit, "CancelUpdate");
+  EXPECT_EQ(DaoErrorOf([&] { Call(edit, "Delete"); }), 3617);
+
+  Variant readOnly = Call(ws, "OpenDatabase", {data_, false, true, "Text;"});
+  EXPECT_EQ(DaoErrorOf([&] { Call(readOnly, "Execute", {"INSERT INTO [people#csv] (Id) VALUES (11)"}); }), 3027);
   EXPECT_EQ(ReadFile(data_ + "/people.csv"), before);
+  EXPECT_EQ(FolderListing(data_), (std::set<std::string>{"people.csv"}));
 }
 
 }  // namespace
