@@ -84,7 +84,10 @@ public:
   }
 
   // Changes. A table that refuses one raises the DAO error its format gives (by default 3027,
-  // read-only). `values` holds one value per column; Insert returns the new row's identity.
+  // read-only). `values` holds one value per column; Insert returns the new row's identity. A
+  // change of a row found by its identity may come while the cursor that found it is still open
+  // (SQLite changes such a row in one pass); that cursor is moved on or dropped afterwards, not read
+  // again. Changes of several rows come after the walk that found them has ended.
   virtual int64_t Insert(const std::vector<ForeignValue>& /*values*/) { Fail(3027, {}); }
   virtual void Update(int64_t /*rowId*/, const std::vector<ForeignValue>& /*values*/) { Fail(3027, {}); }
   virtual void Delete(int64_t /*rowId*/) { Fail(3027, {}); }

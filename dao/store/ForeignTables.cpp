@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
 #include "dao/DaoErrors.h"
 #include "dao/sql/Storage.h"
@@ -34,8 +35,9 @@ Kind kindOf(int daoType) {
   if (daoType == type::Single || daoType == type::Double || daoType == type::Float) return Kind::Real;
   if (daoType == type::Date || daoType == type::Guid || daoType == type::Time || daoType == type::TimeStamp)
     return Kind::OtherText;
-  if (jetsql::IsBinaryType(daoType) || daoType == type::VarBinary) return Kind::Bytes;
-  return Kind::Numeric;  // Boolean, Currency, Numeric, Decimal
+  if (daoType == type::Boolean || daoType == type::Currency || daoType == type::Numeric || daoType == type::Decimal)
+    return Kind::Numeric;
+  return Kind::Bytes;  // binary fields, and the complex columns of a mirror, which hold Nulls: kept as given
 }
 
 bool holdsNumbers(Kind kind) { return kind == Kind::Integer || kind == Kind::Real || kind == Kind::Numeric; }
@@ -208,6 +210,7 @@ namespace {
 struct VirtualTable : sqlite3_vtab {
   TableDef definition;
   std::vector<Kind> kinds;  // per column
+  std::vector<size_t> keyColumns;  // the fields of the primary and DISALLOW NULL indexes
   std::shared_ptr<ForeignTable> table;
   std::vector<ForeignIndex> indexes;
   bool inTransaction = false;
@@ -248,6 +251,17 @@ int guarded(sqlite3_vtab* vtab, F&& work) {
   return SQLITE_ERROR;
 }
 
+std::vector<size_t> requiredKeyColumns(const TableDef& definition) {
+  std::vector<size_t> columns;
+  for (const IndexDef& index : definition.indexes) {
+    if (!index.primary && !index.required) continue;
+    for (const IndexField& key : index.fields)
+      for (size_t i = 0; i < definition.fields.size(); ++i)
+        if (SameName(definition.fields[i].name, key.name)) columns.push_back(i);
+  }
+  return columns;
+}
+
 int connectTable(sqlite3* db, void* aux, int argc, const char* const* argv, sqlite3_vtab** out, char** error) {
   auto& registry = **static_cast<std::shared_ptr<ForeignTableRegistry>*>(aux);
   size_t id = registry.entries.size();
@@ -263,6 +277,7 @@ int connectTable(sqlite3* db, void* aux, int argc, const char* const* argv, sqli
     table->definition = entry.definition;
     table->table = entry.table;
     for (const FieldDef& f : entry.definition.fields) table->kinds.push_back(kindOf(f.type));
+    table->keyColumns = requiredKeyColumns(entry.definition);
     table->indexes = entry.table->Indexes();
     int rc = sqlite3_declare_vtab(db, declaration(entry.definition).c_str());
     if (rc != SQLITE_OK) return rc;
@@ -547,18 +562,26 @@ int rowid(sqlite3_vtab_cursor* cursor, sqlite3_int64* out) {
 
 // --- changing -------------------------------------------------------------------------------
 
+bool isCounter(const FieldDef& field) { return field.type == type::Long && (field.attributes & fieldattr::AutoIncrField); }
+
+// The values of a row to write, refused as a native table refuses them: a Null key of a primary or
+// DISALLOW NULL index first (3058, its triggers run before the column's NOT NULL), then a Null in
+// a required field (3314). A counter left Null in a new row is the table's to number.
 std::vector<ForeignValue> rowValues(const VirtualTable& t, int argc, sqlite3_value** argv, bool inserting) {
   std::vector<ForeignValue> values;
   for (int i = 2; i < argc; ++i) {
     const FieldDef& field = t.definition.fields[static_cast<size_t>(i - 2)];
-    ForeignValue value = storedValue(argv[i], t.kinds[static_cast<size_t>(i - 2)]);
-    const bool counter = field.type == type::Long && (field.attributes & fieldattr::AutoIncrField);
-    if (std::holds_alternative<std::monostate>(value)) {
-      if (field.type == type::Boolean) value = yesNoDefault(field);
-      else if (field.required && !(counter && inserting)) Fail(err::RequiredField, {field.name});
-    }
-    values.push_back(std::move(value));
+    values.push_back(storedValue(argv[i], t.kinds[static_cast<size_t>(i - 2)]));
+    if (field.type == type::Boolean && std::holds_alternative<std::monostate>(values.back())) values.back() = yesNoDefault(field);
   }
+  auto missing = [&](size_t column) {
+    const FieldDef& field = t.definition.fields[column];
+    return std::holds_alternative<std::monostate>(values[column]) && !(isCounter(field) && inserting);
+  };
+  for (size_t column : t.keyColumns)
+    if (missing(column)) Fail(jetsql::kIndexNull, {});
+  for (size_t column = 0; column < values.size(); ++column)
+    if (t.definition.fields[column].required && missing(column)) Fail(err::RequiredField, {t.definition.fields[column].name});
   return values;
 }
 

@@ -43,23 +43,38 @@ protected:
     Execute("INSERT INTO Cities VALUES (2, 'Bergen')");
     Execute("INSERT INTO Cities VALUES (4, 'Molde')");
 
-    // The foreign table: Native's definition under another name, its rows in their storage forms.
-    log_ = std::make_shared<MemoryLog>();
-    log_->textColumns = {false, true, false, false, false};
-    log_->index = {"PrimaryKey", {0}, {false}, true};
-    dao::store::Statement rows = store_->Sql().Prepare("SELECT ID, Name, Age, Born, City FROM Native ORDER BY rowid");
-    while (rows.Step()) {
-      MemoryRow row{log_->nextId++, {}};
-      for (int i = 0; i < 5; ++i) {
-        if (rows.IsNull(i)) row.values.emplace_back(std::monostate{});
-        else if (i == 1 || i == 3) row.values.emplace_back(rows.Text(i));
-        else row.values.emplace_back(rows.Int(i));
-      }
-      log_->rows.push_back(std::move(row));
+    log_ = AddForeign("Foreign", {"PrimaryKey", {0}, {false}, true});
+  }
+  // A foreign table with the definition of native table `source` under another name and its rows
+  // in their storage forms, walkable by `index`.
+  std::shared_ptr<MemoryLog> AddForeign(const char* name, dao::store::ForeignIndex index, const char* source = "Native") {
+    dao::store::TableDef definition = *store_->FindTable(source);
+    definition.name = name;
+    auto log = std::make_shared<MemoryLog>();
+    for (const auto& field : definition.fields) {
+      log->textColumns.push_back(field.type == dao::store::type::Text || field.type == dao::store::type::Memo);
+      if (field.attributes & dao::store::fieldattr::AutoIncrField) log->counterColumn = static_cast<int>(log->textColumns.size() - 1);
     }
-    dao::store::TableDef definition = *store_->FindTable("Native");
-    definition.name = "Foreign";
-    store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log_));
+    log->index = std::move(index);
+    dao::store::Statement rows = store_->Sql().Prepare(std::string("SELECT * FROM ") + source + " ORDER BY rowid");
+    while (rows.Step()) {
+      MemoryRow row{log->nextId++, {}};
+      for (int i = 0; i < rows.ColumnCount(); ++i) {
+        switch (sqlite3_column_type(rows.Handle(), i)) {
+          case SQLITE_NULL: row.values.emplace_back(std::monostate{}); break;
+          case SQLITE_INTEGER: row.values.emplace_back(rows.Int(i)); break;
+          case SQLITE_FLOAT: row.values.emplace_back(rows.Real(i)); break;
+          case SQLITE_TEXT: row.values.emplace_back(rows.Text(i)); break;
+          default: {
+            std::string bytes = rows.Blob(i);
+            row.values.emplace_back(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+          }
+        }
+      }
+      log->rows.push_back(std::move(row));
+    }
+    store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log));
+    return log;
   }
   void TearDown() override {
     db_ = Variant();
@@ -115,6 +130,8 @@ const char* const kStatements[] = {
     "SELECT ID FROM {T} WHERE ID = '4'",
     "SELECT ID FROM {T} WHERE ID > 2 AND ID <= 6 ORDER BY ID",
     "SELECT ID FROM {T} WHERE ID IN (2, 5, 9) ORDER BY ID DESC",
+    "SELECT ID FROM {T} WHERE ID IN (7, 2, 5) ORDER BY ID",
+    "SELECT n.Name, f.Age FROM Native AS n INNER JOIN {T} AS f ON f.ID = n.ID + 1 ORDER BY n.ID",
     "SELECT ID FROM {T} WHERE Name = 'smith' ORDER BY ID",
     "SELECT ID FROM {T} WHERE Name = 'émile'",
     "SELECT ID FROM {T} WHERE Name <> 'Emile' AND Name Like 'e*' ORDER BY ID",
@@ -142,6 +159,69 @@ TEST_F(ForeignTableTest, StatementsAnswerAsOnTheSameRowsInANativeTable) {
   // A saved query over the foreign table reads it as well.
   Call(db_, "CreateQueryDef", {"Elders", "SELECT Name FROM Foreign WHERE Age >= 34 ORDER BY Name, ID"});
   EXPECT_EQ(Records(Call(db_, "OpenRecordset", {"Elders", 4})), Query("SELECT Name FROM Native WHERE Age >= 34 ORDER BY Name, ID"));
+}
+
+// Walked by a text index, the table answers conditions on text in Jet's order; SQLite's ranges in
+// NOCASE and its sorts stay with SQLite.
+TEST_F(ForeignTableTest, StatementsAnswerAlikeOverATextIndex) {
+  auto log = AddForeign("Named", {"ByName", {1, 0}, {false, true}, false});
+  for (const char* statement : kStatements) {
+    EXPECT_EQ(Query(On(statement, "Named")), Query(On(statement, "Native"))) << statement;
+  }
+  struct Case {
+    const char* where;
+    size_t conditions;  // handed to Walk
+  };
+  const Case cases[] = {
+      {"Name = 'SMITH'", 1},
+      {"Name = 'ÉMILE'", 1},
+      {"Name > 'b' AND Name <= 'e'", 2},
+      {"Name = 'smith' AND ID < 5", 2},
+  };
+  for (const Case& c : cases) {
+    log->walks = log->scans = 0;
+    EXPECT_EQ(Query(std::string("SELECT ID FROM Named WHERE ") + c.where), Query(std::string("SELECT ID FROM Native WHERE ") + c.where)) << c.where;
+    EXPECT_EQ(log->walks, 1) << c.where;
+    EXPECT_EQ(log->lastConditions.size(), c.conditions) << c.where;
+  }
+}
+
+// The engine's own statements are SQLite's, without Jet's collation: the declared columns must
+// give a foreign table a native one's collations and affinities.
+TEST_F(ForeignTableTest, PlainSqliteStatementsSeeTheColumnsOfANativeTable) {
+  AddForeign("Named", {"ByName", {1, 0}, {false, true}, false});
+  auto rows = [&](const std::string& sql) {
+    std::vector<std::string> out;
+    dao::store::Statement s = store_->Sql().Prepare(sql);
+    while (s.Step()) {
+      std::string line;
+      for (int i = 0; i < s.ColumnCount(); ++i) line += (i ? "|" : "") + (s.IsNull(i) ? std::string("<null>") : s.Text(i));
+      out.push_back(line);
+    }
+    return out;
+  };
+  const char* const statements[] = {
+      "SELECT ID FROM {T} WHERE Name = 'smith' ORDER BY ID",
+      "SELECT ID FROM {T} WHERE Name > 'y' ORDER BY ID",  // NOCASE puts 'Émile' after 'y'
+      "SELECT ID FROM {T} WHERE Name >= 'b' AND Name < 'f' ORDER BY ID",
+      "SELECT Name, ID FROM {T} ORDER BY Name, ID DESC",
+      "SELECT Name, Count(*) FROM {T} GROUP BY Name ORDER BY 1",
+      "SELECT ID FROM {T} WHERE Name IN ('ZOË', 'jones', 'ADAMS') ORDER BY ID",
+      "SELECT ID FROM {T} WHERE Born > '1995' ORDER BY ID",
+      "SELECT typeof(ID), typeof(Name), typeof(Born) FROM {T} WHERE ID IN ('3', 5.0)",
+      "SELECT ID FROM {T} WHERE rowid = '4'",
+      "SELECT ID FROM {T} WHERE rowid IN (5.0, 7.5, 'x') ORDER BY ID",
+      "SELECT ID FROM {T} WHERE rowid BETWEEN 2.5 AND '6' ORDER BY rowid",
+  };
+  for (const char* statement : statements) {
+    EXPECT_EQ(rows(On(statement, "Named")), rows(On(statement, "Native"))) << statement;
+  }
+  // Values written by plain statements take the column's affinity, as in a native table.
+  for (const char* table : {"Named", "Native"})
+    store_->Sql().Exec(std::string("INSERT INTO ") + table + " (ID, Name, Age, City) VALUES ('30', 5, '61', 2.0)");
+  const char* check = "SELECT typeof(ID), typeof(Name), typeof(Age), typeof(City), Name FROM {T} WHERE ID = 30";
+  EXPECT_EQ(rows(On(check, "Named")), rows(On(check, "Native")));
+  EXPECT_EQ(rows(On(check, "Named")), (std::vector<std::string>{"integer|text|integer|integer|5"}));
 }
 
 TEST_F(ForeignTableTest, ConditionsOnTheIndexReachTheTableAsAWalk) {
@@ -210,6 +290,23 @@ TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
       found[i] = Get(rs, "NoMatch").AsBoolean() ? "no match" : Get(Get(rs, "Fields", {Variant("ID")}), "Value").AsString();
     }
     EXPECT_EQ(found[0], found[1]) << s.index << " " << s.op << " " << s.key.AsString();
+  }
+}
+
+TEST_F(ForeignTableTest, ADynasetReadsItsRecordsByIdAndReportsDeletedOnes) {
+  for (int id = 10; id < 210; ++id) Execute("INSERT INTO Foreign (ID, Name) VALUES (" + std::to_string(id) + ", 'n')");
+  log_->scans = log_->finds = 0;
+  Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
+  EXPECT_EQ(Records(rs).size(), 208u);
+  // One scan for the keyset; the windows of records are read by their ids.
+  EXPECT_EQ(log_->scans, 1);
+  EXPECT_GE(log_->finds, 190);
+
+  for (const char* table : {"Foreign", "Native"}) {
+    Variant dynaset = Call(db_, "OpenRecordset", {table, 2});
+    Execute(std::string("DELETE FROM ") + table + " WHERE ID = 2");
+    Call(dynaset, "MoveNext");
+    EXPECT_EQ(DaoErrorOf([&] { Get(Get(dynaset, "Fields", {Variant("Name")}), "Value"); }), 3167) << table;
   }
 }
 
@@ -296,6 +393,7 @@ TEST_F(ForeignTableTest, RefusedChangesComeOutWithDaosNumberAndChangeNothing) {
          Put(Get(rs, "Fields", {Variant("ID")}), "Value", Variant(2));
          Call(rs, "Update");
        }, 3022},
+      {false, [&] { Execute("INSERT INTO Foreign (Name) VALUES ('Nobody')"); }, 3058},  // a Null primary key
       {true, [&] { Execute("DELETE FROM Foreign WHERE ID = 1"); }, 3027},
       {true, [&] {
          Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
@@ -365,6 +463,68 @@ TEST_F(ForeignTableTest, AFailureInTheMiddleOfAScanSurfacesWithItsText) {
   EXPECT_EQ(Query("SELECT Count(*) FROM Foreign WHERE Age = 1"), (std::vector<std::string>{"0"}));
 }
 
+TEST_F(ForeignTableTest, ValuesOfEveryTypeCrossAsInANativeTable) {
+  Execute("CREATE TABLE Kinds (ID COUNTER CONSTRAINT PrimaryKey PRIMARY KEY, Flag YESNO, Small BYTE, Price CURRENCY, "
+          "Ratio SINGLE, Amount DOUBLE, Stamp DATETIME, Note MEMO, Data LONGBINARY, Tag GUID, Code TEXT(5))");
+  AddForeign("ForeignKinds", {"PrimaryKey", {0}, {false}, true}, "Kinds");
+  auto field = [](const Variant& rs, const char* name) { return Get(rs, "Fields", {Variant(name)}); };
+  auto typed = [&](const Variant& rs) {
+    std::vector<std::string> out;
+    for (Call(rs, "MoveFirst"); !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
+      std::string line;
+      for (const char* name : {"ID", "Flag", "Small", "Price", "Ratio", "Amount", "Stamp", "Note", "Data", "Tag", "Code"}) {
+        Variant v = Get(field(rs, name), "Value");
+        line += std::to_string(static_cast<int>(v.Type())) + ":" + (v.IsArray() ? std::to_string(v.Array().Count()) : v.IsNull() ? "" : v.AsString()) + " ";
+      }
+      out.push_back(line);
+    }
+    return out;
+  };
+  std::vector<std::string> seen[2];
+  for (int i = 0; i < 2; ++i) {
+    Variant rs = Call(db_, "OpenRecordset", {i ? "Kinds" : "ForeignKinds", 2});
+    Call(rs, "AddNew");
+    Put(field(rs, "Flag"), "Value", Variant(true));
+    Put(field(rs, "Small"), "Value", Variant("200"));
+    Put(field(rs, "Price"), "Value", Variant(12.34));
+    Put(field(rs, "Ratio"), "Value", Variant(0.1));
+    Put(field(rs, "Amount"), "Value", Variant(int64_t{1} << 40));
+    Put(field(rs, "Stamp"), "Value", Variant::FromDate(TDateTime(36518.5625)));
+    Put(field(rs, "Note"), "Value", Variant(std::string(3000, 'x') + "ü"));
+    Put(field(rs, "Data"), "Value", Variant::FromBytes(std::string("\0\1\2\377", 4)));
+    Put(field(rs, "Tag"), "Value", Variant("{12345678-ABCD-EF01-2345-6789ABCDEF01}"));
+    Put(field(rs, "Code"), "Value", Variant(42));
+    Call(rs, "Update");
+    Call(rs, "AddNew");  // every field left out: defaults, a Yes/No False, a counter numbered
+    Call(rs, "Update");
+    seen[i] = typed(rs);
+  }
+  EXPECT_EQ(seen[0], seen[1]);
+  EXPECT_EQ(Query("SELECT Sum(Price), Sum(Flag), Count(Data) FROM ForeignKinds"), Query("SELECT Sum(Price), Sum(Flag), Count(Data) FROM Kinds"));
+
+  // A plain statement's values take each column's affinity, as in the native table.
+  std::string types[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string table = i ? "Kinds" : "ForeignKinds";
+    store_->Sql().Exec("INSERT INTO " + table + " (ID, Ratio, Amount, Price, Small, Stamp, Code) VALUES (9, 1, '2.5', '3', 4.0, 5, 6.5)");
+    dao::store::Statement s = store_->Sql().Prepare("SELECT typeof(Ratio), typeof(Amount), typeof(Price), typeof(Small), typeof(Stamp), Code FROM " + table + " WHERE ID = 9");
+    ASSERT_TRUE(s.Step());
+    for (int c = 0; c < s.ColumnCount(); ++c) types[i] += s.Text(c) + " ";
+  }
+  EXPECT_EQ(types[0], types[1]);
+}
+
+TEST_F(ForeignTableTest, AReadOnlyStoreReadsTheTableAndRefusesChanges) {
+  const std::vector<std::string> before = AllOf("Foreign");
+  store_->ServeReadOnly({});
+  EXPECT_EQ(AllOf("Foreign"), AllOf("Native"));
+  EXPECT_EQ(DaoErrorOf([&] { Execute("DELETE FROM Foreign"); }), 3027);
+  Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
+  EXPECT_FALSE(Get(rs, "Updatable").AsBoolean());
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Edit"); }), 3027);
+  EXPECT_EQ(AllOf("Foreign"), before);
+}
+
 TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(DaoErrorOf([&] { Execute("ALTER TABLE Foreign ADD COLUMN Extra LONG"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE INDEX ByAge ON Foreign (Age)"); }), 3027);
@@ -374,8 +534,10 @@ TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(Get(Get(def, "Fields"), "Count").AsInteger(), 5);
   EXPECT_EQ(Get(Get(Get(def, "Fields"), "Item", {"Born"}), "Type").AsInteger(), 8);
   EXPECT_EQ(Get(Get(def, "Indexes"), "Count").AsInteger(), 2);
-  Execute("DROP TABLE Foreign");
-  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Foreign"); }), 3078);
+  Put(def, "Name", Variant("Renamed"));
+  EXPECT_EQ(Query("SELECT Count(*) FROM Renamed WHERE ID > 4"), (std::vector<std::string>{"4"}));
+  Execute("DROP TABLE Renamed");
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Renamed"); }), 3078);
 }
 
 }  // namespace

@@ -75,9 +75,10 @@ std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Scan() {
 
 std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Find(int64_t rowId) {
   ++log_->finds;
-  for (const MemoryRow& row : log_->rows)
-    if (row.id == rowId) return std::make_unique<MemoryCursor>(std::vector<MemoryRow>{row}, std::nullopt);
-  return nullptr;
+  // Rows stay in id order: new ones get the next id and go last.
+  auto row = std::lower_bound(log_->rows.begin(), log_->rows.end(), rowId, [](const MemoryRow& r, int64_t id) { return r.id < id; });
+  if (row == log_->rows.end() || row->id != rowId) return nullptr;
+  return std::make_unique<MemoryCursor>(std::vector<MemoryRow>{*row}, std::nullopt);
 }
 
 std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Walk(int, const std::vector<ForeignCondition>& conditions) {
@@ -119,8 +120,11 @@ void MemoryTable::requireUniqueKey(const std::vector<ForeignValue>& values, int6
 
 int64_t MemoryTable::Insert(const std::vector<ForeignValue>& values) {
   refuseWhenTold();
-  requireUniqueKey(values, 0);
-  log_->rows.push_back({log_->nextId, values});
+  std::vector<ForeignValue> row = values;
+  if (log_->counterColumn && std::holds_alternative<std::monostate>(row[static_cast<size_t>(*log_->counterColumn)]))
+    row[static_cast<size_t>(*log_->counterColumn)] = log_->nextId;
+  requireUniqueKey(row, 0);
+  log_->rows.push_back({log_->nextId, std::move(row)});
   return log_->nextId++;
 }
 

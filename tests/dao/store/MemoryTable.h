@@ -26,6 +26,7 @@ struct MemoryLog {
   std::vector<MemoryRow> rows;
   std::vector<bool> textColumns;  // compared in Jet's order
   ForeignIndex index;
+  std::optional<int> counterColumn;  // numbered by the table when a new row leaves it Null
   bool refuseChanges = false;
   std::optional<size_t> failScanAfter;  // a Scan or Walk raises 3343 on reaching this row
   int scans = 0, finds = 0, walks = 0, begins = 0, commits = 0, rollbacks = 0, rollbacksTo = 0;
