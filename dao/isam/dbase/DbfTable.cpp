@@ -131,9 +131,7 @@ std::unique_ptr<store::ForeignCursor> DbfTable::Scan() {
 
 std::unique_ptr<store::ForeignCursor> DbfTable::Find(int64_t rowId) {
   if (rowId < 1 || rowId > layout_.recordCount || !IsLive(static_cast<uint32_t>(rowId - 1))) return nullptr;
-  auto cursor = std::make_unique<DbfCursor>(*this, static_cast<uint32_t>(rowId - 1), static_cast<uint32_t>(rowId));
-  cursor->Next();
-  return cursor;
+  return std::make_unique<DbfCursor>(*this, static_cast<uint32_t>(rowId - 1), static_cast<uint32_t>(rowId));
 }
 
 void DbfTable::checkWritable() const {

@@ -285,9 +285,7 @@ std::unique_ptr<store::ForeignCursor> ParadoxTable::Scan() {
 
 std::unique_ptr<store::ForeignCursor> ParadoxTable::Find(int64_t rowId) {
   if (rowId < 1 || static_cast<size_t>(rowId) > rows_.size()) return nullptr;
-  auto cursor = std::make_unique<RowCursor>(*this, static_cast<size_t>(rowId - 1), static_cast<size_t>(rowId));
-  cursor->Next();
-  return cursor;
+  return std::make_unique<RowCursor>(*this, static_cast<size_t>(rowId - 1), static_cast<size_t>(rowId));
 }
 
 }  // namespace dao::isam::paradox

@@ -39,6 +39,7 @@ inline void ReadAll(dao::store::ForeignTable& table, size_t columns) {
   auto cursor = table.Scan();
   while (cursor->Next()) {
     for (size_t i = 0; i < columns; ++i) cursor->Value(static_cast<int>(i));
-    if (!table.Find(cursor->RowId())) __builtin_trap();  // a row a scan gives is found by its identity
+    auto found = table.Find(cursor->RowId());  // a row a scan gives is found by its identity
+    if (!found || !found->Next() || found->RowId() != cursor->RowId()) __builtin_trap();
   }
 }

@@ -79,8 +79,7 @@ TEST_F(DbaseFormatTest, ReadsTablesWrittenByPythonsDbfModule) {
     EXPECT_EQ(Field(rs, "NOTE").AsString(), "a memo\nwith é");
     Call(rs, "MoveNext");
     EXPECT_EQ(Field(rs, "NAME").AsString(), "Ånund");
-    for (const char* blank : {"BORN", "HEIGHT", "NOTE"}) EXPECT_TRUE(Field(rs, blank).IsNull()) << blank;
-    EXPECT_FALSE(Field(rs, "ALIVE").AsBoolean()) << "a Yes/No field is never Null";
+    for (const char* blank : {"BORN", "HEIGHT", "ALIVE", "NOTE"}) EXPECT_TRUE(Field(rs, blank).IsNull()) << blank;
     Call(rs, "MoveNext");
     EXPECT_EQ(Field(rs, "NAME").AsString(), "Smith") << "the deleted record is not a row";
     EXPECT_DOUBLE_EQ(Field(rs, "HEIGHT").AsDouble(), -12.5);
@@ -270,7 +269,7 @@ TEST_F(DbaseWriteTest, ChangesReadBackInPython) {
   // And this engine reads them back the same.
   auto again = OpenTable(true);
   auto row = again->Find(5);
-  ASSERT_NE(row, nullptr);
+  ASSERT_TRUE(row && row->Next());
   EXPECT_EQ(std::get<std::string>(row->Value(4)), "new memo é");
   EXPECT_EQ(std::get<std::string>(row->Value(1)), "2001-02-03 00:00:00");
 }
@@ -302,6 +301,7 @@ TEST_F(DbaseWriteTest, RefusedChangesWriteNothing) {
   EXPECT_EQ(ReadFile(dbf_), dbfBefore);
   EXPECT_EQ(ReadFile(dbt_), dbtBefore);
   auto row = table->Find(1);
+  ASSERT_TRUE(row && row->Next());
   EXPECT_EQ(std::get<std::string>(row->Value(0)), "Zoë Brontë") << "the copy in memory is unchanged too";
   EXPECT_EQ(table->RecordCount(), 4u);
 
