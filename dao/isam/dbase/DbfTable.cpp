@@ -289,13 +289,18 @@ void DbfTable::Savepoint(int level) {
 }
 
 void DbfTable::Release(int level) {
-  if (level >= 0 && static_cast<size_t>(level) < savepoints_.size()) savepoints_.resize(static_cast<size_t>(level));
+  savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(std::max(level, 0))));
 }
 
 void DbfTable::RollbackTo(int level) {
-  if (level < 0) return;
-  // A savepoint this table was not marked at saw no change of it before the next one that was:
-  // its state is that of the lowest marked savepoint above it, or the present one.
+  // Level -1 is the state at Begin. A savepoint this table was not marked at saw no change of it
+  // before the next one that was: its state is that of the lowest marked savepoint above it, or
+  // the present one.
+  if (level < 0) {
+    undoTo(begin_);
+    savepoints_.clear();
+    return;
+  }
   for (size_t at = static_cast<size_t>(level); at < savepoints_.size(); ++at) {
     if (!savepoints_[at]) continue;
     Mark target = *savepoints_[at];

@@ -353,4 +353,47 @@ TEST_F(DbaseWriteTest, NoChangeIsWrittenThroughALink) {
   ASSERT_NE(table->Find(1), nullptr) << "the refused change is undone in memory too";
 }
 
+// Jet SQL, recordsets and workspace transactions on a dBASE folder reach the file; Python reads
+// what they wrote, and a refused statement or a rolled-back transaction writes nothing.
+TEST_F(DbaseWriteTest, TheEngineWritesThroughSqlRecordsetsAndTransactions) {
+  Variant ws = Get(Engine(), "Workspaces", {0});
+  Variant db = Call(ws, "OpenDatabase", {data_, false, false, "dBASE III;"});
+  Call(db, "Execute", {"INSERT INTO people (NAME, BORN, HEIGHT, ALIVE, NOTE) VALUES ('Chloé', #2/3/2001#, 1.5, True, 'sql memo')"});
+  Call(db, "Execute", {"UPDATE people SET HEIGHT = HEIGHT * 2 WHERE NAME = 'Smith'"});
+  Call(db, "Execute", {"DELETE FROM people WHERE NAME = 'Ånund'"});
+  Variant rs = Call(db, "OpenRecordset", {"people", 2});
+  Call(rs, "AddNew");
+  Put(Get(rs, "Fields", {"NAME"}), "Value", "Dag");
+  Put(Get(rs, "Fields", {"NOTE"}), "Value", "added memo");
+  Call(rs, "Update");
+
+  const std::string committed = ReadFile(dbf_);
+  Call(ws, "BeginTrans");
+  Call(db, "Execute", {"DELETE FROM people"});
+  Call(db, "Execute", {"INSERT INTO people (NAME) VALUES ('Rolled back')"});
+  EXPECT_EQ(ReadFile(dbf_), committed) << "nothing written inside the transaction";
+  Call(ws, "Rollback");
+  EXPECT_EQ(ReadFile(dbf_), committed);
+
+  struct Case {
+    const char* sql;
+    int number;
+  };
+  for (Case c : {Case{"INSERT INTO people (NAME) VALUES ('a name much longer than twenty')", 3163},
+                 Case{"UPDATE people SET HEIGHT = 99999 WHERE NAME = 'Smith'", 3349},
+                 Case{"UPDATE people SET NAME = 'Ж'", 3163}, Case{"CREATE TABLE extra (A LONG)", 3027}})
+    EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {c.sql}); }), c.number) << c.sql;
+  EXPECT_EQ(ReadFile(dbf_), committed) << "a refused statement writes nothing";
+
+  std::string seen = ReadBackInPython();
+  for (const char* expected : {"Zoë Brontë", "datetime.date(2001, 2, 3), 1.5, True, 'sql memo'", "-25.0", "Dag",
+                               "'added memo'"})
+    EXPECT_NE(seen.find(expected), std::string::npos) << expected << " in\n" << seen;
+  for (const char* gone : {"Ånund", "Rolled back"}) EXPECT_EQ(seen.find(gone), std::string::npos) << gone;
+
+  Variant readOnly = Call(ws, "OpenDatabase", {data_, false, true, "dBASE III;"});
+  EXPECT_EQ(DaoErrorOf([&] { Call(readOnly, "Execute", {"DELETE FROM people"}); }), 3027);
+  EXPECT_EQ(ReadFile(dbf_), committed);
+}
+
 }  // namespace
