@@ -183,11 +183,37 @@ void checkBlobFile(const std::string& blobFile) {
       FailNotExpectedFormat(blobFile, "has a block of unknown type " + std::to_string(bytes[at]) + " at " + std::to_string(at));
 }
 
+uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+
+// pxlib follows a table's chain of data blocks without a bound (a chain that loops holds it for
+// ever) and trusts the header's sizes: the chain must run from the first block through blocks that
+// the file holds, each once, to its end.
+void checkTableFile(const std::string& path) {
+  constexpr size_t kHeaderFields = 0x58;
+  std::vector<uint8_t> bytes = ReadWholeFile(path);
+  if (bytes.size() < kHeaderFields) FailNotExpectedFormat(path, "is too short for a Paradox header");
+  const size_t headerSize = le16(&bytes[0x02]);
+  const size_t blockSize = static_cast<size_t>(bytes[0x05]) * 1024;
+  const uint32_t fileBlocks = le16(&bytes[0x0C]);
+  if (headerSize < kHeaderFields || headerSize > bytes.size()) FailNotExpectedFormat(path, "gives a header size past its end");
+  if (blockSize == 0 || blockSize > 32 * 1024 || (blockSize & (blockSize - 1)) != 0)
+    FailNotExpectedFormat(path, "gives a block size of " + std::to_string(blockSize) + " bytes");
+  std::vector<bool> seen(fileBlocks + 1, false);
+  for (uint32_t block = le16(&bytes[0x0E]); block != 0;) {
+    const uint64_t at = headerSize + static_cast<uint64_t>(block - 1) * blockSize;
+    if (block > fileBlocks || seen[block] || at + blockSize > bytes.size())
+      FailNotExpectedFormat(path, "has a chain of data blocks that leaves the file at block " + std::to_string(block));
+    seen[block] = true;
+    block = le16(&bytes[at]);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) FailFileNotFound(path);
+  checkTableFile(path);
   bootOnce();
   std::string errors;
   Document document(&errors);

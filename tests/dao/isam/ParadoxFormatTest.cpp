@@ -68,6 +68,15 @@ protected:
     return Call(ws, "OpenDatabase", {data_, false, false, connect});
   }
   static Variant Field(const Variant& rs, const char* name) { return Get(Get(rs, "Fields", {name}), "Value"); }
+  template <typename F>
+  static int DaoErrorOfFailure(F&& call) {
+    try {
+      call();
+    } catch (const dao::store::DaoFailure& e) {
+      return e.Number();
+    }
+    return 0;
+  }
   std::string data_;
 };
 
@@ -113,6 +122,17 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   Variant db = Open();
   EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DELETE FROM PEOPLE"}); }), 3027);
   EXPECT_EQ(ReadFile(data_ + "/PEOPLE.DB"), before);
+
+  // The first data block names itself as the next one: pxlib would follow the chain for ever.
+  std::string looped = before;
+  const size_t firstBlock = static_cast<unsigned char>(before[0x0E]) | (static_cast<unsigned char>(before[0x0F]) << 8);
+  const size_t blockSize = static_cast<unsigned char>(before[0x05]) * 1024;
+  const size_t headerBytes = static_cast<unsigned char>(before[2]) | (static_cast<unsigned char>(before[3]) << 8);
+  looped[headerBytes + (firstBlock - 1) * blockSize] = static_cast<char>(firstBlock);
+  looped[headerBytes + (firstBlock - 1) * blockSize + 1] = 0;
+  std::ofstream(data_ + "/LOOPED.DB", std::ios::binary) << looped;
+  EXPECT_EQ(DaoErrorOfFailure([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOOPED.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/LOOPED.DB");
 
   struct Case {
     const char* what;
