@@ -213,8 +213,7 @@ store::ForeignValue DecodeField(const DbfColumn& column, DbfFlavour flavour, std
     case 'L':
       switch (bytes[0]) {
         case 'T': case 't': case 'Y': case 'y': return int64_t{-1};
-        case 'F': case 'f': case 'N': case 'n': return int64_t{0};
-        default: return std::monostate{};
+        default: return int64_t{0};  // F, N and the unset '?': a Yes/No field is never Null in this engine
       }
     case 'D': return dateOf(trimmed(asView(bytes)).empty() ? std::string_view() : asView(bytes));
     case 'T': return dateTimeOf(bytes);

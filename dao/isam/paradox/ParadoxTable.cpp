@@ -118,7 +118,7 @@ public:
       }
       case pxfLogical: {
         char value = 0;
-        if (PX_get_data_byte(doc_, data, len, &value) <= 0) return std::monostate{};
+        if (PX_get_data_byte(doc_, data, len, &value) <= 0) return int64_t{0};  // a Yes/No field is never Null
         return int64_t{value ? -1 : 0};
       }
       case pxfBCD: {

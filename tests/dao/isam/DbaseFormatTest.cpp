@@ -79,7 +79,8 @@ TEST_F(DbaseFormatTest, ReadsTablesWrittenByPythonsDbfModule) {
     EXPECT_EQ(Field(rs, "NOTE").AsString(), "a memo\nwith é");
     Call(rs, "MoveNext");
     EXPECT_EQ(Field(rs, "NAME").AsString(), "Ånund");
-    for (const char* blank : {"BORN", "HEIGHT", "ALIVE", "NOTE"}) EXPECT_TRUE(Field(rs, blank).IsNull()) << blank;
+    for (const char* blank : {"BORN", "HEIGHT", "NOTE"}) EXPECT_TRUE(Field(rs, blank).IsNull()) << blank;
+    EXPECT_FALSE(Field(rs, "ALIVE").AsBoolean()) << "an unset logical: a Yes/No field is never Null";
     Call(rs, "MoveNext");
     EXPECT_EQ(Field(rs, "NAME").AsString(), "Smith") << "the deleted record is not a row";
     EXPECT_DOUBLE_EQ(Field(rs, "HEIGHT").AsDouble(), -12.5);
