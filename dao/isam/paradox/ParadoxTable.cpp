@@ -184,14 +184,26 @@ void checkBlobFile(const std::string& blobFile) {
 }
 
 uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
+uint32_t le32(const uint8_t* p) { return le16(p) | (le16(p + 2) << 16); }
+
+// The key of a password-protected table: at 0x25, or at 0x5C when 0x25 holds the mark that
+// says it moved there (Paradox 4 and later); 0 for a table without a password.
+uint32_t encryptionOf(const std::vector<uint8_t>& header) {
+  constexpr uint32_t kMoved = 0xFF00FF00;
+  const uint32_t first = le32(&header[0x25]);
+  if (first != kMoved) return first;
+  return header.size() >= 0x60 ? le32(&header[0x5C]) : 0;
+}
 
 // pxlib follows a table's chain of data blocks without a bound (a chain that loops holds it for
 // ever) and trusts the header's sizes: the chain must run from the first block through blocks that
-// the file holds, each once, to its end.
+// the file holds, each once, to its end. Password-protected tables are not read (the engine takes
+// no Paradox passwords); their blocks would have to be decrypted before the chain could be seen.
 void checkTableFile(const std::string& path) {
   constexpr size_t kHeaderFields = 0x58;
   std::vector<uint8_t> bytes = ReadWholeFile(path);
   if (bytes.size() < kHeaderFields) FailNotExpectedFormat(path, "is too short for a Paradox header");
+  if (encryptionOf(bytes) != 0) FailNotExpectedFormat(path, "is encrypted (a password-protected table)");
   const size_t headerSize = le16(&bytes[0x02]);
   const size_t blockSize = static_cast<size_t>(bytes[0x05]) * 1024;
   const uint32_t fileBlocks = le16(&bytes[0x0C]);
@@ -223,8 +235,6 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   pxhead_t* head = doc->px_head;
   if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
     FailNotExpectedFormat(path, "has no fields");
-  // Password-protected tables are not read: the engine takes no Paradox passwords.
-  if (head->px_encryption != 0) FailNotExpectedFormat(path, "is encrypted (a password-protected table)");
   // pxlib reads a block cut short as if its missing bytes were there; the header's count of
   // blocks says how long the file must be.
   const uint64_t needed = static_cast<uint64_t>(head->px_headersize) +

@@ -91,6 +91,11 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   std::ofstream(data_ + "/LOOPED.DB", std::ios::binary) << looped;
   EXPECT_EQ(DaoErrorOfFailure([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOOPED.DB"); }), 3274);
   std::filesystem::remove(data_ + "/LOOPED.DB");
+  // A password-protected table (found by the fuzz harness): pxlib would decrypt its blocks with a
+  // key from the header and follow the chain the garbled bytes make, for ever.
+  std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-loop-90910470.db", data_ + "/LOCKED.DB");
+  EXPECT_EQ(DaoErrorOfFailure([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/LOCKED.DB");
 
   struct Case {
     const char* what;
