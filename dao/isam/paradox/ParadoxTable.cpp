@@ -11,6 +11,7 @@ extern "C" {
 #include "dao/isam/IsamErrors.h"
 #include "dao/isam/PrivateCopy.h"
 #include "dao/isam/dbase/CodePage.h"
+#include "dao/isam/paradox/MbFile.h"
 #include "dao/sql/DateText.h"
 #include "platform/rtl/DateTime.h"
 
@@ -74,7 +75,8 @@ struct PxText {
 
 class Reader {
 public:
-  Reader(pxdoc_t* doc, const dbase::CodePage& codePage) : doc_(doc), codePage_(codePage) {}
+  Reader(pxdoc_t* doc, const dbase::CodePage& codePage, const MbFile& blobs)
+      : doc_(doc), codePage_(codePage), blobs_(blobs) {}
 
   store::ForeignValue Read(const pxfield_t& field, char* data) {
     int len = field.px_flen;
@@ -138,13 +140,12 @@ public:
 
 private:
   store::ForeignValue blob(const pxfield_t& field, char* data) {
-    int mod = 0, size = 0;
-    PxText value{doc_};
-    int got = field.px_ftype == pxfGraphic ? PX_get_data_graphic(doc_, data, field.px_flen, &mod, &size, &value.value)
-                                           : PX_get_data_blob(doc_, data, field.px_flen, &mod, &size, &value.value);
-    if (got <= 0 || !value.value || size <= 0) return std::monostate{};
-    if (daoTypeOf(field.px_ftype) == t::Memo) return codePage_.Decode(std::string_view(value.value, static_cast<size_t>(size)));
-    return std::vector<uint8_t>(value.value, value.value + size);
+    std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data), static_cast<size_t>(field.px_flen));
+    auto value = blobs_.Read(bytes, field.px_ftype == pxfGraphic);
+    if (!value || value->empty()) return std::monostate{};
+    if (daoTypeOf(field.px_ftype) == t::Memo)
+      return codePage_.Decode(std::string_view(reinterpret_cast<const char*>(value->data()), value->size()));
+    return std::move(*value);
   }
 
   static std::optional<TDateTime> TimeStampToDateTimeChecked(int32_t days, int32_t msecs) {
@@ -158,6 +159,7 @@ private:
 
   pxdoc_t* doc_;
   const dbase::CodePage& codePage_;
+  const MbFile& blobs_;
 };
 
 // The .mb file beside `path`, in any case of its extension; empty when there is none.
@@ -168,19 +170,6 @@ std::string blobFileOf(const fs::path& path) {
         store::SameName(entry.path().extension().string(), ".mb"))
       return entry.path().string();
   return {};
-}
-
-// pxlib walks a memo file's blocks trusting their headers, and overruns its stack on some damaged
-// ones: the file must be whole 4 KB blocks, the first the header block (type 0), every other one
-// a blob block (2), a block of small blobs (3) or a free block (4), before pxlib sees it.
-void checkBlobFile(const std::string& blobFile) {
-  constexpr size_t kBlock = 4096;
-  std::vector<uint8_t> bytes = ReadWholeFile(blobFile);
-  if (bytes.empty() || bytes.size() % kBlock != 0) FailNotExpectedFormat(blobFile, "is not made of whole 4 KB blocks");
-  if (bytes[0] != 0) FailNotExpectedFormat(blobFile, "does not start with a memo file header");
-  for (size_t at = kBlock; at < bytes.size(); at += kBlock)
-    if (bytes[at] != 2 && bytes[at] != 3 && bytes[at] != 4)
-      FailNotExpectedFormat(blobFile, "has a block of unknown type " + std::to_string(bytes[at]) + " at " + std::to_string(at));
 }
 
 uint32_t le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
@@ -267,15 +256,12 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
     table->definition_.indexes.push_back(std::move(key));
   }
 
-  if (hasBlobs) {
-    std::string blobFile = blobFileOf(path);
-    if (!blobFile.empty()) checkBlobFile(blobFile);
-    if (!blobFile.empty() && PX_set_blob_file(doc, blobFile.c_str()) < 0)
-      FailNotExpectedFormat(blobFile, errors.empty() ? "pxlib cannot read it" : errors);
-  }
+  std::string blobFile = blobFileOf(path);
+  MbFile blobs(hasBlobs && !blobFile.empty() ? ReadWholeFile(blobFile) : std::vector<uint8_t>(),
+               blobFile.empty() ? fs::path(path).replace_extension(".mb").string() : blobFile);
 
   std::vector<char> record(static_cast<size_t>(head->px_recordsize));
-  Reader reader(doc, codePage);
+  Reader reader(doc, codePage, blobs);
   const int count = PX_get_num_records(doc);
   for (int recno = 0; recno < count; ++recno) {
     if (!PX_get_record(doc, recno, record.data()))

@@ -1,6 +1,6 @@
 #pragma once
 // One Paradox table (.db, with its .mb file of memos and BLOBs) served to the engine as a foreign
-// table, read through pxlib: its fields as DAO fields, its records in file order, and a keyed
+// table, its records read through pxlib and its .mb by MbFile: its fields as DAO fields, its records in file order, and a keyed
 // table's key fields (the first fields, as Paradox keeps them) as its primary key. The records are
 // read whole when the table opens. Read-only: changes are refused with 3027 (see
 // docs/isam-paradox.md for why).

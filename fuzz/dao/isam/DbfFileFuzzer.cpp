@@ -1,4 +1,4 @@
-// Feeds bytes as a .dbf file, with the same bytes as its memo file, to the dBASE reader; reads
+// Feeds bytes as a .dbf file and its memo file (IsamFileFuzz.h) to the dBASE reader; reads
 // every value, then writes the first row back inside a transaction that is rolled back, which
 // must leave both files as they were. Traps when anything but a DAO error comes back.
 
@@ -20,9 +20,10 @@ std::string contents(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dbf = FuzzFolder() + "/input.dbf";
-  WriteFuzzFile(dbf, data, size);
-  WriteFuzzFile(FuzzFolder() + "/input.dbt", data, size);
-  WriteFuzzFile(FuzzFolder() + "/input.fpt", data, size);
+  const TableAndMemo input = SplitInput(data, size);
+  WriteFuzzFile(dbf, input.table, input.tableSize);
+  WriteFuzzFile(FuzzFolder() + "/input.dbt", input.memo, input.memoSize);
+  WriteFuzzFile(FuzzFolder() + "/input.fpt", input.memo, input.memoSize);
   try {
     auto table = dao::isam::dbase::DbfTable::Open(dbf, false);
     const size_t columns = table->Definition().fields.size();

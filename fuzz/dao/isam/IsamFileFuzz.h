@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +33,20 @@ inline void WriteFuzzFile(const std::string& path, const uint8_t* data, size_t s
     size -= static_cast<size_t>(put);
   }
   ::close(fd);
+}
+
+// An input as a table file and its memo file: the first two bytes (little-endian) give the table
+// file's length, the table file follows, the memo file is the rest.
+struct TableAndMemo {
+  const uint8_t* table;
+  size_t tableSize;
+  const uint8_t* memo;
+  size_t memoSize;
+};
+inline TableAndMemo SplitInput(const uint8_t* data, size_t size) {
+  if (size < 2) return {data, size, data, 0};
+  size_t tableSize = std::min<size_t>(data[0] | (data[1] << 8), size - 2);
+  return {data + 2, tableSize, data + 2 + tableSize, size - 2 - tableSize};
 }
 
 // Reads every value of every row.

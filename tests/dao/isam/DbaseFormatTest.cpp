@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DaoFailureOf.h"
 #include "DaoTestEnvironment.h"
 #include "DbaseFiles.h"
 #include "dao/isam/dbase/DbfTable.h"
@@ -39,16 +40,6 @@ protected:
       return {e.Number(), e.Message()};
     }
     return {0, {}};
-  }
-  // The DAO number of a foreign table's failure.
-  template <typename F>
-  static int DaoErrorOfFailure(F&& call) {
-    try {
-      call();
-    } catch (const dao::store::DaoFailure& e) {
-      return e.Number();
-    }
-    return 0;
   }
   std::string data_;
 };
@@ -294,11 +285,11 @@ TEST_F(DbaseWriteTest, RefusedChangesWriteNothing) {
       {"too few values", {std::string("ok")}, 3001},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DaoErrorOfFailure([&] { table->Insert(c.values); }), c.number) << c.what;
-    EXPECT_EQ(DaoErrorOfFailure([&] { table->Update(1, c.values); }), c.number) << c.what;
+    EXPECT_EQ(DaoFailureOf([&] { table->Insert(c.values); }), c.number) << c.what;
+    EXPECT_EQ(DaoFailureOf([&] { table->Update(1, c.values); }), c.number) << c.what;
   }
-  EXPECT_EQ(DaoErrorOfFailure([&] { table->Delete(3); }), 3167) << "the deleted record";
-  EXPECT_EQ(DaoErrorOfFailure([&] { table->Update(99, {none, none, none, none, none}); }), 3167);
+  EXPECT_EQ(DaoFailureOf([&] { table->Delete(3); }), 3167) << "the deleted record";
+  EXPECT_EQ(DaoFailureOf([&] { table->Update(99, {none, none, none, none, none}); }), 3167);
   EXPECT_EQ(ReadFile(dbf_), dbfBefore);
   EXPECT_EQ(ReadFile(dbt_), dbtBefore);
   auto row = table->Find(1);
@@ -307,7 +298,7 @@ TEST_F(DbaseWriteTest, RefusedChangesWriteNothing) {
   EXPECT_EQ(table->RecordCount(), 4u);
 
   auto readOnly = OpenTable(true);
-  EXPECT_EQ(DaoErrorOfFailure([&] { readOnly->Delete(1); }), 3027);
+  EXPECT_EQ(DaoFailureOf([&] { readOnly->Delete(1); }), 3027);
   EXPECT_EQ(ReadFile(dbf_), dbfBefore);
 }
 
@@ -348,7 +339,7 @@ TEST_F(DbaseWriteTest, NoChangeIsWrittenThroughALink) {
   std::filesystem::create_symlink(target, dbf_);
   const std::string before = ReadFile(target);
   auto table = OpenTable();
-  EXPECT_EQ(DaoErrorOfFailure([&] { table->Delete(1); }), 3027);
+  EXPECT_EQ(DaoFailureOf([&] { table->Delete(1); }), 3027);
   EXPECT_EQ(ReadFile(target), before);
   EXPECT_TRUE(std::filesystem::is_symlink(dbf_));
   ASSERT_NE(table->Find(1), nullptr) << "the refused change is undone in memory too";

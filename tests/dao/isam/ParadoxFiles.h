@@ -53,3 +53,32 @@ inline void WritePeopleTable(const std::string& path) {
   PX_delete(doc);
 }
 
+
+// A table with a memo and a BLOB field and its .mb, written by pxlib: a memo short enough to
+// stay in the record, none, and a long one in the .mb beside four bytes of binary data.
+inline std::string LongParadoxMemo() { return "long memo \xE9 " + std::string(300, 'x'); }
+
+inline void WriteMemoTable(const std::string& folder) {
+  pxdoc_t* doc = PX_new();
+  auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 3, "fields"));
+  fields[0] = {PX_strdup(doc, "Id"), pxfLong, 4, 0};
+  fields[1] = {PX_strdup(doc, "Note"), pxfMemoBLOb, 20, 0};
+  fields[2] = {PX_strdup(doc, "Data"), pxfBLOb, 10, 0};
+  ASSERT_EQ(PX_create_file(doc, fields, 3, (folder + "/MEMOS.DB").c_str(), pxfFileTypNonIndexDB), 0);
+  PX_set_value(doc, "codepage", 1252);
+  pxblob_t* blob = PX_new_blob(doc);
+  ASSERT_EQ(PX_create_blob_file(blob, (folder + "/MEMOS.MB").c_str()), 0);
+  std::vector<char> record(static_cast<size_t>(doc->px_head->px_recordsize));
+  const std::string texts[] = {"short", "", LongParadoxMemo()};
+  for (int i = 0; i < 3; ++i) {
+    std::fill(record.begin(), record.end(), 0);
+    PX_put_data_long(doc, record.data(), 4, i + 1);
+    std::string text = texts[i];
+    if (!text.empty()) PX_put_data_blob(doc, record.data() + 4, 20, text.data(), static_cast<int>(text.size()));
+    std::string bytes("\x01\x02\x00\x03", 4);
+    if (i == 2) PX_put_data_blob(doc, record.data() + 24, 10, bytes.data(), 4);
+    ASSERT_GE(PX_put_record(doc, record.data()), 0);
+  }
+  PX_close(doc);
+  PX_delete(doc);
+}

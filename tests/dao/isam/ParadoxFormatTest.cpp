@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DaoFailureOf.h"
 #include "DaoTestEnvironment.h"
 #include "ParadoxFiles.h"
 #include "PythonFiles.h"
@@ -26,15 +27,6 @@ protected:
     return Call(ws, "OpenDatabase", {data_, false, false, connect});
   }
   static Variant Field(const Variant& rs, const char* name) { return Get(Get(rs, "Fields", {name}), "Value"); }
-  template <typename F>
-  static int DaoErrorOfFailure(F&& call) {
-    try {
-      call();
-    } catch (const dao::store::DaoFailure& e) {
-      return e.Number();
-    }
-    return 0;
-  }
   std::string data_;
 };
 
@@ -74,6 +66,34 @@ TEST_F(ParadoxFormatTest, ReadsAKeyedTableWrittenByPxlib) {
   }
 }
 
+TEST_F(ParadoxFormatTest, ReadsMemosAndBlobsFromTheMbFile) {
+  WriteMemoTable(data_);
+  Variant db = Open("Paradox 7.X;");
+  Variant table = Get(db, "TableDefs", {"MEMOS"});
+  EXPECT_EQ(Get(Get(table, "Fields", {"Note"}), "Type").AsInteger(), type::Memo);
+  EXPECT_EQ(Get(Get(table, "Fields", {"Data"}), "Type").AsInteger(), type::LongBinary);
+  Variant rs = Call(db, "OpenRecordset", {"SELECT * FROM MEMOS ORDER BY Id"});
+  EXPECT_EQ(Field(rs, "Note").AsString(), "short");
+  EXPECT_TRUE(Field(rs, "Data").IsNull());
+  Call(rs, "MoveNext");
+  EXPECT_TRUE(Field(rs, "Note").IsNull());
+  Call(rs, "MoveNext");
+  EXPECT_EQ(Field(rs, "Note").AsString(), "long memo é " + std::string(300, 'x'));
+  Variant data = Field(rs, "Data");
+  ASSERT_TRUE(data.IsArray());
+  EXPECT_EQ(data.AsBytes(), std::string("\x01\x02\x00\x03", 4));
+
+  // Without its .mb the memos cannot be read: the table says which file it misses.
+  std::filesystem::remove(data_ + "/MEMOS.MB");
+  std::string description;
+  try {
+    Open();
+  } catch (const EOleException& e) {
+    description = e.Message();
+  }
+  EXPECT_NE(description.find("MEMOS"), std::string::npos) << description;
+}
+
 TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   WritePeopleTable(data_ + "/PEOPLE.DB");
   const std::string before = ReadFile(data_ + "/PEOPLE.DB");
@@ -89,12 +109,12 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   looped[headerBytes + (firstBlock - 1) * blockSize] = static_cast<char>(firstBlock);
   looped[headerBytes + (firstBlock - 1) * blockSize + 1] = 0;
   std::ofstream(data_ + "/LOOPED.DB", std::ios::binary) << looped;
-  EXPECT_EQ(DaoErrorOfFailure([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOOPED.DB"); }), 3274);
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOOPED.DB"); }), 3274);
   std::filesystem::remove(data_ + "/LOOPED.DB");
   // A password-protected table (found by the fuzz harness): pxlib would decrypt its blocks with a
   // key from the header and follow the chain the garbled bytes make, for ever.
   std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-loop-90910470.db", data_ + "/LOCKED.DB");
-  EXPECT_EQ(DaoErrorOfFailure([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB"); }), 3274);
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB"); }), 3274);
   std::filesystem::remove(data_ + "/LOCKED.DB");
 
   struct Case {
@@ -118,9 +138,9 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   }
 }
 
-// A table with a memo file of the same bytes, on which pxlib's walk of the memo blocks overran its
-// stack: the memo file is refused before pxlib reads it.
-TEST_F(ParadoxFormatTest, ADamagedMemoFileIsRefusedBeforePxlibReadsIt) {
+// A damaged table with a memo file of the same bytes (found by the fuzz harness, when pxlib still
+// opened memo files and overran its stack on every one): refused, naming the table.
+TEST_F(ParadoxFormatTest, ADamagedTableWithItsMemoFileIsRefused) {
   const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-memo-crash-4a3be4e6.db");
   ASSERT_FALSE(bytes.empty());
   std::ofstream(data_ + "/LOCKED.DB", std::ios::binary) << bytes;
@@ -132,7 +152,7 @@ TEST_F(ParadoxFormatTest, ADamagedMemoFileIsRefusedBeforePxlibReadsIt) {
     EXPECT_EQ(e.Number(), 3274);
     description = e.what();
   }
-  EXPECT_NE(description.find("LOCKED.MB"), std::string::npos) << description;
+  EXPECT_NE(description.find("LOCKED."), std::string::npos) << description;
 }
 
 }  // namespace
