@@ -4,6 +4,7 @@
 #include "dao/ConnectText.h"
 #include "dao/Database.h"
 #include "dao/Engine.h"
+#include "dao/isam/ExternalTables.h"
 #include "dao/isam/ForeignStore.h"
 #include "dao/Property.h"
 #include "dao/jetfile/JetFile.h"
@@ -37,8 +38,9 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
     const isam::IsamFormat* format = isam::FindIsamFormat(connect.type);
     if (!format) Raise(err::NoInstallableIsam);
     isam::IsamRequest request{name, connect, args.Boolean(1, false), args.Boolean(2, false)};
-    return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), isam::OpenIsamDatabase(*format, request), name,
-                                                  args.String(3, "")));
+    auto store = isam::OpenIsamDatabase(*format, request);
+    store->OpenExternalTablesWith(&isam::OpenExternalTable);
+    return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));
   }
   store::OpenOptions options;
   options.exclusive = args.Boolean(1, false);
@@ -46,6 +48,7 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   options.password = connect.Value("PWD").value_or("");
   auto store = jetfile::IsJetFile(name) ? jetfile::OpenJetFile(name, engine_->version)
                                         : store::NativeStore::Open(name, options);
+  store->OpenExternalTablesWith(&isam::OpenExternalTable);
   return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));
 }
 
@@ -55,8 +58,9 @@ Variant WorkspaceObject::CreateDatabase(const com::Args& args) {
   std::string name = args.String(0);
   std::string locale = args.String(1, ";LANGID=0x0409;CP=1252;COUNTRY=0");
   std::string password = ParseConnectText(locale).Value("PWD").value_or("");
-  return track(std::make_shared<DatabaseObject>(
-      ErrorLogPtr(), store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password), name, ""));
+  auto store = store::NativeStore::Create(name, CollatingOrderFromLocale(locale), password);
+  store->OpenExternalTablesWith(&isam::OpenExternalTable);
+  return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, ""));
 }
 
 template <typename F>

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LargeJetFile.h"
+#include "ReadRecordset.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -70,18 +71,6 @@ Fixture& fixture() {
   return f;
 }
 
-// Reads every value of the records a recordset has left; returns how many records.
-int64_t readAll(const Variant& rs) {
-  com::Member moveNext("MoveNext"), eof("EOF"), value("Value");
-  Variant fields = com::Get(rs, "Fields");
-  std::vector<Variant> field;
-  for (int i = 0; i < com::Get(fields, "Count").AsInteger(); ++i) field.push_back(com::Get(fields, "Item", {i}));
-  int64_t rows = 0;
-  for (; !eof.Get(rs).AsBoolean(); moveNext.Call(rs), ++rows)
-    for (const Variant& f : field) benchmark::DoNotOptimize(value.Get(f));
-  return rows;
-}
-
 void MdbExportEveryTable(benchmark::State& state) {
   for (auto _ : state)
     for (const std::string& table : fixture().tables)
@@ -91,7 +80,7 @@ void MdbExportEveryTable(benchmark::State& state) {
 void OpenAndReadEveryRow(benchmark::State& state) {
   for (auto _ : state) {
     Variant db = fixture().Open();
-    for (const std::string& table : fixture().tables) readAll(com::Call(db, "OpenRecordset", {Variant(table), 8}));
+    for (const std::string& table : fixture().tables) ReadEveryValue(com::Call(db, "OpenRecordset", {Variant(table), 8}));
   }
 }
 
@@ -157,7 +146,7 @@ void MdbExportLargeTable(benchmark::State& state) {
 void OpenAndReadEveryRowOfLargeTable(benchmark::State& state) {
   for (auto _ : state) {
     Variant db = fixture().Open(fixture().largeFile);
-    if (readAll(com::Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 8})) != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
+    if (ReadEveryValue(com::Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 8})) != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
       state.SkipWithError("records missing");
   }
 }

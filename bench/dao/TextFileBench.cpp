@@ -12,8 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "dao/isam/text/TextFolder.h"
+#include "ReadRecordset.h"
 #include "dao/Registration.h"
+#include "dao/isam/text/TextFolder.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
@@ -61,13 +62,7 @@ void ReadThroughEngine(benchmark::State& state) {
   for (auto _ : state) {
     Variant db = com::Call(f.workspace, "OpenDatabase", {f.data, false, true, "Text;"});
     Variant rs = com::Call(db, "OpenRecordset", {"rows#csv", kForwardOnly});
-    com::Member moveNext("MoveNext"), eof("EOF"), value("Value");
-    Variant fields = com::Get(rs, "Fields");
-    std::vector<Variant> field;
-    for (int i = 0; i < com::Get(fields, "Count").AsInteger(); ++i) field.push_back(com::Get(fields, "Item", {i}));
-    int64_t rows = 0;
-    for (; !eof.Get(rs).AsBoolean(); moveNext.Call(rs), ++rows)
-      for (const Variant& v : field) benchmark::DoNotOptimize(value.Get(v));
+    const int64_t rows = ReadEveryValue(rs);
     if (rows != kRows) state.SkipWithError("not every row was read");
     com::Call(db, "Close");
   }

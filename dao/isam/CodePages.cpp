@@ -3,6 +3,8 @@
 #include <array>
 #include <map>
 
+#include "dao/sql/TextCollation.h"
+
 namespace dao::isam {
 
 namespace {
@@ -76,52 +78,10 @@ const HighHalf* highHalf(int codePage) {
   }
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 constexpr char32_t kReplacement = 0xFFFD;
 
-// The next character of UTF-8 text at `at`, which moves past it; a malformed sequence reads as
-// one replacement character per byte.
-char32_t nextUtf8(std::string_view text, size_t& at) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(at);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) {
-    ++at;
-    return lead < 0x80 ? lead : kReplacement;
-  }
-  char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-  for (int i = 1; i < length; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return kReplacement;
-    }
-    c = (c << 6) | (byte(at + i) & 0x3F);
-  }
-  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < kSmallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-    ++at;
-    return kReplacement;
-  }
-  at += length;
-  return c;
-}
+// jetsql's decoder gives a byte that starts no valid sequence as itself in this range.
+bool isRawByte(char32_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
 std::string decodeUtf16(std::string_view bytes) {
   std::string out;
@@ -139,9 +99,9 @@ std::string decodeUtf16(std::string_view bytes) {
     } else if (c >= 0xD800 && c <= 0xDFFF) {
       c = kReplacement;
     }
-    appendUtf8(out, c);
+    jetsql::AppendCodePoint(out, c);
   }
-  if (at < bytes.size()) appendUtf8(out, kReplacement);  // an odd last byte
+  if (at < bytes.size()) jetsql::AppendCodePoint(out, kReplacement);  // an odd last byte
   return out;
 }
 
@@ -169,13 +129,16 @@ std::string DecodeToUtf8(std::string_view bytes, int codePage) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 8);
   if (codePage == kUtf8) {
-    for (size_t at = 0; at < bytes.size();) appendUtf8(out, nextUtf8(bytes, at));
+    for (size_t at = 0; at < bytes.size();) {
+      char32_t c = jetsql::DecodeCodePoint(bytes, at);
+      jetsql::AppendCodePoint(out, isRawByte(c) ? kReplacement : c);
+    }
     return out;
   }
   const HighHalf* high = highHalf(codePage);
   for (unsigned char byte : bytes) {
     if (byte < 0x80) out += static_cast<char>(byte);
-    else appendUtf8(out, high ? (*high)[byte - 0x80] : char32_t(byte));
+    else jetsql::AppendCodePoint(out, high ? (*high)[byte - 0x80] : char32_t(byte));
   }
   return out;
 }
@@ -189,8 +152,8 @@ std::optional<std::string> EncodeFromUtf8(std::string_view text, int codePage) {
     for (int i = 0; i < 128; ++i) reverse[(*high)[i]] = static_cast<unsigned char>(0x80 + i);
   for (size_t at = 0; at < text.size();) {
     size_t start = at;
-    char32_t c = nextUtf8(text, at);
-    if (c == kReplacement && text.substr(start, at - start) != "\xEF\xBF\xBD") return std::nullopt;  // not UTF-8
+    char32_t c = jetsql::DecodeCodePoint(text, at);
+    if (isRawByte(c)) return std::nullopt;  // not UTF-8
     if (codePage == kUtf8) {
       out.append(text.substr(start, at - start));
     } else if (codePage == kUtf16) {

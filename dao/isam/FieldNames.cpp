@@ -1,15 +1,13 @@
 #include "dao/isam/FieldNames.h"
 
-#include <cctype>
+#include "dao/sql/TextCollation.h"
 
 namespace dao::isam {
 
 namespace {
 
-std::string upper(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return name;
-}
+// Names are taken as DAO compares them: without regard to case, accented letters too.
+std::string upper(const std::string& name) { return jetsql::UpperText(name); }
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "dao/isam/IsamCopy.h"
 
-#include <filesystem>
-
 #include "dao/store/NativeStore.h"
 #include "platform/os/Files.h"
 
@@ -63,9 +61,7 @@ IsamCopyReport CopyIsamSource(const IsamFormat& format, const IsamRequest& reque
   } catch (...) {
     // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
     store.reset();
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(os::NativePath(destination) + suffix, ignored);
+    store::RemoveDatabaseFiles(os::NativePath(destination));
     throw;
   }
   return report;

@@ -1,7 +1,5 @@
 #include "dao/jetfile/JetFile.h"
 
-#include <filesystem>
-
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/JetHeader.h"
 #include "dao/jetfile/Mirror.h"
@@ -64,9 +62,7 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
   } catch (...) {
     // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
     store.reset();
-    std::error_code ignored;
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-      std::filesystem::remove(os::NativePath(destination) + suffix, ignored);
+    store::RemoveDatabaseFiles(os::NativePath(destination));
     throw;
   }
   return report;

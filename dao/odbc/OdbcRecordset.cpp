@@ -24,7 +24,9 @@ constexpr int64_t kWindowRows = 100;
 std::string singleTable(const jetsql::Statement& statement) {
   if (statement.kind != jetsql::StatementKind::Select || statement.select->cores.size() != 1) return {};
   const jetsql::SelectCore& core = statement.select->cores.front();
-  if (core.from.size() != 1 || core.from.front().kind != jetsql::TableRef::Kind::Named) return {};
+  if (core.from.size() != 1 || core.from.front().kind != jetsql::TableRef::Kind::Named ||
+      !core.from.front().database.empty())
+    return {};
   if (!core.groupBy.empty() || core.having || core.quantifier != jetsql::Quantifier::All || core.into) return {};
   return core.from.front().name;
 }

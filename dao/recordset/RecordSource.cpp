@@ -87,7 +87,8 @@ std::optional<SimpleSelect> simpleSelect(store::NativeStore& store, const std::s
   if (select.cores.size() != 1) return std::nullopt;
   const jetsql::SelectCore& core = select.cores[0];
   if (core.quantifier != jetsql::Quantifier::All || core.top || core.into || core.from.size() != 1 ||
-      !core.groupBy.empty() || core.having || core.from[0].kind != jetsql::TableRef::Kind::Named)
+      !core.groupBy.empty() || core.having || core.from[0].kind != jetsql::TableRef::Kind::Named ||
+      !core.from[0].database.empty())
     return std::nullopt;
   auto table = store.FindTable(core.from[0].name);
   if (!table) return std::nullopt;

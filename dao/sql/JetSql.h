@@ -49,6 +49,12 @@ class Catalog {
   virtual ~Catalog() = default;
   virtual std::optional<TableInfo> FindTable(std::string_view name) const = 0;
   virtual std::optional<QueryInfo> FindQuery(std::string_view name) const = 0;
+  // A table of another database, named by its connect text ("Text;DATABASE=C:\data"), made
+  // reachable under the returned name for the statements of this database; nullopt when there is
+  // none. The engine raises its own error for a connect text it cannot open.
+  virtual std::optional<TableInfo> FindExternalTable(std::string_view /*database*/, std::string_view /*name*/) const {
+    return std::nullopt;
+  }
 };
 
 struct Parameter {

@@ -322,6 +322,12 @@ TableRef Parser::TablePrimary() {
     return table;
   }
   table.name = TableName(kFromClause);
+  // [Text;DATABASE=C:\data].[orders#csv]: a table of another database, named by its connect text.
+  if (Peek().IsSymbol(".") && Peek(1).IsAnyName()) {
+    Take();
+    table.database = std::move(table.name);
+    table.name = TableName(kFromClause);
+  }
   table.alias = Alias();
   return table;
 }

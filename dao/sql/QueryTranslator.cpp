@@ -253,6 +253,14 @@ std::string Translator::From(const TableRef& ref, Scope& scope) {
 }
 
 std::string Translator::NamedSource(const TableRef& ref, Scope& scope) {
+  if (!ref.database.empty()) {
+    // Named by its own name (or alias) in the statement, reached under the name the catalog gave.
+    auto table = catalog_.FindExternalTable(ref.database, ref.name);
+    if (!table) ThrowInputNotFound(ref.name);
+    const std::string alias = ref.alias.empty() ? ref.name : ref.alias;
+    scope.sources.push_back({alias, alias, table->columns, true, table->name});
+    return QuoteName(table->name) + " AS " + QuoteName(alias);
+  }
   if (auto table = catalog_.FindTable(ref.name)) {
     const std::string alias = ref.alias.empty() ? table->name : ref.alias;
     scope.sources.push_back({alias, alias, table->columns, true, table->name});

@@ -66,6 +66,7 @@ enum class JoinKind { Inner, Left, Right };
 struct TableRef {
   enum class Kind { Named, Subquery, Join } kind = Kind::Named;
   std::string name;   // Named
+  std::string database;  // Named: the connect text of another database ("Text;DATABASE=C:\data"), else empty
   std::string alias;  // Named, Subquery
   std::shared_ptr<SelectStatement> subquery;
   JoinKind join = JoinKind::Inner;

@@ -9,6 +9,7 @@
 // the automation objects add the source and record them in the engine's error log.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,24 @@ public:
   // change: the store of a source in another format, whose tables are its files and which keeps
   // nothing else. ReadOnly() stays false.
   void RefuseSchemaChanges() { schemaFixed_ = true; }
+  // A table of another database (a folder of text files, a workbook) that a statement names by
+  // that database's connect text: [Text;DATABASE=C:\data].[orders#csv].
+  struct ExternalTable {
+    TableDef definition;
+    std::unique_ptr<ForeignTable> rows;
+  };
+  // Opens such a table; raises the DAO error of a database it cannot open (3170 for a connect
+  // type the engine lacks, 3044 for a missing folder, ...); nullopt when it has no such table.
+  using ExternalTableOpener =
+      std::function<std::optional<ExternalTable>(const std::string& connect, const std::string& table)>;
+  // Set by the engine on each store it opens (ExternalTables.cpp); without one no such table is found.
+  void OpenExternalTablesWith(ExternalTableOpener opener) { externalOpener_ = std::move(opener); }
+  // The definition of table `table` of the database `connect` names, under the name it is served
+  // by to this connection: a foreign table of the temporary schema, opened the first time a
+  // statement names it (or again, when a rollback undid its creation) and kept while the store is
+  // open, so its rows are the file's as it was then. Nothing is written to the system tables.
+  // The name it is served by holds a '.', which no DAO name does.
+  std::optional<TableDef> ExternalTableDefinition(const std::string& connect, const std::string& table);
   // True when `name` is a table served by CreateForeignTable.
   bool IsForeignTable(const std::string& name) { return foreignTables_.Has(name); }
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
@@ -154,6 +173,8 @@ private:
   TablesInUse inUse_;
   TableCache tableCache_;
   TableLoader loader_;
+  ExternalTableOpener externalOpener_;
+  std::map<std::string, TableDef> externalTables_;  // by connect text and upper-case table name
 };
 
 // Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,

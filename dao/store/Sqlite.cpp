@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "dao/sql/JetSql.h"
 #include "dao/store/DaoFailure.h"
@@ -56,6 +57,9 @@ int allowReadingOnly(void*, int action, const char* third, const char* fourth, c
   static constexpr int kChanges[] = {SQLITE_INSERT, SQLITE_UPDATE, SQLITE_DELETE};
   auto among = [action](const auto& actions) { return std::find(std::begin(actions), std::end(actions), action) != std::end(actions); };
   if (among(kReading) || among(kTemporary)) return SQLITE_OK;
+  // A foreign table of the temporary schema: a table of another database a statement names.
+  if ((action == SQLITE_CREATE_VTABLE || action == SQLITE_DROP_VTABLE) && database && std::string_view(database) == "temp")
+    return SQLITE_OK;
   // SQLite asks for an update of the schema table when a table-valued pragma (pragma_table_info)
   // is prepared; the schema table itself can only be changed with writable_schema, refused below.
   if (action == SQLITE_UPDATE && third && sqlite3_stricmp(third, "sqlite_master") == 0) return SQLITE_OK;
@@ -263,6 +267,11 @@ void RollbackUnit(Connection& connection, Unit unit) noexcept {
   const char* sql = unit == Unit::Savepoint ? "ROLLBACK TO zeda_unit; RELEASE zeda_unit" : "ROLLBACK";
   sqlite3_exec(connection.Handle(), sql, nullptr, nullptr, nullptr);
   connection.NoteRollback();
+}
+
+void RemoveDatabaseFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) std::filesystem::remove(path + suffix, ignored);
 }
 
 std::string QuoteIdentifier(std::string_view name) {

@@ -167,6 +167,10 @@ void InTransaction(Connection& connection, F&& work) {
   }
 }
 
+// Removes a database file and the side files SQLite may keep beside it (-wal, -shm, -journal),
+// as a copy that failed half-way must leave nothing behind. Missing files are no error.
+void RemoveDatabaseFiles(const std::string& path);
+
 // 'name' quoted for SQL as an identifier: "a""b".
 std::string QuoteIdentifier(std::string_view name);
 

@@ -14,6 +14,12 @@ std::optional<jetsql::TableInfo> StoreCatalog::FindTable(std::string_view name) 
   return jetsql::TableInfo{table->name, ColumnsOf(*table)};
 }
 
+std::optional<jetsql::TableInfo> StoreCatalog::FindExternalTable(std::string_view database, std::string_view name) const {
+  auto table = store_.ExternalTableDefinition(std::string(database), std::string(name));
+  if (!table) return std::nullopt;
+  return jetsql::TableInfo{table->name, ColumnsOf(*table)};
+}
+
 std::optional<jetsql::QueryInfo> StoreCatalog::FindQuery(std::string_view name) const {
   auto query = store_.FindQuery(std::string(name));
   if (!query) return std::nullopt;

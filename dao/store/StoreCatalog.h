@@ -12,6 +12,7 @@ public:
   explicit StoreCatalog(NativeStore& store) : store_(store) {}
   std::optional<jetsql::TableInfo> FindTable(std::string_view name) const override;
   std::optional<jetsql::QueryInfo> FindQuery(std::string_view name) const override;
+  std::optional<jetsql::TableInfo> FindExternalTable(std::string_view database, std::string_view name) const override;
 
 private:
   NativeStore& store_;

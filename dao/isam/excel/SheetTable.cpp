@@ -8,6 +8,7 @@
 #include "dao/isam/FieldNames.h"
 #include "dao/sql/DateText.h"
 #include "dao/sql/Storage.h"
+#include "dao/sql/TextCollation.h"
 
 namespace dao::isam {
 
@@ -21,12 +22,6 @@ std::string numberText(double number) {
   char buffer[64];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
-}
-
-size_t characters(const std::string& utf8) {
-  size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
 }
 
 std::string cellText(const Cell& cell) {
@@ -97,7 +92,7 @@ SheetTable::SheetTable(const Sheet& sheet, const CellRange& range, const SheetTa
       if (static_cast<size_t>(c) >= rows_[r].size() || rows_[r][c].kind == Cell::Kind::Empty) continue;
       ++scanned;
       ++counts[rows_[r][c].kind];
-      longText |= rows_[r][c].kind == Cell::Kind::Text && characters(rows_[r][c].text) > kTextSize;
+      longText |= rows_[r][c].kind == Cell::Kind::Text && jetsql::CodePointCount(rows_[r][c].text) > kTextSize;
     }
     // The kind most values have; a tie, or no values at all, gives Text.
     Cell::Kind kind = Cell::Kind::Text;

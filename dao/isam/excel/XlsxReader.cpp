@@ -256,6 +256,7 @@ public:
   void Start(std::string_view element, const char** attributes) {
     if (element == "row") {
       auto r = integer(attribute(attributes, "r"));
+      if (r && (*r < 1 || *r > kMaxSheetRows)) fail("a row out of the sheet");
       int row = r ? static_cast<int>(*r - 1) : nextRow_;
       if (row < nextRow_ || row >= kMaxSheetRows) fail("a row out of order or out of the sheet");
       sheet_.rows.push_back({row, {}});

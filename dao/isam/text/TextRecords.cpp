@@ -1,6 +1,7 @@
 #include "dao/isam/text/TextRecords.h"
 
 #include "dao/isam/IsamErrors.h"
+#include "dao/sql/TextCollation.h"
 
 namespace dao::isam {
 
@@ -114,12 +115,6 @@ size_t prefixBytes(std::string_view text, size_t count) {
   return at;
 }
 
-size_t characters(std::string_view utf8) {
-  size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
-}
-
 std::vector<TextRecord> readFixed(std::string_view text, const TextSpec& spec) {
   std::vector<TextRecord> records;
   size_t at = 0;
@@ -159,12 +154,12 @@ bool WriteTextRecord(const std::vector<std::string>& fields, const std::vector<b
     const std::string& field = fields[i];
     if (spec.layout == TextSpec::Layout::FixedLength) {
       size_t width = static_cast<size_t>(spec.columns[i].width);
-      if (field.find_first_of("\r\n") != std::string::npos || characters(field) > width) {
+      if (field.find_first_of("\r\n") != std::string::npos || jetsql::CodePointCount(field) > width) {
         problem = "the value of " + spec.columns[i].name + " does not fit its width of " + std::to_string(width);
         return false;
       }
       line += field;
-      line.append(width - characters(field), ' ');
+      line.append(width - jetsql::CodePointCount(field), ' ');
       continue;
     }
     if (i) line += spec.delimiter;

@@ -7,6 +7,7 @@
 
 #include "dao/sql/DateText.h"
 #include "dao/sql/Storage.h"
+#include "dao/sql/TextCollation.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/DateTime.h"
 
@@ -20,12 +21,6 @@ std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   return text;
-}
-
-size_t characters(std::string_view utf8) {
-  size_t count = 0;
-  for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
-  return count;
 }
 
 std::optional<int64_t> wholeNumber(std::string_view text) {
@@ -135,7 +130,7 @@ TextColumn GuessColumn(std::string name, const std::vector<std::string_view>& va
   bool whole = true, number = true, money = true, anySymbol = false, date = true;
   size_t longest = 0;
   for (std::string_view value : values) {
-    longest = std::max(longest, characters(value));
+    longest = std::max(longest, jetsql::CodePointCount(value));
     auto n = wholeNumber(value);
     whole = whole && n && *n >= std::numeric_limits<int32_t>::min() && *n <= std::numeric_limits<int32_t>::max();
     number = number && decimalNumber(value, spec.decimalSymbol);

@@ -7,26 +7,22 @@
 // (and the sanitizer reports there). Such a fault is the library's, already contained: a forked
 // child drops libFuzzer's death callback, so it is not written down as a finding of the harness.
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 
+#include "InputFile.h"
 #include "PrivateWorkspace.h"
+#include "ReadTables.h"
 #include "platform/rtl/Exceptions.h"
 
 using daoapi::Call;
-using daoapi::Count;
-using daoapi::Get;
-using daoapi::Item;
 
 namespace {
 
 constexpr int kNotExpectedFormat = 3274;
-constexpr int kSnapshot = 4;
 
 struct Workbook : PrivateWorkspace {
   std::string file;
@@ -36,46 +32,12 @@ struct Workbook : PrivateWorkspace {
   }
 };
 
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) __builtin_trap();
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) __builtin_trap();
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-}
-
-void ReadDatabase(const Variant& database) {
-  const Variant tables = Get(database, "TableDefs");
-  for (int t = 0, n = Count(tables); t < n; ++t) {
-    const Variant table = Item(tables, t);
-    if (Get(table, "Attributes").AsInteger() & 0x80000002) continue;
-    const Variant recordset = Call(database, "OpenRecordset", {Get(table, "Name"), kSnapshot});
-    const Variant fields = Get(recordset, "Fields");
-    const int count = Count(fields);
-    for (; !Get(recordset, "EOF").AsBoolean(); Call(recordset, "MoveNext"))
-      for (int i = 0; i < count; ++i) Get(Item(fields, i), "Value");
-    Call(recordset, "Close");
-  }
-}
-
-// The workspace keeps every database it opened until it closes (about 19 KiB each, see
-// docs/fuzzing.md), so each thousand inputs get a new one and the run's memory stays flat.
-void RenewNowAndThen(PrivateWorkspace& world) {
-  static int inputs = 0;
-  if (++inputs % 1000 != 0) return;
-  Call(world.workspace, "Close");
-  world.workspace = Call(com::CreateOleObject("DAO.PrivateDBEngine.36"), "CreateWorkspace", {"Fuzz", "Admin", "", 2});
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Workbook workbook;
   RenewNowAndThen(workbook);
-  Write(workbook.file, data, size);
+  WriteInputFile(workbook.file, data, size);
   Variant database;
   try {
     database = Call(workbook.workspace, "OpenDatabase", {workbook.file, false, true, "Excel 8.0;"});
@@ -83,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.Number() != kNotExpectedFormat) __builtin_trap();
     return 0;
   }
-  ReadDatabase(database);
+  ReadEveryValue(database);
   Call(database, "Close");
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "InputFile.h"
 #include "PrivateWorkspace.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -34,17 +35,6 @@ struct Engine : PrivateWorkspace {
     file = folder + "/input.mdb";
   }
 };
-
-void Write(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) __builtin_trap();
-  for (size_t done = 0; done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) __builtin_trap();
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
-}
 
 // Each value of each record, so that every long value is followed to its end.
 void ReadRecords(const Variant& recordset) {
@@ -93,7 +83,7 @@ void ReadDatabase(const Variant& database) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Engine engine;
-  Write(engine.file, data, size);
+  WriteInputFile(engine.file, data, size);
   Variant database;
   try {
     database = Call(engine.workspace, "OpenDatabase", {engine.file, false, true});

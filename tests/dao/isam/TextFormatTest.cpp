@@ -44,6 +44,25 @@ with open('people.csv', 'w', newline='', encoding='cp1252') as f:
     w.writerow([3, 'Smith, Jr.', '', 1.8, 'plain'])
 )";
 
+// The same rows in the other encodings a file may come in: UTF-8 and UTF-16 with their byte-order
+// marks, which decide over the ANSI default, and the DOS code page the connect text names.
+TEST_F(TextFormatTest, EveryEncodingReadsTheSameRows) {
+  struct Encoding {
+    const char* python;
+    const char* connect;
+  };
+  for (Encoding e : {Encoding{"utf-8-sig", "Text;"}, Encoding{"utf-16", "Text;"}, Encoding{"cp437", "Text;CharacterSet=OEM"}}) {
+    std::string script = kPeople;
+    script.replace(script.find("cp1252"), 6, e.python);
+    ASSERT_TRUE(RunPython(data_, script)) << e.python;
+    Variant rs = Call(Open(e.connect), "OpenRecordset", {"SELECT Name, Note FROM [people#csv] ORDER BY Id"});
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Zoë Brontë") << e.python;
+    EXPECT_EQ(Field(rs, "Note").AsString(), "says \"hi\", then\nleaves") << e.python;
+    Call(rs, "MoveNext");
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Ånund") << e.python;
+  }
+}
+
 TEST_F(TextFormatTest, ReadsAFileWrittenByPythonsCsvModule) {
   ASSERT_TRUE(RunPython(data_, kPeople));
   Variant db = Open();
@@ -145,8 +164,8 @@ TEST_F(TextFormatTest, SchemaIniDescribesTheFiles) {
   EXPECT_EQ(Field(total, "Last").AsString(), "Smörgås");
 }
 
-// Without schema.ini Jet types a column from the first MaxScanRows rows (25 unless the
-// connect text or schema.ini says otherwise); a later value that is not of that type reads as Null.
+// Without column definitions Jet types a column from the first MaxScanRows rows (25 unless
+// schema.ini says otherwise); a later value that is not of that type reads as Null.
 TEST_F(TextFormatTest, ColumnTypesAreGuessedFromTheFirstRows) {
   ASSERT_TRUE(RunPython(data_, R"(
 rows = [['Whole', 'Real', 'Money', 'When', 'Mixed', 'Empty', 'Long text']]
@@ -284,6 +303,19 @@ TEST_F(TextAppendTest, AppendedRowsReadBackInPython) {
   EXPECT_EQ(std::get<std::string>(last->Value(1)), "line\nbreak");
 }
 
+// A row appended to a file with a byte-order mark is written in the file's encoding.
+TEST_F(TextAppendTest, AppendsInTheFilesOwnEncoding) {
+  for (const char* encoding : {"utf-16", "utf-8-sig"}) {
+    std::string script = kPeople;
+    script.replace(script.find("cp1252"), 6, encoding);
+    ASSERT_TRUE(RunPython(data_, script)) << encoding;
+    dao::isam::IsamSource source = OpenFolder();
+    source.tables[0].rows->Insert({int64_t(4), std::string("Ærø 日本"), std::monostate{}, std::monostate{}, std::monostate{}});
+    const std::string rows = RowsPythonReads("people.csv", encoding == std::string("utf-16") ? "utf-16" : "utf-8-sig");
+    EXPECT_EQ(rows.substr(rows.find("3|Smith")), "3|Smith, Jr.||1.8|plain\n4|Ærø 日本|||\n") << encoding;
+  }
+}
+
 // Every refusal leaves the file as it was.
 TEST_F(TextAppendTest, RefusedChangesWriteNothing) {
   ASSERT_TRUE(RunPython(data_, kPeople));
@@ -374,6 +406,23 @@ TEST_F(TextAppendTest, TheEngineAppendsAndRefusesTheRest) {
   EXPECT_EQ(DaoErrorOf([&] { Call(readOnly, "Execute", {"INSERT INTO [people#csv] (Id) VALUES (11)"}); }), 3027);
   EXPECT_EQ(ReadFile(data_ + "/people.csv"), before);
   EXPECT_EQ(FolderListing(data_), (std::set<std::string>{"people.csv"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Headers become names DAO takes, each once: DAO compares names without regard to case, accented
+// letters too, so "ï" and "Ï" are one name and the second column is F2.
+TEST_F(TextFormatTest, HeadersBecomeDistinctFieldNames) {
+  ASSERT_TRUE(RunPython(data_, R"(
+with open('names.csv', 'w', newline='', encoding='cp1252') as f:
+    csv.writer(f).writerows([['ï', 'Ï', 'a.b', '', 'A!b', 'ID', 'id'], [1, 2, 3, 4, 5, 6, 7]])
+)"));
+  Variant fields = Get(Get(Open(), "TableDefs", {"names#csv"}), "Fields");
+  std::vector<std::string> names;
+  for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) names.push_back(Get(Get(fields, "Item", {i}), "Name").AsString());
+  EXPECT_EQ(names, (std::vector<std::string>{"ï", "F2", "a#b", "F4", "A_b", "ID", "F7"}));
 }
 
 }  // namespace
