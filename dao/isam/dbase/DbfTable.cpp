@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "dao/DaoErrors.h"
 #include "dao/isam/IsamErrors.h"
 #include "dao/isam/PrivateCopy.h"
 #include "dao/isam/dbase/DbfValues.h"
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 constexpr uint8_t kLive = ' ';
 constexpr uint8_t kDeleted = '*';
 constexpr uint8_t kEndOfFile = 0x1A;
+constexpr int kTypeMismatch = 3464;
 
 bool sameText(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
@@ -135,12 +137,12 @@ std::unique_ptr<store::ForeignCursor> DbfTable::Find(int64_t rowId) {
 }
 
 void DbfTable::checkWritable() const {
-  if (readOnly_) throw store::DaoFailure(3027, "Cannot update. Database or object is read-only.");
+  if (readOnly_) store::Fail(err::ReadOnlyObject);
 }
 
 uint32_t DbfTable::liveRecord(int64_t rowId) const {
   if (rowId < 1 || rowId > layout_.recordCount || !IsLive(static_cast<uint32_t>(rowId - 1)))
-    throw store::DaoFailure(3167, "Record is deleted.");
+    store::Fail(err::RecordDeleted);
   return static_cast<uint32_t>(rowId - 1);
 }
 
@@ -152,31 +154,31 @@ void DbfTable::encodeMemo(const DbfColumn& column, const store::ForeignValue& va
     std::string text;
     if (auto s = std::get_if<std::string>(&value)) text = *s;
     else if (auto b = std::get_if<std::vector<uint8_t>>(&value)) text.assign(b->begin(), b->end());
-    else throw store::DaoFailure(3464, "Data type mismatch in criteria expression. (column " + column.name + ": not a text)");
+    else throw store::DaoFailure(kTypeMismatch, DaoErrorText(kTypeMismatch) + " (column " + column.name + ": not a text)");
     auto encoded = codePage_.Encode(text);
     if (!encoded)
-      throw store::DaoFailure(3163, "The field is too small to accept the amount of data you attempted to add. (column " +
-                                        column.name + ": a character code page " + std::to_string(codePage_.Number()) +
-                                        " cannot hold)");
+      throw store::DaoFailure(err::ConversionError, DaoErrorText(err::ConversionError) + " (column " + column.name +
+                                                        ": a character code page " + std::to_string(codePage_.Number()) +
+                                                        " cannot hold)");
     if (layout_.flavour == DbfFlavour::DBase3 && encoded->find('\x1A') != std::string::npos)
-      throw store::DaoFailure(3163, "The field is too small to accept the amount of data you attempted to add. (column " +
-                                        column.name + ": a dBASE III memo cannot hold the character 0x1A)");
+      throw store::DaoFailure(err::FieldTooSmall, DaoErrorText(err::FieldTooSmall) + " (column " + column.name +
+                                                      ": a dBASE III memo cannot hold the character 0x1A)");
     stored.assign(encoded->begin(), encoded->end());
   } else if (auto b = std::get_if<std::vector<uint8_t>>(&value)) {
     stored = *b;
   } else if (auto s = std::get_if<std::string>(&value)) {
     stored.assign(s->begin(), s->end());
   } else {
-    throw store::DaoFailure(3464, "Data type mismatch in criteria expression. (column " + column.name + ": not binary data)");
+    throw store::DaoFailure(kTypeMismatch, DaoErrorText(kTypeMismatch) + " (column " + column.name + ": not binary data)");
   }
   if (layout_.flavour == DbfFlavour::DBase3 && column.type != 'M')
-    throw store::DaoFailure(3464, "Data type mismatch in criteria expression. (column " + column.name +
-                                      ": a dBASE III memo file holds texts only)");
+    throw store::DaoFailure(kTypeMismatch, DaoErrorText(kTypeMismatch) + " (column " + column.name +
+                                                     ": a dBASE III memo file holds texts only)");
   EncodeMemoBlock(column, memo_->Append(stored, column.type == 'M'), field);
 }
 
 std::vector<uint8_t> DbfTable::encodeRecord(const std::vector<store::ForeignValue>& values, const uint8_t* current) {
-  if (values.size() != columns_.size()) throw store::DaoFailure(3001, "Invalid argument.");
+  if (values.size() != columns_.size()) store::Fail(err::InvalidArgument);
   std::vector<uint8_t> record(current, current + layout_.recordSize);
   record[0] = kLive;
   for (size_t i = 0; i < columns_.size(); ++i) {
@@ -226,7 +228,7 @@ void DbfTable::change(Change&& apply) {
 int64_t DbfTable::Insert(const std::vector<store::ForeignValue>& values) {
   int64_t rowId = 0;
   change([&] {
-    if (layout_.recordCount == UINT32_MAX) throw store::DaoFailure(3001, "Invalid argument.");
+    if (layout_.recordCount == UINT32_MAX) store::Fail(err::InvalidArgument);
     std::vector<uint8_t> blank(layout_.recordSize, ' ');
     std::vector<uint8_t> record = encodeRecord(values, blank.data());
     file_.insert(file_.end(), record.begin(), record.end());

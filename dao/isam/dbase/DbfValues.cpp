@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dao/DaoErrors.h"
 #include "dao/sql/DateText.h"
 #include "dao/store/NativeStore.h"
 #include "dao/store/Schema.h"
@@ -16,6 +17,7 @@ namespace {
 constexpr int kFieldTooSmall = 3163;
 constexpr int kNumericOverflow = 3349;
 constexpr int kTypeMismatch = 3464;
+constexpr int kConversionError = 3421;
 constexpr int32_t kJulianDayOfDayOne = 1721425;  // the Julian day before 1 January 0001
 constexpr int32_t kLastDay = 3652059;            // 31 December 9999, counted from 1 January 0001
 
@@ -76,10 +78,7 @@ store::ForeignValue dateTimeOf(std::span<const uint8_t> bytes) {
 }
 
 [[noreturn]] void fail(int number, const DbfColumn& column, const std::string& detail) {
-  const char* text = number == kFieldTooSmall    ? "The field is too small to accept the amount of data you attempted to add."
-                     : number == kNumericOverflow ? "Numeric field overflow."
-                                                  : "Data type mismatch in criteria expression.";
-  throw store::DaoFailure(number, std::string(text) + " (column " + column.name + ": " + detail + ")");
+  throw store::DaoFailure(number, DaoErrorText(number) + " (column " + column.name + ": " + detail + ")");
 }
 
 std::optional<double> numberOf(const store::ForeignValue& value) {
@@ -253,7 +252,7 @@ void EncodeField(const DbfColumn& column, DbfFlavour flavour, const store::Forei
   switch (column.type) {
     case 'C': {
       auto encoded = codePage.Encode(textOf(column, value));
-      if (!encoded) fail(kFieldTooSmall, column, "a character code page " + std::to_string(codePage.Number()) + " cannot hold");
+      if (!encoded) fail(kConversionError, column, "a character code page " + std::to_string(codePage.Number()) + " cannot hold");
       if (encoded->size() > bytes.size())
         fail(kFieldTooSmall, column, std::to_string(encoded->size()) + " bytes for " + std::to_string(bytes.size()));
       return putText(bytes, *encoded);

@@ -277,8 +277,8 @@ TEST_F(DbaseWriteTest, RefusedChangesWriteNothing) {
   };
   const Case cases[] = {
       {"a name longer than 20", {std::string(21, 'x'), none, none, none, std::string("memo first")}, 3163},
-      {"a character code page 850 lacks", {std::string("Ж"), none, none, none, none}, 3163},
-      {"a memo character code page 850 lacks", {std::string("ok"), none, none, none, std::string("Ж")}, 3163},
+      {"a character code page 850 lacks", {std::string("Ж"), none, none, none, none}, 3421},
+      {"a memo character code page 850 lacks", {std::string("ok"), none, none, none, std::string("Ж")}, 3421},
       {"a height of 7 digits", {std::string("ok"), none, 1234567.0, none, none}, 3349},
       {"a height that is no number", {std::string("ok"), none, std::string("tall"), none, none}, 3464},
       {"a date that is none", {std::string("ok"), std::string("31/31/2000"), none, none, none}, 3464},
@@ -373,7 +373,7 @@ TEST_F(DbaseWriteTest, TheEngineWritesThroughSqlRecordsetsAndTransactions) {
   };
   for (Case c : {Case{"INSERT INTO people (NAME) VALUES ('a name much longer than twenty')", 3163},
                  Case{"UPDATE people SET HEIGHT = 99999 WHERE NAME = 'Smith'", 3349},
-                 Case{"UPDATE people SET NAME = 'Ж'", 3163}, Case{"CREATE TABLE extra (A LONG)", 3027}})
+                 Case{"UPDATE people SET NAME = 'Ж'", 3421}, Case{"CREATE TABLE extra (A LONG)", 3027}})
     EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {c.sql}); }), c.number) << c.sql;
   EXPECT_EQ(ReadFile(dbf_), committed) << "a refused statement writes nothing";
 
