@@ -63,6 +63,15 @@ TEST_F(ParadoxFormatTest, ReadsAKeyedTableWrittenByPxlib) {
     Call(rs, "MoveNext");
     EXPECT_EQ(Field(rs, "Count").AsInteger(), 30000);
     EXPECT_DOUBLE_EQ(Field(rs, "Height").AsDouble(), -12.5);
+
+    // The key orders a table-type recordset and serves Seek.
+    Variant byKey = Call(db, "OpenRecordset", {"PEOPLE", 1});
+    Put(byKey, "Index", "PrimaryKey");
+    Call(byKey, "Seek", {"=", 3});
+    EXPECT_FALSE(Get(byKey, "NoMatch").AsBoolean());
+    EXPECT_EQ(Field(byKey, "Name").AsString(), "Smith");
+    Call(byKey, "Seek", {">=", 2});
+    EXPECT_EQ(Field(byKey, "Id").AsInteger(), 2);
   }
 }
 
