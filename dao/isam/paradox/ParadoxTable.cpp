@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 
@@ -28,17 +29,27 @@ void keepError(pxdoc_t*, int, const char* message, void* data) {
   if (kept->empty()) *kept = message;
 }
 
-// A pxlib document, closed and freed when it goes.
+// A pxlib document on a file opened for reading only (pxlib's own PX_open_file opens it for
+// writing too), closed and freed when it goes.
 struct Document {
   explicit Document(std::string* errors) : doc(PX_new3(keepError, nullptr, nullptr, nullptr, errors)) {}
   ~Document() {
-    if (!doc) return;
-    PX_close(doc);
-    PX_delete(doc);
+    if (doc) {
+      if (opened) PX_close(doc);
+      PX_delete(doc);
+    }
+    if (file) std::fclose(file);
   }
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
+  bool Open(const std::string& path) {
+    file = std::fopen(path.c_str(), "rb");
+    opened = doc && file && PX_open_fp(doc, file) >= 0;
+    return opened;
+  }
   pxdoc_t* doc;
+  std::FILE* file = nullptr;
+  bool opened = false;
 };
 
 void bootOnce() {
@@ -219,7 +230,7 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   std::string errors;
   Document document(&errors);
   pxdoc_t* doc = document.doc;
-  if (!doc || PX_open_file(doc, path.c_str()) < 0)
+  if (!document.Open(path))
     FailNotExpectedFormat(path, errors.empty() ? "pxlib cannot read it" : errors);
   pxhead_t* head = doc->px_head;
   if (!head || head->px_numfields <= 0 || head->px_recordsize <= 0)
