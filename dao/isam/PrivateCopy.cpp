@@ -44,6 +44,11 @@ private:
   bool placed_ = false;
 };
 
+bool isLink(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
@@ -69,13 +74,8 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
-bool IsLink(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-}
-
 void ReplaceFile(const std::string& path, std::span<const uint8_t> bytes) {
-  if (IsLink(path))
+  if (isLink(path))
     throw store::DaoFailure(3027, "Cannot update. Database or object is read-only. ('" + path + "' is a link.)");
   struct stat info {};
   bool existed = stat(path.c_str(), &info) == 0;

@@ -15,9 +15,6 @@ namespace dao::isam {
 // be read.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 
-// True when `path` is a symbolic link.
-bool IsLink(const std::string& path);
-
 // Replaces the file at `path` with `bytes`, keeping its permissions; nothing at `path` changes
 // when this fails. Raises DaoFailure: 3027 when `path` is a link, 3026 when the disk is full,
 // 3043 for any other failure, each naming the file.

@@ -29,7 +29,6 @@ public:
 
   // The table's DAO description: its name (the file's name without .dbf) and fields.
   const store::TableDef& Definition() const { return definition_; }
-  int CodePageNumber() const { return codePage_.Number(); }
 
   int64_t EstimatedRows() override { return layout_.recordCount; }
   std::unique_ptr<store::ForeignCursor> Scan() override;
