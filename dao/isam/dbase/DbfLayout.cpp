@@ -93,12 +93,6 @@ DbfColumn readColumn(const uint8_t* descriptor, DbfFlavour flavour, int offset, 
 
 }  // namespace
 
-bool DbfLayout::HasMemoColumns() const {
-  return std::any_of(columns.begin(), columns.end(), [&](const DbfColumn& c) {
-    return c.type == 'M' || c.type == 'G' || c.type == 'P' || (c.type == 'B' && flavour != DbfFlavour::FoxPro);
-  });
-}
-
 DbfLayout ReadDbfLayout(std::span<const uint8_t> file, const std::string& fileName) {
   if (file.size() < kPrefixSize + 1) FailNotExpectedFormat(fileName, "is too short for a dBASE header");
   DbfLayout layout;

@@ -40,8 +40,6 @@ struct DbfLayout {
   uint32_t recordSize = 0;
   uint8_t languageDriver = 0;
   std::vector<DbfColumn> columns;
-
-  bool HasMemoColumns() const;
 };
 
 // The layout of a file whose bytes are `file`; raises DaoFailure 3274 naming `fileName` and what

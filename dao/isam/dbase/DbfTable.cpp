@@ -96,7 +96,9 @@ DbfTable::DbfTable(std::string path, std::vector<uint8_t> file, DbfLayout layout
     definition_.fields.push_back(std::move(field));
     columns_.push_back(static_cast<int>(i));
   }
-  if (layout_.HasMemoColumns()) {
+  const bool hasMemos = std::any_of(layout_.columns.begin(), layout_.columns.end(),
+                                    [&](const DbfColumn& c) { return IsMemoColumn(c, layout_.flavour); });
+  if (hasMemos) {
     auto [memoPath, exists] = findMemoFile(path_, layout_.flavour);
     memoPath_ = memoPath;
     if (!exists) FailFileNotFound(memoPath_);
@@ -116,6 +118,7 @@ bool DbfTable::IsLive(uint32_t record) const {
 }
 
 store::ForeignValue DbfTable::Value(uint32_t record, int column) const {
+  if (record >= layout_.recordCount) return std::monostate{};  // an added record a rollback took back
   const DbfColumn& dbfColumn = layout_.columns.at(static_cast<size_t>(columns_.at(static_cast<size_t>(column))));
   std::span<const uint8_t> bytes(recordBytes(record) + dbfColumn.offset, static_cast<size_t>(dbfColumn.length));
   if (!IsMemoColumn(dbfColumn, layout_.flavour)) return DecodeField(dbfColumn, layout_.flavour, bytes, codePage_);
