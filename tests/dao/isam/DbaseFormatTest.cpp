@@ -315,6 +315,13 @@ TEST_F(DbaseWriteTest, TransactionsWriteTheFileOnlyWhenTheyCommit) {
   EXPECT_EQ(table->RecordCount(), 4u);
   ASSERT_NE(table->Find(1), nullptr);
 
+  // A cursor left on a record the rollback took back reads nothing of it.
+  table->Begin();
+  auto added = table->Find(table->Insert({std::string("Gone again"), none, none, none, none}));
+  ASSERT_TRUE(added && added->Next());
+  table->Rollback();
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(added->Value(0)));
+
   table->Begin();
   table->Insert({std::string("Kept"), none, none, none, std::string("kept memo")});
   table->Savepoint(0);
