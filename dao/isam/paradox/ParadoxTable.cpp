@@ -71,6 +71,24 @@ int daoTypeOf(char paradoxType) {
   }
 }
 
+// The lengths a field of each type may have: pxlib's getters copy the header's length into a
+// value of the type's own size, so a longer one would overrun it.
+bool lengthFits(char type, int length) {
+  struct Rule {
+    char type;
+    int least, most;
+  };
+  static constexpr Rule kRules[] = {
+      {pxfAlpha, 1, 255},   {pxfDate, 4, 4},       {pxfShort, 2, 2},    {pxfLong, 4, 4},       {pxfCurrency, 8, 8},
+      {pxfNumber, 8, 8},    {pxfLogical, 1, 1},    {pxfMemoBLOb, 10, 255}, {pxfBLOb, 10, 255}, {pxfFmtMemoBLOb, 10, 255},
+      {pxfOLE, 10, 255},    {pxfGraphic, 10, 255}, {pxfTime, 4, 4},     {pxfTimestamp, 8, 8},  {pxfAutoInc, 4, 4},
+      {pxfBCD, 17, 17},     {pxfBytes, 1, 255},
+  };
+  for (const Rule& rule : kRules)
+    if (rule.type == type) return length >= rule.least && length <= rule.most;
+  return false;
+}
+
 std::string storageDate(TDateTime value) {
   return jetsql::IsStorableDate(value) ? jetsql::FormatStorageDate(value) : std::string();
 }
@@ -253,6 +271,9 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
     store::FieldDef field;
     field.name = codePage.Decode(px.px_fname ? px.px_fname : "");
     if (field.name.empty()) FailNotExpectedFormat(path, "has a field without a name");
+    if (!lengthFits(px.px_ftype, px.px_flen))
+      FailNotExpectedFormat(path, "gives field " + field.name + " of type " + std::to_string(px.px_ftype) + " a length of " +
+                                      std::to_string(px.px_flen));
     field.type = daoTypeOf(px.px_ftype);
     field.size = field.type == t::Text ? px.px_flen : store::DefaultFieldSize(field.type);
     if (px.px_ftype == pxfAutoInc) field.attributes |= store::fieldattr::AutoIncrField;

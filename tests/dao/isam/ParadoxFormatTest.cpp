@@ -125,6 +125,18 @@ TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
   std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-loop-90910470.db", data_ + "/LOCKED.DB");
   EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB"); }), 3274);
   std::filesystem::remove(data_ + "/LOCKED.DB");
+  // A table whose header gives a number field more than its 8 bytes (found by the fuzz harness,
+  // as its input: two bytes of the .db's length, the .db, the .mb): pxlib copies them all into a
+  // double.
+  const std::string input = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-field-length-cdc9d389.bin");
+  ASSERT_GT(input.size(), 2u);
+  const size_t dbSize = std::min<size_t>(static_cast<unsigned char>(input[0]) | (static_cast<unsigned char>(input[1]) << 8),
+                                         input.size() - 2);
+  std::ofstream(data_ + "/WIDE.DB", std::ios::binary) << input.substr(2, dbSize);
+  std::ofstream(data_ + "/WIDE.MB", std::ios::binary) << input.substr(2 + dbSize);
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/WIDE.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/WIDE.DB");
+  std::filesystem::remove(data_ + "/WIDE.MB");
 
   struct Case {
     const char* what;
