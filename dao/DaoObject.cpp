@@ -6,8 +6,12 @@
 namespace dao {
 
 Variant DaoObject::Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) {
+  return AsMemberCall([&] { return com::AutoObject::Invoke(id, kind, args); });
+}
+
+void DaoObject::raiseFailure() const {
   try {
-    return com::AutoObject::Invoke(id, kind, args);
+    throw;
   } catch (const store::DaoFailure& e) {
     errors_->RaiseText(e.Number(), Source(), e.Message());
   } catch (const store::SqliteError& e) {

@@ -18,6 +18,17 @@ public:
 
   Variant Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) override;
 
+  // Runs the body of a typed-interface call with the error handling of a member call, so that
+  // both paths raise the same DAO errors and record them alike.
+  template <class F>
+  decltype(auto) AsMemberCall(F&& body) {
+    try {
+      return body();
+    } catch (...) {
+      raiseFailure();
+    }
+  }
+
   ErrorLog& Errors() const { return *errors_; }
   const std::shared_ptr<ErrorLog>& ErrorLogPtr() const { return errors_; }
   // Raises a DAO error from this object.
@@ -25,6 +36,9 @@ public:
   std::string Source() const { return "DAO." + TypeName(); }
 
 private:
+  // Raises the exception being handled as the DAO error a caller gets.
+  [[noreturn]] void raiseFailure() const;
+
   std::shared_ptr<ErrorLog> errors_;
 };
 

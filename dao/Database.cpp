@@ -41,12 +41,27 @@ void DatabaseObject::BeginTrans(int level) {
 }
 
 void DatabaseObject::CommitTrans(int level) {
-  if (takesSavepoints(*context_)) context_->store->Sql().Exec("RELEASE " + savepointName(level));
+  if (!takesSavepoints(*context_)) return;
+  store::Connection& c = context_->store->Sql();
+  try {
+    c.Exec("RELEASE " + savepointName(level));
+  } catch (...) {
+    // An outermost commit that fails (a full disk, a foreign table that cannot write its file) has
+    // undone the whole transaction, but SQLite leaves the connection inside one: end it, so that
+    // what follows is not kept in a transaction that nobody commits.
+    if (level == 1 && !sqlite3_get_autocommit(c.Handle())) {
+      sqlite3_exec(c.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      c.NoteRollback();
+      RefreshCaches();
+    }
+    throw;
+  }
 }
 
 void DatabaseObject::Rollback(int level) {
   if (!takesSavepoints(*context_)) return;
   store::Connection& c = context_->store->Sql();
+  if (level == 1 && sqlite3_get_autocommit(c.Handle())) return;  // a failed commit has ended it already
   c.Exec("ROLLBACK TO " + savepointName(level) + "; RELEASE " + savepointName(level));
   c.NoteRollback();
   RefreshCaches();  // a rolled-back schema change must not linger in TableDefs

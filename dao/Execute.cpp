@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 
+#include "dao/recordset/StatementValues.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/JetSql.h"
 #include "dao/sql/Storage.h"
@@ -117,28 +118,20 @@ int64_t ExecuteStatement(DatabaseContext& db, const std::string& sql, const reco
   if (s.ReadOnly()) store::Fail(err::ReadOnlyObject);
   LockWait wait(s.Sql(), db.queryTimeoutSeconds);
   store::StoreCatalog catalog(s);
-  jetsql::Translation t = jetsql::TranslateStatement(sql, catalog);
+  // An append or make-table query may read a crosstab whose columns come from the data.
+  jetsql::Translation t = recordset::TranslateReadingPivots(s, sql, catalog, parameters);
   if (t.queryType == jetsql::kSelectQuery || t.queryType == jetsql::kUnionQuery || t.queryType == jetsql::kCrosstabQuery)
     store::Fail(3065);
   if (t.queryType == jetsql::kDdlQuery) {
     applySchemaChange(s, t.schema);
     return 0;
   }
-  std::vector<Variant> values;
-  size_t missing = 0;
-  for (const jetsql::Parameter& p : t.parameters) {
-    auto value = parameters.Find(p.name);
-    if (!value) ++missing;
-    values.push_back(value.value_or(Variant::Null()));
-  }
-  if (missing) jetsql::ThrowTooFewParameters(missing);
+  std::vector<Variant> values = recordset::ParameterValuesFor(t.parameters, parameters);
   int64_t affected = 0;
   store::InTransaction(s.Sql(), [&] {
     for (const std::string& statement : t.statements) {
       store::Statement run = s.Sql().Prepare(statement);
-      int count = sqlite3_bind_parameter_count(run.Handle());
-      for (int i = 1; i <= count && i <= static_cast<int>(values.size()); ++i)
-        jetsql::BindValue(run.Handle(), i, values[static_cast<size_t>(i - 1)], t.parameters[static_cast<size_t>(i - 1)].daoType);
+      recordset::BindParameterValues(run, t, values);
       run.Run();
       if (changesRows(statement)) affected += s.Sql().Changes();
     }

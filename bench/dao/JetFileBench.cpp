@@ -1,21 +1,27 @@
 // Real Jet files: opening the largest test file and reading every row of every table, beside
 // mdb-export printing the same tables in the same run; and the time from opening a file to the
 // first record of its largest table, beside opening it and touching every table. Then a Jet 4 file
-// made large (one table of 300,000 records, 27 MB): the first record of the small table beside it,
-// with and without the large table in the file, and every row of the large table beside
-// mdb-export of it.
+// made large (one table of 1,000,000 records, 90 MB): the first record of the small table beside it,
+// with and without the large table in the file, the first record and every row of the large table
+// (through the engine and through the page layer alone) beside mdb-export of it, and the peak
+// memory each read reaches above what the process held before it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "LargeJetFile.h"
 #include "ReadRecordset.h"
 #include "dao/Registration.h"
+#include "dao/jetfile/JetFile.h"
+#include "dao/jetfile/JetPageFile.h"
+#include "dao/store/Sqlite.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
 
@@ -26,7 +32,7 @@ const std::string kLargest = ZEDA_FIXTURES_DIR "/mdb/jackcess-complexDataTestV20
 const std::string kManyTables = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
 // The file the large one is made from, and the records its large table gains.
 const std::string kSmallFile = ZEDA_FIXTURES_DIR "/mdb/" + std::string(jetfiletest::kLargeJetFileSource);
-constexpr int kLargeTableRows = 300000;
+constexpr int kLargeTableRows = 1000000;
 
 struct Fixture {
   std::string folder;
@@ -65,6 +71,20 @@ struct Fixture {
 
   Variant Open(const std::string& file = kLargest) const { return com::Call(workspace, "OpenDatabase", {Variant(file)}); }
 };
+
+// Resets the kernel's record of the process's peak resident memory and returns the resident
+// memory now, in bytes; PeakAbove then gives how far the peak rose above it.
+int64_t statusBytes(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::string(field).size()) * 1024;
+  return 0;
+}
+int64_t ResetPeak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusBytes("VmRSS:");
+}
+double PeakAboveMiB(int64_t baseline) { return static_cast<double>(statusBytes("VmHWM:") - baseline) / (1024.0 * 1024.0); }
 
 Fixture& fixture() {
   static Fixture f;
@@ -129,11 +149,35 @@ void OpenToFirstRecordOfSmallTable(benchmark::State& state) {
   }
 }
 
+// Argument: the recordset type (1 table, 2 dynaset: its keyset of every row's identity is taken at
+// open, 4 snapshot, 8 forward-only).
 void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
   com::Member value("Value");
+  const int type = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 2});
+    Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), type});
     benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+// The first record of the large table without a recordset: a statement over the store (the
+// virtual table streams from the pages), and the page layer alone.
+void OpenToFirstRowOfLargeTableBySql(benchmark::State& state) {
+  for (auto _ : state) {
+    auto store = dao::jetfile::OpenJetFile(fixture().largeFile, "3.6");
+    dao::store::Statement first = store->Sql().Prepare(std::string("SELECT * FROM ") + jetfiletest::kLargeTable);
+    if (!first.Step()) state.SkipWithError("no record");
+    benchmark::DoNotOptimize(first.Text(1));
+  }
+}
+
+void PageLayerOpensToFirstRowOfLargeTable(benchmark::State& state) {
+  for (auto _ : state) {
+    dao::jetfile::JetPageFile file(fixture().largeFile, "large.mdb");
+    auto table = file.OpenTable(jetfiletest::kLargeTable);
+    auto rows = table->Scan();
+    if (!rows->Next()) state.SkipWithError("no record");
+    benchmark::DoNotOptimize(rows->Value(1));
   }
 }
 
@@ -144,11 +188,32 @@ void MdbExportLargeTable(benchmark::State& state) {
 }
 
 void OpenAndReadEveryRowOfLargeTable(benchmark::State& state) {
+  double peak = 0;
   for (auto _ : state) {
+    const int64_t baseline = ResetPeak();
     Variant db = fixture().Open(fixture().largeFile);
     if (ReadEveryValue(com::Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 8})) != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
       state.SkipWithError("records missing");
+    peak = std::max(peak, PeakAboveMiB(baseline));
   }
+  state.counters["peak_MiB"] = peak;
+}
+
+// The page layer alone: the file opened, every value of every row of the large table in its
+// storage form.
+void PageLayerReadsEveryRowOfLargeTable(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    const int64_t baseline = ResetPeak();
+    dao::jetfile::JetPageFile file(fixture().largeFile, "large.mdb");
+    auto table = file.OpenTable(jetfiletest::kLargeTable);
+    int64_t rows = 0;
+    for (auto cursor = table->Scan(); cursor->Next(); ++rows)
+      for (size_t c = 0; c < table->Columns().size(); ++c) benchmark::DoNotOptimize(cursor->Value(static_cast<int>(c)));
+    if (rows != kLargeTableRows + jetfiletest::kLargeTableOriginalRows) state.SkipWithError("records missing");
+    peak = std::max(peak, PeakAboveMiB(baseline));
+  }
+  state.counters["peak_MiB"] = peak;
 }
 
 BENCHMARK(MdbExportEveryTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
@@ -159,9 +224,12 @@ BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20
 BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
-BENCHMARK(OpenToFirstRecordOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(OpenToFirstRecordOfLargeTable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenToFirstRowOfLargeTableBySql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(PageLayerOpensToFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(MdbExportLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OpenAndReadEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(PageLayerReadsEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "dao/store/Sqlite.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordCursor.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ Fixture& fixture() {
 }
 
 void RawSqliteScan(benchmark::State& state) { ScanBigWithSqlite(state, fixture().path); }
+void RawSqliteScanIntoTypes(benchmark::State& state) { ScanBigWithSqliteIntoTypes(state, fixture().path); }
 
 void DynasetOpen(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(com::Call(fixture().db, "OpenRecordset", {"Big", 2}));
@@ -72,6 +74,46 @@ void DynasetScanReadingEveryValue(benchmark::State& state) {
     while (!eof.Get(rs).AsBoolean()) {
       for (const Variant& f : field) benchmark::DoNotOptimize(value.Get(f));
       moveNext.Call(rs);
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
+// The same scan through the recordset's typed cursor: what a reader of whole records pays.
+void DynasetScanThroughCursor(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();  // opening is measured on its own
+    Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+    state.ResumeTiming();
+    auto* cursor = com::QueryInterface<com::IRecordCursor>(rs);
+    if (!cursor) state.SkipWithError("no typed cursor");
+    int64_t rows = 0;
+    while (!cursor->AtEOF()) {
+      for (const Variant& value : cursor->CurrentValues()) benchmark::DoNotOptimize(value);
+      cursor->MoveNext();
+      ++rows;
+    }
+    if (rows != kRows) state.SkipWithError("wrong row count");
+  }
+}
+
+// The same scan by the typed cursor's forward steps: one call a record for the move, the end
+// test, the bookmark and the values.
+void DynasetScanByStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Variant rs = com::Call(fixture().db, "OpenRecordset", {"Big", 2});
+    state.ResumeTiming();
+    auto* cursor = com::QueryInterface<com::IRecordCursor>(rs);
+    if (!cursor) state.SkipWithError("no typed cursor");
+    int64_t rows = 0;
+    com::IRecordCursor::Step step;
+    // The recordset opens on its first record, which the step from before it would pass.
+    cursor->MovePrevious();
+    while (cursor->StepForward(step)) {
+      for (const Variant& value : *step.values) benchmark::DoNotOptimize(value);
+      benchmark::DoNotOptimize(step.bookmark);
       ++rows;
     }
     if (rows != kRows) state.SkipWithError("wrong row count");
@@ -115,8 +157,11 @@ void PeakMemory(benchmark::State& state) {
 }
 
 BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(RawSqliteScanIntoTypes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DynasetOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(DynasetScanReadingEveryValue)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DynasetScanThroughCursor)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DynasetScanByStep)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(MoveLastThenAbsolutePosition)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FindFirstUnindexedText)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SeekOnPrimaryKey)->Unit(benchmark::kMillisecond)->Iterations(20);

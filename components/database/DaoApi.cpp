@@ -61,7 +61,8 @@ int32_t Count(const Variant& collection) { return Get(collection, "Count").AsInt
 Variant Item(const Variant& collection, const Variant& indexOrName) { return Get(collection, "Item", {indexOrName}); }
 
 bool SameText(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+  // Names mostly come spelt alike: equal bytes are not folded.
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return x == y || std::tolower(x) == std::tolower(y); });
 }
 
 }  // namespace daoapi

@@ -23,6 +23,7 @@ const std::map<std::string, std::string>& saveFilters() {
       {"ico", "Windows Icon (*.ico)|*.ico"},
       {"wmf", "Windows Metafile (*.wmf)|*.wmf"},
       {"emf", "Windows Enchanced Metafile (*.emf)|*.emf"},
+      {"png", "PNG Image (*.png)|*.png"},
   };
   return filters;
 }

@@ -1,19 +1,16 @@
 #pragma once
-// The LZW step of the TIFF converter.
+// The LZW decoder of the TIFF converter (compression 5).
 
-#include <cstdint>
 #include <memory>
 
-#include "components/picture/Stretch.h"
-
-class TFileStream;
-class TStream;
+#include "components/picture/BlockDecoder.h"
 
 namespace tiffconv {
 
-// LZW strips are not decoded by this converter: the step reports failure at once, creates no
-// file and leaves `intermediate` null, so LZW pictures are refused without a message.
-bool DecompressLzw(const Conversion& conversion, TStream& tiff, uint32_t width, uint32_t height, uint16_t predictor,
-                   uint32_t bytesPerPixel, std::unique_ptr<TFileStream>& intermediate);
+// TIFF's LZW: codes of 9 to 12 bits, most significant bit first, the code width growing one code
+// before the table fills its width; 256 clears the table, 257 ends the block. A code beyond the
+// next free table entry, or a string code before any literal, is damage: NextRow fails. The old LZW
+// of early writers (least significant bit first) is refused by Start.
+std::unique_ptr<BlockDecoder> MakeLzwDecoder();
 
 }  // namespace tiffconv

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/graphics/GraphicsErrors.h"
+#include "platform/graphics/OlePresentation.h"
 
 namespace {
 
@@ -87,17 +91,24 @@ struct Signature {
   TPictureKind kind;
 };
 
-// First match wins. GIF is recognised only to be refused. The enhanced metafile test is
-// completed by isEnhancedMetafile: its header record's size varies from file to file.
-constexpr std::array<Signature, 8> kSignatures{{
+// First match wins. The enhanced metafile test is completed by isEnhancedMetafile: its header
+// record's size varies from file to file. A metafile without the placeable header begins with
+// its own header: type 1 or 2, nine words, version 1.0 or 3.0.
+constexpr std::array<Signature, 14> kSignatures{{
     {Looks::AtUnwrappedBytes, std::string_view("BM", 2), TPictureKind::pkBitmap},
-    {Looks::AtLeadingBytes, std::string_view("GIF", 3), TPictureKind::pkNone},
+    {Looks::AtLeadingBytes, std::string_view("GIF87a", 6), TPictureKind::pkGif},
+    {Looks::AtLeadingBytes, std::string_view("GIF89a", 6), TPictureKind::pkGif},
+    {Looks::AtLeadingBytes, std::string_view("\x89PNG\r\n\x1A\n", 8), TPictureKind::pkPng},
     {Looks::AtLeadingBytes, std::string_view("\xFF\xD8", 2), TPictureKind::pkJpeg},
     {Looks::AtLeadingBytes, std::string_view("II", 2), TPictureKind::pkTiff},
     {Looks::AtUnwrappedBytes, std::string_view("MM", 2), TPictureKind::pkTiff},
     {Looks::AtLeadingBytes, std::string_view("\x00\x00\x01\x00", 4), TPictureKind::pkIcon},
     {Looks::AtLeadingBytes, std::string_view("\xD7\xCD\xC6\x9A", 4), TPictureKind::pkWmf},
     {Looks::AtLeadingBytes, std::string_view("\x01\x00\x00\x00", 4), TPictureKind::pkEmf},
+    {Looks::AtUnwrappedBytes, std::string_view("\x01\x00\x09\x00\x00\x03", 6), TPictureKind::pkWmf},
+    {Looks::AtUnwrappedBytes, std::string_view("\x02\x00\x09\x00\x00\x03", 6), TPictureKind::pkWmf},
+    {Looks::AtUnwrappedBytes, std::string_view("\x01\x00\x09\x00\x00\x01", 6), TPictureKind::pkWmf},
+    {Looks::AtUnwrappedBytes, std::string_view("\x02\x00\x09\x00\x00\x01", 6), TPictureKind::pkWmf},
 }};
 
 // An enhanced metafile begins with its header record (type 1) whose " EMF" signature sits at
@@ -114,10 +125,47 @@ TPictureKind classify(std::string_view leading, std::string_view unwrapped) {
   return TPictureKind::pkNone;
 }
 
+// The length a bitmap file gives itself: its file header's size, or, when that is smaller than
+// what its header and pixels take (or missing), the end of its pixels; never more than is there.
+size_t bitmapFileLength(std::string_view bytes) {
+  constexpr size_t kFileHeader = 14;
+  if (bytes.size() < kFileHeader + 16) return bytes.size();
+  const uint32_t declared = readU32(bytes, 2), pixelsAt = readU32(bytes, 10), headerSize = readU32(bytes, 14);
+  uint64_t pixelBytes = 0;
+  if (headerSize == 12) {
+    const uint64_t stride = (uint64_t{readU16(bytes, 18)} * readU16(bytes, 24) + 31) / 32 * 4;
+    pixelBytes = stride * readU16(bytes, 20);
+  } else if (headerSize >= 40 && bytes.size() >= kFileHeader + 40) {
+    const int32_t height = static_cast<int32_t>(readU32(bytes, 22));
+    const uint32_t compression = readU32(bytes, 30);
+    const uint64_t stride = (uint64_t{readU32(bytes, 18)} * readU16(bytes, 28) + 31) / 32 * 4;
+    const bool uncompressed = compression == 0 || compression == 3 || compression == 6;
+    pixelBytes = uncompressed ? stride * static_cast<uint64_t>(std::abs(int64_t{height})) : readU32(bytes, 34);
+  }
+  const uint64_t pixelsEnd = pixelBytes == 0 ? 0 : uint64_t{pixelsAt} + pixelBytes;
+  const uint64_t own = std::max<uint64_t>(declared >= kFileHeader ? declared : 0, pixelsEnd);
+  return own == 0 ? bytes.size() : static_cast<size_t>(std::min<uint64_t>(own, bytes.size()));
+}
+
+bool isPaintbrushServer(const TAccessHeader& header) { return header.ServerName == "PBrush"; }
+
+// The presentation of the OLE object whose Access header is `stored`'s first bytes; the object
+// stream starts after the header's names (at its header size).
+std::string presentationOf(std::string_view stored) {
+  if (stored.size() < kOleFixedSize) return {};
+  const size_t objectAt = readU16(stored, 2);
+  if (objectAt < kOleFixedSize || objectAt >= stored.size()) return {};
+  try {
+    return ReadOlePresentation(stored.substr(objectAt)).bytes;
+  } catch (const EInvalidGraphic&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 std::string PictureExtension(TPictureKind kind) {
-  static const std::array<const char*, 8> extensions{"", "bmp", "gif", "jpg", "tif", "ico", "wmf", "emf"};
+  static const std::array<const char*, 9> extensions{"", "bmp", "gif", "jpg", "tif", "ico", "wmf", "emf", "png"};
   const auto index = static_cast<size_t>(kind);
   return index < extensions.size() ? extensions[index] : "";
 }
@@ -151,9 +199,21 @@ void StripAccessHeader(std::string& bytes, TAccessHeader& header) {
 TPictureKind DetectPictureKind(std::string& bytes, TAccessHeader& header) {
   header = {};
   const std::string leading = bytes.substr(0, 10);
-  if (startsWith(leading, kAccessSignature)) StripAccessHeader(bytes, header);
-  if (startsWith(leading, kBdeSignature) && leading.find("BM") == 8) bytes.erase(0, 8);
-  return classify(leading, bytes);
+  const bool accessObject = startsWith(leading, kAccessSignature);
+  const bool bdeBitmap = startsWith(leading, kBdeSignature) && leading.find("BM") == 8;
+  std::string stored;
+  if (accessObject) {
+    stored = bytes;
+    StripAccessHeader(bytes, header);
+  }
+  if (bdeBitmap) bytes.erase(0, 8);
+  TPictureKind kind = classify(leading, bytes);
+  if (kind == TPictureKind::pkBitmap && (accessObject || bdeBitmap)) bytes.resize(bitmapFileLength(bytes));
+  if (kind == TPictureKind::pkNone && accessObject && !isPaintbrushServer(header)) {
+    bytes = presentationOf(stored);
+    kind = classify(std::string_view(bytes).substr(0, 10), bytes);
+  }
+  return kind;
 }
 
 std::string WrapInAccessHeader(const std::string& bitmap) {

@@ -5,6 +5,12 @@
 // writes around an embedded Paintbrush picture, or a bitmap behind the 8-byte header of BDE
 // graphic fields. The kind is told by the leading bytes; the wrappers are recognised only around
 // bitmaps (and, for the Access wrapper, a big-endian TIFF), as the tools that write them do.
+// A wrapped bitmap is cut to its own length (its file header's size, or what its pixels take,
+// when the native data carries bytes after them).
+//
+// An Access OLE object of any other server (a document, a drawing) is shown by the picture it
+// keeps of itself, its presentation (see OlePresentation.h): a metafile or a bitmap, never the
+// object, which stays in the field as it was.
 //
 // Everything here works on byte strings in memory and never reads outside them: a wrapper whose
 // header points beyond the bytes it came with is damaged and unwraps to nothing.
@@ -13,14 +19,15 @@
 #include <string>
 
 enum class TPictureKind : int {
-  pkNone = 0,  // empty, unrecognised, or GIF (never shown)
+  pkNone = 0,  // empty or unrecognised (never shown)
   pkBitmap = 1,
-  pkGif = 2,  // never assigned by the recognition
+  pkGif = 2,
   pkJpeg = 3,
   pkTiff = 4,
   pkIcon = 5,
-  pkWmf = 6,  // placeable Windows metafile
+  pkWmf = 6,  // Windows metafile, placeable or not
   pkEmf = 7,
+  pkPng = 8,
 };
 
 // "bmp", "jpg", ... ; empty for pkNone.
@@ -56,7 +63,9 @@ struct TAccessHeader {
 void StripAccessHeader(std::string& bytes, TAccessHeader& header);
 
 // Recognises the picture in `bytes`, removing an Access or BDE header in place. `header` is
-// cleared, then filled when an Access header was removed. Returns the kind; does not store it.
+// cleared, then filled when an Access header was removed. An Access OLE object that is not a
+// Paintbrush picture is replaced by its presentation (kind wmf or bmp), or by nothing (kind none)
+// when it has none we read. Returns the kind; does not store it.
 TPictureKind DetectPictureKind(std::string& bytes, TAccessHeader& header);
 
 // The bitmap file `bitmap` wrapped as Access writes an embedded Paintbrush picture (90 bytes more).

@@ -13,6 +13,7 @@
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/JPEGImage.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/QtImageReader.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -93,6 +94,16 @@ void convertIcon(TMemoryStream& buffer, const TConversionBounds&) {
   drawOntoBitmap(buffer, icon, icon.Width(), icon.Height());
 }
 
+// PNG and GIF through Qt's readers, drawn on white like icons, so transparent parts show white.
+void convertQtImage(TMemoryStream& buffer, QImage (*decode)(std::string_view)) {
+  TBitmap picture;
+  picture.SetImage(decode(buffer.Bytes()));
+  drawOntoBitmap(buffer, picture, picture.Width(), picture.Height());
+}
+
+void convertPng(TMemoryStream& buffer, const TConversionBounds&) { convertQtImage(buffer, DecodePng); }
+void convertGif(TMemoryStream& buffer, const TConversionBounds&) { convertQtImage(buffer, DecodeGif); }
+
 // Enhanced metafiles get a bitmap 4.2 per cent larger than their reported size, as the control
 // has always shown them; placeable ones their own size.
 void convertMetafile(TMemoryStream& buffer, const TConversionBounds&) {
@@ -136,6 +147,8 @@ const std::map<TPictureKind, Converter>& converters() {
       {TPictureKind::pkIcon, convertIcon},
       {TPictureKind::pkWmf, convertMetafile},
       {TPictureKind::pkEmf, convertMetafile},
+      {TPictureKind::pkPng, convertPng},
+      {TPictureKind::pkGif, convertGif},
   };
   return table;
 }

@@ -192,6 +192,24 @@ std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength) {
   }
 }
 
+KeptRowWriter::KeptRowWriter(TStream& file, size_t rowBytes, size_t bufferSize)
+    : file_(file), rowBytes_(rowBytes), buffer_(bufferSize) {}
+
+bool KeptRowWriter::Append(const uint8_t* row) {
+  if (length_ + rowBytes_ >= buffer_.size() && !Flush()) return false;
+  std::memcpy(buffer_.data() + length_, row, rowBytes_);
+  length_ += rowBytes_;
+  return true;
+}
+
+bool KeptRowWriter::Flush() {
+  auto wanted = static_cast<int64_t>(length_);
+  length_ = 0;
+  if (file_.Write(buffer_.data(), wanted) == wanted) return true;
+  ShowDiskFullMessage();
+  return false;
+}
+
 void ReverseBits(uint8_t* bytes, size_t count) {
   static const std::array<uint8_t, 256> reversed = [] {
     std::array<uint8_t, 256> table{};

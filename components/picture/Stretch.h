@@ -25,14 +25,29 @@ inline constexpr uint32_t kMaxBitmapSide = 65535;
 inline constexpr char kTooBigMessage[] = "File too big to process";
 inline constexpr char kDiskFullMessage[] = "Cannot write to disk! Temp drive may be full?!";
 
-enum Compression : uint32_t { kNoCompression = 1, kLzw = 5, kPackBits = 32773 };
+enum Compression : uint32_t {
+  kNoCompression = 1,
+  kLzw = 5,
+  kJpeg = 7,
+  kDeflate = 8,
+  kPackBits = 32773,
+  kOldDeflate = 32946,
+};
 enum Photometric : uint32_t {
   kWhiteIsZero = 0,
   kBlackIsZero = 1,
   kRgb = 2,
   kPalette = 3,
   kSeparated = 5,
+  kYCbCr = 6,
   kCieLab = 8,
+};
+
+// Where the offsets or byte counts of a picture's blocks are: the entry's count, type and value.
+struct TableField {
+  uint32_t count = 0;
+  uint16_t type = 4;
+  uint32_t value = 0;
 };
 
 // Values of the first image file directory, each with the value it has when the directory does
@@ -58,10 +73,27 @@ struct DirectoryValues {
   uint16_t predictor = 0;
   uint32_t colorMapOffset = 0;
   uint16_t colorMapCount = 0;
+  // Tiles: TileWidth (322), TileLength (323), TileOffsets (324), TileByteCounts (325).
+  uint32_t tileWidth = 0;
+  uint32_t tileLength = 0;
+  TableField tileOffsets;
+  TableField tileByteCounts;
+  TableField jpegTables;  // JPEGTables (347): count and offset of a datastream of tables
   // A picture without these cannot be located, so it is refused.
   bool hasWidth = false;
   bool hasHeight = false;
   bool hasStripOffsets = false;
+  bool hasTiles = false;  // TileWidth or TileLength given: the picture is read by tiles
+};
+
+// How a decompressed picture's rows are cut into blocks: strips (one block across) or tiles
+// side by side. Block b * across + t holds rows [b * rows, (b + 1) * rows) of the columns of
+// its tile; each of its rows has rowBytes bytes (a tile's row: whole bytes).
+struct BlockGrid {
+  uint32_t across = 1;
+  uint32_t down = 1;
+  uint32_t rows = 0;
+  uint32_t rowBytes = 0;
 };
 
 // How a stored row becomes pixels: indexed formats look each 1-, 4- or 8-bit value up in the
@@ -95,8 +127,9 @@ struct Conversion {
   std::vector<uint8_t> rowKeep;     // 1 = source row kept
   uint32_t keptColumns = 0;
   uint32_t keptRows = 0;
-  std::vector<uint32_t> stripOffsets;
+  std::vector<uint32_t> stripOffsets;  // of the strips, or of the tiles of a tiled picture
   std::vector<uint32_t> stripByteCounts;
+  BlockGrid blocks;  // compressed and tiled pictures
   // The bytes read from the input come with their bits reversed (FillOrder 2) and are turned back
   // as they are read: rows, or compressed strips before they are decoded.
   bool reversedBits = false;
@@ -130,6 +163,23 @@ std::array<uint8_t, 54> BitmapFileHeader(uint16_t width, uint16_t height);
 // included, is passed over and never opened. Null when the folder cannot take a file or the name
 // could exceed `maxLength` characters.
 std::unique_ptr<TFileStream> CreateTempBitmapFile(size_t maxLength);
+
+// Kept rows on their way to an intermediate file, gathered in a buffer of `bufferSize` bytes and
+// written whenever the next row would not fit below that size (so the first write happens only
+// when a row would reach it).
+class KeptRowWriter {
+public:
+  KeptRowWriter(TStream& file, size_t rowBytes, size_t bufferSize);
+  // False after a short write, which shows the disk message.
+  bool Append(const uint8_t* row);
+  bool Flush();
+
+private:
+  TStream& file_;
+  size_t rowBytes_;
+  std::vector<uint8_t> buffer_;
+  size_t length_ = 0;
+};
 
 // Reverses the order of the bits in each of the bytes.
 void ReverseBits(uint8_t* bytes, size_t count);

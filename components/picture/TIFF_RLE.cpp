@@ -1,5 +1,6 @@
 #include "components/picture/TIFF_RLE.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <vector>
@@ -34,37 +35,10 @@ bool DecodeStrip(const uint8_t* input, size_t begin, size_t end, uint8_t* out, s
   return true;
 }
 
-// Kept rows on their way to the intermediate file, written in blocks below kPackBitsBufferSize.
-class RowWriter {
-public:
-  RowWriter(TStream& file, size_t rowBytes) : file_(file), rowBytes_(rowBytes), buffer_(kPackBitsBufferSize) {}
-
-  bool Append(const uint8_t* row) {
-    if (length_ + rowBytes_ >= kPackBitsBufferSize && !Flush()) return false;
-    std::memcpy(buffer_.data() + length_, row, rowBytes_);
-    length_ += rowBytes_;
-    return true;
-  }
-
-  bool Flush() {
-    auto wanted = static_cast<int64_t>(length_);
-    length_ = 0;
-    if (file_.Write(buffer_.data(), wanted) == wanted) return true;
-    ShowDiskFullMessage();
-    return false;
-  }
-
-private:
-  TStream& file_;
-  size_t rowBytes_;
-  std::vector<uint8_t> buffer_;
-  size_t length_ = 0;
-};
-
 class PackBitsStep {
 public:
   PackBitsStep(const Conversion& c, TStream& tiff, TStream& out)
-      : c_(c), tiff_(tiff), writer_(out, c.rowBytes), input_(kPackBitsBufferSize), rows_(kPackBitsBufferSize) {}
+      : c_(c), tiff_(tiff), writer_(out, c.rowBytes, kPackBitsBufferSize), input_(kPackBitsBufferSize), rows_(kPackBitsBufferSize) {}
 
   bool Run() {
     const size_t strips = c_.stripOffsets.size();
@@ -115,13 +89,66 @@ private:
 
   const Conversion& c_;
   TStream& tiff_;
-  RowWriter writer_;
+  KeptRowWriter writer_;
   std::vector<uint8_t> input_;
   std::vector<uint8_t> rows_;
   uint64_t rowsDecoded_ = 0;
 };
 
+class PackBitsDecoder : public BlockDecoder {
+public:
+  bool Start(const uint8_t* data, size_t size, uint32_t rowBytes, uint32_t) override {
+    data_ = data;
+    size_ = size;
+    at_ = 0;
+    left_ = 0;
+    rowBytes_ = rowBytes;
+    return true;
+  }
+
+  bool NextRow(uint8_t* row) override {
+    for (size_t filled = 0; filled < rowBytes_;) {
+      if (left_ == 0 && !NextPacket()) return false;
+      const size_t count = std::min(left_, rowBytes_ - filled);
+      if (literal_) {
+        if (size_ - at_ < count) return false;
+        std::memcpy(row + filled, data_ + at_, count);
+        at_ += count;
+      } else {
+        std::memset(row + filled, repeated_, count);
+      }
+      filled += count;
+      left_ -= count;
+    }
+    return true;
+  }
+
+private:
+  bool NextPacket() {
+    while (at_ < size_) {
+      const int control = static_cast<int8_t>(data_[at_++]);
+      if (control == -128) continue;  // no operation
+      literal_ = control >= 0;
+      left_ = literal_ ? static_cast<size_t>(control) + 1 : static_cast<size_t>(1 - control);
+      if (literal_) return true;
+      if (at_ == size_) return false;
+      repeated_ = data_[at_++];
+      return true;
+    }
+    return false;
+  }
+
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0, at_ = 0;
+  size_t left_ = 0;  // bytes of the current packet still to come
+  bool literal_ = false;
+  uint8_t repeated_ = 0;
+  size_t rowBytes_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<BlockDecoder> MakePackBitsDecoder() { return std::make_unique<PackBitsDecoder>(); }
 
 bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate) {
   intermediate = CreateTempBitmapFile(kTiffPathBufferSize - 1);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "components/picture/BlockDecoder.h"
 #include "components/picture/Stretch.h"
 
 class TFileStream;
@@ -27,5 +28,10 @@ inline constexpr size_t kPackBitsBufferSize = 200001;
 // write stores fewer bytes than asked (this one shows "Cannot write to disk! Temp drive may be
 // full?!").
 bool DecompressPackBits(const Conversion& conversion, TStream& tiff, std::unique_ptr<TFileStream>& intermediate);
+
+// PackBits tiles, for the blocks step: the same packets, decoded on demand row by row (a packet
+// may run on into the next row). NextRow fails when a packet claims bytes past the tile's data
+// or the data ends before the row.
+std::unique_ptr<BlockDecoder> MakePackBitsDecoder();
 
 }  // namespace tiffconv

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "components/picture/CmykInkTable.h"
+#include "components/picture/CompressedRows.h"
+#include "components/picture/Deflate_TIFF.h"
+#include "components/picture/JPEG_TIFF.h"
 #include "components/picture/LZW_TIFF.h"
 #include "components/picture/Stretch.h"
 #include "components/picture/TIFF_RLE.h"
@@ -62,12 +65,26 @@ constexpr uint16_t kMaxBitsPerSampleValues = 20;
 // The decompression steps count a picture's rows in 16 bits.
 constexpr uint32_t kMaxCompressedHeight = 65535;
 
+constexpr uint32_t kReadCompressions[] = {kNoCompression, kLzw, kJpeg, kDeflate, kPackBits, kOldDeflate};
+
+// The JPEG pictures the converter reads: 8-bit samples, one grey component or three or four colour
+// components; the JPEG library turns YCbCr into RGB.
+struct JpegKind {
+  uint32_t photometric;
+  uint32_t bitsPerPixel;
+  JpegColours colours;
+};
+constexpr JpegKind kJpegKinds[] = {
+    {kBlackIsZero, 8, JpegColours::kGrey}, {kWhiteIsZero, 8, JpegColours::kGrey}, {kRgb, 24, JpegColours::kRgb},
+    {kYCbCr, 24, JpegColours::kYCbCr},     {kSeparated, 32, JpegColours::kCmyk},
+};
+
 struct Entry {
   uint16_t tag, type;
   uint32_t count, value;
 };
 
-enum class Condition { kNone, kColourMap16, kColourMap256, kFourSamples };
+enum class Condition { kNone, kColourMap16, kColourMap256, kFourSamples, kJpeg };
 
 struct Acceptance {
   uint32_t bitsPerPixel;
@@ -88,6 +105,7 @@ constexpr Acceptance kAccepted[] = {
     {8, false, kWhiteIsZero, Condition::kNone, RowFormat::kIndexed8},
     {8, false, kBlackIsZero, Condition::kNone, RowFormat::kIndexed8},
     {24, false, kRgb, Condition::kNone, RowFormat::kRgb},
+    {24, false, kYCbCr, Condition::kJpeg, RowFormat::kRgb},  // the JPEG library gives RGB
     {32, false, kRgb, Condition::kFourSamples, RowFormat::kRgb},
     {33, true, kRgb, Condition::kNone, RowFormat::kRgb},
     {32, false, kSeparated, Condition::kNone, RowFormat::kCmyk},
@@ -120,11 +138,11 @@ public:
   bool Run(const std::string& tiffPath, std::string& bitmapPath) {
     input_ = std::make_unique<TFileStream>(tiffPath, TFileMode::fmOpenRead);
     inputSize_ = static_cast<uint64_t>(input_->Size());
-    if (!ReadHeader() || !ComputeRowBytes() || !ReadStripTables() || !StripsInsideFile()) return false;
+    if (!ReadHeader() || !ComputeRowBytes() || !ReadStripTables() || !PlanBlocks() || !StripsInsideFile()) return false;
     c_.scale = ScaleFactor(c_.width, c_.height, maxWidth_, maxHeight_);
     BuildScaleTables(c_);
     if (c_.keptColumns > kMaxBitmapSide || c_.keptRows > kMaxBitmapSide) return false;
-    if (c_.tags.compression != kNoCompression && !Decompress()) return false;
+    if (ReadsBlocks() && !Decompress()) return false;
 
     std::unique_ptr<TFileStream> out = CreateTempBitmapFile(kTiffPathBufferSize - 1);
     if (!out) return false;
@@ -196,19 +214,26 @@ private:
       case 284: v.planarConfiguration = e.value; break;
       case 317: v.predictor = static_cast<uint16_t>(e.value); break;
       case 320: v.colorMapOffset = e.value, v.colorMapCount = static_cast<uint16_t>(e.count); break;
+      case 322: v.tileWidth = e.value, v.hasTiles = true; break;
+      case 323: v.tileLength = e.value, v.hasTiles = true; break;
+      case 324: v.tileOffsets = {e.count, e.type, e.value}; break;
+      case 325: v.tileByteCounts = {e.count, e.type, e.value}; break;
+      case 347: v.jpegTables = {e.count, e.type, e.value}; break;
       default: break;
     }
   }
 
   bool CheckDirectory() {
     const DirectoryValues& v = c_.tags;
-    if (!v.hasWidth || !v.hasHeight || !v.hasStripOffsets || v.width == 0 || v.height == 0) return false;
+    const bool located = v.hasTiles ? v.tileOffsets.count > 0 : v.hasStripOffsets;
+    if (!v.hasWidth || !v.hasHeight || !located || v.width == 0 || v.height == 0) return false;
     if (v.newSubfileType > 1 || v.planarConfiguration > 1 || (v.fillOrder != 1 && v.fillOrder != 2)) return false;
-    if (v.compression != kNoCompression && v.compression != kLzw && v.compression != kPackBits) return false;
+    if (!std::count(std::begin(kReadCompressions), std::end(kReadCompressions), v.compression)) return false;
     c_.width = v.width;
     c_.height = v.height;
-    c_.reversedBits = v.fillOrder == 2;
-    return !(v.compression == kLzw && v.stripCount == 0);
+    // FillOrder concerns the bytes of the stored data, which a JPEG datastream does not have.
+    c_.reversedBits = v.fillOrder == 2 && v.compression != kJpeg;
+    return !(v.compression != kNoCompression && v.stripCount == 0 && !v.hasTiles);
   }
 
   bool ReadSampleLayout() {
@@ -247,7 +272,7 @@ private:
     });
     if (match == std::end(kAccepted) || !ConditionHolds(match->condition)) return false;
     c_.format = match->format;
-    return PrepareColours() && ChooseLayout();
+    return PrepareColours() && ChooseLayout() && PredictorReadable() && (v.compression != kJpeg || JpegColoursOf());
   }
 
   bool ConditionHolds(Condition condition) const {
@@ -256,6 +281,7 @@ private:
       case Condition::kColourMap16: return v.colorMapOffset != 0 && v.colorMapCount == 48;
       case Condition::kColourMap256: return v.colorMapOffset != 0 && v.colorMapCount == 768;
       case Condition::kFourSamples: return v.samplesPerPixel == 4;
+      case Condition::kJpeg: return v.compression == kJpeg;
       case Condition::kNone: break;
     }
     return true;
@@ -318,6 +344,34 @@ private:
     return true;
   }
 
+  // Predictor 2 (horizontal differencing) works on 8- and 16-bit samples; other predictors are
+  // refused. Only the compressions that use a predictor look at it.
+  bool PredictorReadable() const {
+    const DirectoryValues& v = c_.tags;
+    if (!UsesPredictor(v.compression) || v.predictor <= 1) return true;
+    return v.predictor == 2 && (v.bitsPerSample == 8 || v.bitsPerSample == 16);
+  }
+
+  bool JpegColoursOf() {
+    const DirectoryValues& v = c_.tags;
+    if (v.bitsPerSample != 8 || c_.extraSamples != 0) return false;
+    const JpegKind* kind = std::find_if(std::begin(kJpegKinds), std::end(kJpegKinds), [&](const JpegKind& k) {
+      return k.photometric == v.photometric && k.bitsPerPixel == c_.bitsPerPixel;
+    });
+    if (kind == std::end(kJpegKinds)) return false;
+    jpegColours_ = kind->colours;
+    return ReadJpegTables();
+  }
+
+  // A tables datastream is at least a few markers long, so it never fits the entry's value field.
+  bool ReadJpegTables() {
+    const TableField& t = c_.tags.jpegTables;
+    if (t.count <= 4) return true;
+    if (t.count > inputSize_) return false;  // before allocating anything
+    jpegTables_.resize(t.count);
+    return Read(t.value, jpegTables_.data(), jpegTables_.size());
+  }
+
   // Bytes of a stored row that the row converter reads.
   uint64_t BytesConverted() const {
     const SampleLayout& l = c_.layout;
@@ -331,10 +385,13 @@ private:
     }
   }
 
+  // Bits of one stored pixel, further samples included.
+  uint64_t StoredBitsPerPixel() const {
+    return c_.extraSamples ? uint64_t{c_.extraSamples} * c_.tags.bitsPerSample : c_.bitsPerPixel;
+  }
+
   bool ComputeRowBytes() {
-    const DirectoryValues& v = c_.tags;
-    const uint64_t bits = c_.extraSamples ? uint64_t{c_.extraSamples} * c_.width * v.bitsPerSample
-                                          : uint64_t{c_.bitsPerPixel} * c_.width;
+    const uint64_t bits = StoredBitsPerPixel() * c_.width;
     const uint64_t rowBytes = bits / 8 + (bits % 8 != 0);
     if (rowBytes > kMaxRowBytes || BitmapRowSize(c_.width) > kMaxRowBytes) {
       ShowTooBigMessage();
@@ -346,14 +403,54 @@ private:
 
   // --- strips ---
 
+  // The strip tables, or the tile tables of a tiled picture.
   bool ReadStripTables() {
     const DirectoryValues& v = c_.tags;
-    if (v.stripCount == 0) return false;
-    return ReadTable(v.stripCount, v.stripOffsetsValue, v.stripOffsetsType, c_.stripOffsets) &&
-           ReadTable(v.byteCountCount, v.byteCountsValue, v.byteCountsType, c_.stripByteCounts);
+    const TableField offsets = v.hasTiles ? v.tileOffsets : TableField{v.stripCount, v.stripOffsetsType, v.stripOffsetsValue};
+    const TableField counts =
+        v.hasTiles ? v.tileByteCounts : TableField{v.byteCountCount, v.byteCountsType, v.byteCountsValue};
+    if (offsets.count == 0) return false;
+    return ReadTable(offsets.count, offsets.value, offsets.type, c_.stripOffsets) &&
+           ReadTable(counts.count, counts.value, counts.type, c_.stripByteCounts);
   }
 
-  // One entry: the value itself. More: 32-bit entries for LONG, else 16-bit, at the value.
+  // Compressed and tiled pictures are read through an intermediate file.
+  bool ReadsBlocks() const { return c_.tags.compression != kNoCompression || c_.tags.hasTiles; }
+  // All of them but PackBits strips, which the PackBits step counts by their decoded rows.
+  bool ReadsGrid() const { return c_.tags.hasTiles || (ReadsBlocks() && c_.tags.compression != kPackBits); }
+
+  // The grid of blocks the decompression walks: strips of RowsPerStrip rows (every row when it is
+  // missing or larger than the picture), or tiles, whose rows must meet at whole bytes. The tables
+  // must hold an entry for every block. A band of tiles above kMaxBandBytes is too big to process.
+  // PackBits strips keep the grid's default: the PackBits step reads every strip.
+  bool PlanBlocks() {
+    if (!ReadsGrid()) return true;
+    const DirectoryValues& v = c_.tags;
+    BlockGrid& grid = c_.blocks;
+    if (v.hasTiles) {
+      if (v.tileWidth == 0 || v.tileLength == 0) return false;
+      const uint64_t bits = StoredBitsPerPixel() * v.tileWidth;
+      if (bits % 8 != 0) return false;
+      const uint64_t across = (uint64_t{c_.width} + v.tileWidth - 1) / v.tileWidth;
+      const uint64_t bandRows = std::min(v.tileLength, c_.height);
+      if (bits / 8 > kMaxRowBytes || bandRows * across * (bits / 8) > kMaxBandBytes) {
+        ShowTooBigMessage();
+        return false;
+      }
+      grid.across = static_cast<uint32_t>(across);
+      grid.rows = v.tileLength;
+      grid.rowBytes = static_cast<uint32_t>(bits / 8);
+    } else {
+      grid.rows = v.rowsPerStrip == 0 || v.rowsPerStrip > c_.height ? c_.height : v.rowsPerStrip;
+      grid.rowBytes = c_.rowBytes;
+    }
+    grid.down = static_cast<uint32_t>((uint64_t{c_.height} + grid.rows - 1) / grid.rows);
+    const uint64_t blocks = uint64_t{grid.across} * grid.down;
+    return blocks <= c_.stripOffsets.size() && blocks <= c_.stripByteCounts.size();
+  }
+
+  // One entry: the value itself. More: 32-bit entries for LONG, else 16-bit, at the value, or in
+  // the value field itself when they fit its four bytes (two SHORTs).
   bool ReadTable(uint32_t count, uint32_t value, uint16_t type, std::vector<uint32_t>& table) {
     if (count < 2) {
       table.assign(1, value);
@@ -362,7 +459,12 @@ private:
     const uint64_t entrySize = type == 4 ? 4 : 2;
     if (count * entrySize > inputSize_) return false;  // before allocating anything
     std::vector<uint8_t> raw(count * entrySize);
-    if (!Read(value, raw.data(), raw.size())) return false;
+    if (raw.size() <= 4) {
+      const uint8_t field[4] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+      for (size_t i = 0; i < raw.size(); ++i) raw[i] = c_.bigEndian ? field[3 - i] : field[i];
+    } else if (!Read(value, raw.data(), raw.size())) {
+      return false;
+    }
     table.resize(count);
     for (uint32_t i = 0; i < count; ++i)
       table[i] = entrySize == 4 ? U32(&raw[4 * size_t{i}]) : U16(&raw[2 * size_t{i}]);
@@ -371,11 +473,16 @@ private:
 
   bool StripsInsideFile() const {
     const size_t strips = c_.stripOffsets.size();
-    if (c_.tags.compression != kNoCompression) {
+    if (ReadsBlocks()) {
       if (c_.height > kMaxCompressedHeight || c_.stripByteCounts.size() < strips) return false;
-      for (size_t s = 0; s < strips; ++s)
+      // Blocks read are read whole, so together they cannot take more bytes than the file has.
+      const size_t read = ReadsGrid() ? size_t{c_.blocks.across} * c_.blocks.down : strips;
+      uint64_t total = 0;
+      for (size_t s = 0; s < strips; ++s) {
         if (uint64_t{c_.stripOffsets[s]} + c_.stripByteCounts[s] > inputSize_) return false;
-      return true;
+        if (s < read) total += c_.stripByteCounts[s];
+      }
+      return total <= inputSize_;
     }
     // Uncompressed rows follow each other within a strip, so they all take room in the file.
     if (uint64_t{c_.height} * c_.rowBytes > inputSize_) return false;
@@ -403,11 +510,10 @@ private:
   bool Decompress() {
     std::unique_ptr<TFileStream> rows;
     bool done;
-    if (c_.tags.compression == kLzw) {
-      uint32_t bytesPerPixel = c_.bitsPerPixel >= 8 ? c_.bitsPerPixel / 8 : 1;
-      done = DecompressLzw(c_, *input_, c_.width, c_.height, c_.tags.predictor, bytesPerPixel, rows);
-    } else {
+    if (!ReadsGrid()) {
       done = DecompressPackBits(c_, *input_, rows);
+    } else {
+      done = DecompressBlocks(c_, *input_, *MakeDecoder(), rows);
     }
     if (rows) intermediate_.Set(rows->FileName());
     if (!done) return false;
@@ -419,6 +525,17 @@ private:
     input_ = std::move(rows);  // closes the TIFF file
     inputSize_ = static_cast<uint64_t>(input_->Size());
     return true;
+  }
+
+  std::unique_ptr<BlockDecoder> MakeDecoder() {
+    switch (c_.tags.compression) {
+      case kLzw: return MakeLzwDecoder();
+      case kDeflate:
+      case kOldDeflate: return MakeDeflateDecoder();
+      case kJpeg: return MakeJpegDecoder(std::move(jpegTables_), jpegColours_);
+      case kPackBits: return MakePackBitsDecoder();  // tiles
+      default: return MakeCopyDecoder();  // uncompressed tiles
+    }
   }
 
   // --- output ---
@@ -447,6 +564,8 @@ private:
 
   int32_t maxWidth_, maxHeight_;
   Conversion c_;
+  JpegColours jpegColours_ = JpegColours::kGrey;
+  std::vector<uint8_t> jpegTables_;
   TempFile intermediate_;
   TempFile bitmap_;
   std::unique_ptr<TStream> input_;  // declared last: closed before the files above are deleted

@@ -2,10 +2,11 @@
 // The TIFF converter: reads a TIFF file and writes an uncompressed 24-bit bitmap file (bottom-up
 // rows, blue-green-red pixels) into the temporary folder, scaled down to fit given bounds.
 //
-// Read: the first image file directory of either byte order; strips with interleaved samples;
-// bilevel, 4-bit and 8-bit grey and palette pictures (also with further samples per pixel), RGB,
-// CMYK and CIELab pictures of 8-bit samples (16-bit samples contribute their high byte). Strips
-// may be uncompressed or PackBits-compressed; LZW pictures are refused.
+// Read: the first image file directory of either byte order; strips or tiles with interleaved
+// samples; bilevel, 4-bit and 8-bit grey and palette pictures (also with further samples per
+// pixel), RGB, CMYK and CIELab pictures of 8-bit samples (16-bit samples contribute their high
+// byte). Strips and tiles may be uncompressed, PackBits, LZW or Deflate (both with the horizontal
+// predictor) or JPEG (grey, RGB, YCbCr, CMYK) compressed.
 
 #include <cstddef>
 #include <cstdint>

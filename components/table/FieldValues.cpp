@@ -1,6 +1,9 @@
-// TZedaTable: field values as text in the record buffers, read from DAO, handed to the framework
-// in its binary forms and taken back, and passed through the encrypter.
+// TZedaTable: field values in the record buffers - numbers and dates as DAO hands them, everything
+// else as the table's text form - read from DAO, handed to the framework in its binary forms and
+// taken back, and passed through the encrypter.
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +11,7 @@
 #include "components/table/ZedaTable.h"
 #include "platform/classes/PropertyAccess.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/BinaryFields.h"
 #include "platform/db/Field.h"
 #include "platform/rtl/DateTime.h"
@@ -120,6 +124,75 @@ bool readStamp(TFieldType type, const std::string& text, void* destination) {
   return true;
 }
 
+// ---- Values kept in their own type ----------------------------------------------------------------
+
+bool isIntegerType(TFieldType type) { return type == ftSmallint || type == ftInteger || type == ftAutoInc || type == ftWord; }
+bool isFloatType(TFieldType type) { return type == ftFloat || type == ftCurrency || type == ftBCD; }
+bool isSmallWhole(VarType type) { return type == VarType::SmallInt || type == VarType::Integer || type == VarType::Byte; }
+
+// Currencies up to 2^53 ten-thousandths divide exactly as their text reads.
+constexpr int64_t kExactCurrency = int64_t{1} << 53;
+
+// Whether a DAO value of this variant type is kept as it is for a field of `type`: only where the
+// field's read of it equals the read of its text form, so that no program sees a difference.
+bool keepsOwnType(TFieldType type, const Variant& value) {
+  const VarType vt = value.Type();
+  if (isIntegerType(type)) return isSmallWhole(vt);
+  if (isFloatType(type)) {
+    if (vt == VarType::Double) return std::isfinite(value.AsDouble());
+    if (vt == VarType::Currency) return std::abs(value.AsCurrency().scaled) < kExactCurrency;
+    return vt == VarType::Single || isSmallWhole(vt);
+  }
+  if (isDateType(type)) return vt == VarType::Date;
+  return false;
+}
+
+// The double a finite value's text form (fifteen significant digits) reads back as. When a
+// decimal m / 10^p of at most fifteen digits is the double itself, the text is that decimal and
+// reads back as the value: decimals of fifteen digits lie further apart than doubles, so only one
+// can round to it. Only other values are written out and read back.
+double asReadFromText(double value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  // 10^-7 ... 10^14: the place of the value's first digit, found without a logarithm. Near a power
+  // of ten the place found may be one off, which only sends the value the long way.
+  static constexpr double kMagnitudes[] = {1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,
+                                           1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+  const double magnitude = std::fabs(value);
+  if (magnitude == 0) return value;
+  if (magnitude >= 1e-7 && magnitude < 1e15) {
+    const auto above = std::upper_bound(std::begin(kMagnitudes), std::end(kMagnitudes), magnitude);
+    const int exponent = static_cast<int>(above - std::begin(kMagnitudes)) - 8;  // 10^exponent <= magnitude
+    const int places = 14 - exponent;
+    if (places >= 0 && places <= 22) {
+      const double digits = std::nearbyint(value * kPowers[places]);
+      if (std::fabs(digits) < 1e15 && digits / kPowers[places] == value) return value;
+    }
+  }
+  char buffer[64];
+  auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  double result = value;
+  std::from_chars(buffer, written.ptr, result);
+  return result;
+}
+
+// The framework's binary form of a value kept in its own type (keepsOwnType said yes).
+void readKeptValue(TFieldType type, const Variant& value, void* destination) {
+  if (isIntegerType(type)) {
+    put<int32_t>(destination, value.AsInteger());
+  } else if (isFloatType(type)) {
+    const VarType vt = value.Type();
+    const bool real = vt == VarType::Double || vt == VarType::Single;
+    put<double>(destination, real ? asReadFromText(value.AsDouble()) : value.AsDouble());
+  } else {
+    const TTimeStamp stamp = DateTimeToTimeStamp(value.AsDate());
+    if (type == ftDate) put<int32_t>(destination, stamp.Date);
+    if (type == ftTime) put<int32_t>(destination, stamp.Time);
+    if (type == ftDateTime)
+      put<double>(destination, static_cast<double>(stamp.Date) * MSecsPerDay + static_cast<double>(stamp.Time));
+  }
+}
+
 // The text of a binary value the framework hands over.
 // The bytes of the first `count` characters of a UTF-8 text, but no more than `bytes`: a text
 // that is not UTF-8 stays within the buffer too.
@@ -192,14 +265,19 @@ void TZedaTable::bindFieldComponents() {
   for (const auto& definition : FieldDefs()) fieldOfDef_.push_back(FindField(definition->Name()));
 }
 
-// The values of the record `source` stands on, all in one call where the recordset can; Null
+// The values of the record `source` stands on, all in one call where the recordset can; null
 // (read field by field) where it cannot or the call fails for another reason than a deleted record.
-// False when DAO reports the record deleted by another user.
-bool TZedaTable::readWholeRecord(const Variant& source, Variant& values) {
-  values = Variant::Null();
-  if (!readsWholeRecords_) return true;
+// False when DAO reports the record deleted by another user. The table's own recordset hands its
+// values over by reference through its typed cursor; others give a variant array, kept in `held`.
+bool TZedaTable::readWholeRecord(const Variant& source, Variant& held, const std::vector<Variant>*& values) {
+  values = nullptr;
   try {
-    values = memberRecordValues().Get(source);
+    if (&source == &recordset_ && cursor_) {
+      values = &cursor_->CurrentValues();
+    } else if (readsWholeRecords_) {
+      held = memberRecordValues().Get(source);
+      if (held.IsArray()) values = &held.Array().items;
+    }
   } catch (const EOleException& error) {
     if (error.Number() == kRecordDeleted) return false;
   } catch (const Exception&) {
@@ -207,52 +285,90 @@ bool TZedaTable::readWholeRecord(const Variant& source, Variant& values) {
   return true;
 }
 
+namespace {
+
+int32_t bookmarkNumber(const Variant& bookmark) {
+  std::string bytes = bookmark.AsBytes();
+  int32_t number = 0;
+  if (bytes.size() >= 4) std::memcpy(&number, bytes.data(), 4);
+  return number;
+}
+
+}  // namespace
+
 // Copies the current DAO record into `buffer`; false when DAO reports it deleted by another user.
-bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer) {
+bool TZedaTable::FillRecordBuffer(const Variant& source, TRecordBuffer buffer, const com::IRecordCursor::Step* step) {
   TZedaRecordHeader& header = Header(buffer);
   // The fetch stands on a record, so the bookmark is read without asking BOF and EOF first.
-  header.bookmark = 0;
-  if (bookmarkable_) {
-    std::string bytes = memberBookmark().Get(source).AsBytes();
-    if (bytes.size() >= 4) std::memcpy(&header.bookmark, bytes.data(), 4);
+  const bool typed = &source == &recordset_ && cursor_;
+  if (!bookmarkable_) {
+    header.bookmark = 0;
+  } else if (step) {
+    header.bookmark = step->bookmark;
+  } else {
+    header.bookmark = typed ? cursor_->BookmarkNumber() : bookmarkNumber(memberBookmark().Get(source));
   }
   header.recNo = currentRecNo_;
   header.flag = TBookmarkFlag::bfCurrent;
-  Variant record;
-  if (!readWholeRecord(source, record)) return false;
-  const VarArray* recordValues = record.IsArray() ? &record.Array() : nullptr;
+  Variant held;
+  const std::vector<Variant>* recordValues = nullptr;
+  if (step) {
+    if (step->deleted) return false;
+    recordValues = step->values;
+  } else if (!readWholeRecord(source, held, recordValues)) {
+    return false;
+  }
   const bool ownFields = &source == &recordset_;
   const size_t count = std::min(fieldOfDef_.size(), header.values.size());
   for (size_t i = 0; i < count; ++i) {
     TField* field = fieldOfDef_[i];
     if (!field) continue;
     const TFieldType type = field->DataType();
+    TZedaRecordHeader::Value& slot = header.values[i];
+    slot.changed = false;
     const bool read = !isBlobType(type) || (type == ftMemo && cacheMemos_) || (type == ftBlob && cacheBlobs_);
-    std::string text;
-    if (read) {
-      auto daoField = [&] {
-        return ownFields ? daoFields()[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
-      };
-      Variant value = Variant::Null();
-      if (recordValues && i < recordValues->items.size()) {
-        value = recordValues->items[i];
-      } else {
-        try {
-          value = memberValue().Get(daoField());
-        } catch (const EOleException& error) {
-          if (error.Number() == kRecordDeleted) return false;
-        } catch (const Exception&) {
-        }
-      }
-      text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), value,
-                                              daoapi::Get(daoField(), "FieldSize").AsInteger())
-                            : textOfDaoValue(type, value);
+    if (!read) {
+      slot.SetText(passesEncrypter(*field) ? decrypt({}) : std::string());
+      continue;
     }
-    if (passesEncrypter(*field)) text = decrypt(text);
-    header.values[i].text = std::move(text);
-    header.values[i].changed = false;
+    auto daoField = [&] {
+      return ownFields ? daoFields()[i] : daoapi::Item(daoapi::Get(source, "Fields"), static_cast<int32_t>(i));
+    };
+    Variant fieldValue;
+    const Variant* value = nullptr;
+    if (recordValues && i < recordValues->size()) {
+      value = &(*recordValues)[i];
+    } else {
+      fieldValue = Variant::Null();
+      try {
+        fieldValue = memberValue().Get(daoField());
+      } catch (const EOleException& error) {
+        if (error.Number() == kRecordDeleted) return false;
+      } catch (const Exception&) {
+      }
+      value = &fieldValue;
+    }
+    const bool encrypted = passesEncrypter(*field);
+    if (!encrypted && keepsOwnType(type, *value)) {
+      slot.read = *value;
+      slot.textMade = false;
+      continue;
+    }
+    std::string text = type == ftBlob ? BlobValueToText(static_cast<TBlobField&>(*field), *value,
+                                                        daoapi::Get(daoField(), "FieldSize").AsInteger())
+                                      : textOfDaoValue(type, *value);
+    if (encrypted) text = decrypt(text);
+    slot.SetText(std::move(text));
   }
   return true;
+}
+
+const std::string& TZedaTable::TextOf(const TZedaRecordHeader::Value& value, const TField& field) {
+  if (!value.textMade) {
+    value.text = textOfDaoValue(field.DataType(), value.read);
+    value.textMade = true;
+  }
+  return value.text;
 }
 
 std::string TZedaTable::BlobValueToText(const TBlobField& field, const Variant& value, int32_t count) {
@@ -288,14 +404,20 @@ bool TZedaTable::ReadFieldValue(TField* field, void* destination) {
   }
   const TZedaRecordHeader::Value* value = valueOf(buffer, *field);
   if (!value) return false;
+  if (!value->read.IsEmpty()) {
+    if (destination) readKeptValue(field->DataType(), value->read, destination);
+    return true;
+  }
   const std::string& text = value->text;
   if (!destination) return !text.empty();
   switch (field->DataType()) {
     case ftString: {
       // Bounded to the field's size in characters: an encrypter may hand back a longer text than
-      // the field holds.
-      const size_t length = leadingCharacters(text, static_cast<size_t>(std::max(field->Size(), 0)),
-                                              static_cast<size_t>(std::max(field->DataSize() - 1, 0)));
+      // the field holds. A text of no more bytes than both bounds has no more characters either.
+      const auto characters = static_cast<size_t>(std::max(field->Size(), 0));
+      const auto bytes = static_cast<size_t>(std::max(field->DataSize() - 1, 0));
+      const size_t length = text.size() <= std::min(characters, bytes) ? text.size()
+                                                                         : leadingCharacters(text, characters, bytes);
       std::memcpy(destination, text.data(), length);
       static_cast<char*>(destination)[length] = '\0';
       return true;
@@ -329,7 +451,7 @@ void TZedaTable::WriteFieldValue(TField* field, const void* source) {
     if (field->ReadOnly()) return;
     TZedaRecordHeader::Value* value = valueOf(buffer, *field);
     if (!value) return;
-    value->text = textOfBinary(*field, source);
+    value->SetText(textOfBinary(*field, source));
     value->changed = true;
   } else {
     char* area = buffer + calcOffset_ + field->Offset();

@@ -15,6 +15,7 @@
 #include "components/table/TableMessages.h"
 #include "components/table/ZedaTable.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/RunFinally.h"
 
 using daoapi::Call;
@@ -93,8 +94,56 @@ bool TZedaTable::CopyActiveRecord(TRecordBuffer destination) {
 
 // ---- Moving the DAO cursor -------------------------------------------------------------------------
 
+bool TZedaTable::daoNoMatch(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->NoMatch() : Get(recordset, "NoMatch").AsBoolean();
+}
+
+int32_t TZedaTable::daoAbsolutePosition(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->AbsolutePosition()
+                                              : Get(recordset, "AbsolutePosition").AsInteger();
+}
+
+bool TZedaTable::daoBOF() { return cursor_ ? cursor_->AtBOF() : memberBOF().Get(recordset_).AsBoolean(); }
+bool TZedaTable::daoEOF() { return cursor_ ? cursor_->AtEOF() : memberEOF().Get(recordset_).AsBoolean(); }
+
+void TZedaTable::daoMoveFirst() {
+  if (cursor_) {
+    cursor_->MoveFirst();
+  } else {
+    Call(recordset_, "MoveFirst");
+  }
+}
+
+void TZedaTable::daoMoveNext() {
+  if (cursor_) {
+    cursor_->MoveNext();
+  } else {
+    memberMoveNext().Call(recordset_);
+  }
+}
+
+void TZedaTable::daoMovePrevious() {
+  if (cursor_) {
+    cursor_->MovePrevious();
+  } else {
+    Call(recordset_, "MovePrevious");
+  }
+}
+
+int32_t TZedaTable::daoRecordCount() {
+  return cursor_ ? cursor_->RecordCount() : Get(recordset_, "RecordCount").AsInteger();
+}
+
+void TZedaTable::daoClose() {
+  if (cursor_) {
+    cursor_->Close();
+  } else {
+    Call(recordset_, "Close");
+  }
+}
+
 bool TZedaTable::recordsetEmpty() {
-  return memberBOF().Get(recordset_).AsBoolean() && memberEOF().Get(recordset_).AsBoolean();
+  return daoBOF() && daoEOF();
 }
 
 // Before the first record; the first record's bookmark becomes the template of every bookmark
@@ -105,9 +154,9 @@ void TZedaTable::MoveToStart() {
   forwardRecNo_ = -1;
   try {
     if (recordsetEmpty() || forwardOnly()) return;
-    Call(recordset_, "MoveFirst");
+    daoMoveFirst();
     if (bookmarkable_) bookmarkTemplate_ = memberBookmark().Get(recordset_);
-    Call(recordset_, "MovePrevious");
+    daoMovePrevious();
   } catch (const Exception&) {
   }
 }
@@ -120,8 +169,8 @@ void TZedaTable::MoveToEnd() {
     }
     if (forwardOnly()) {
       bool stepped = false;
-      while (!memberEOF().Get(recordset_).AsBoolean()) {
-        memberMoveNext().Call(recordset_);
+      while (!daoEOF()) {
+        daoMoveNext();
         ++forwardRecNo_;
         stepped = true;
       }
@@ -130,7 +179,7 @@ void TZedaTable::MoveToEnd() {
       return;
     }
     Call(recordset_, "MoveLast");
-    memberMoveNext().Call(recordset_);
+    daoMoveNext();
     int32_t old = currentRecNo_;
     currentRecNo_ = Get(recordset_, "RecordCount").AsInteger();
     if (tableType_ == 1 && (currentRecNo_ > highestRecNo_ || currentRecNo_ < old)) {
@@ -160,26 +209,34 @@ void TZedaTable::raiseRepairMessage() {
 }
 
 // One step of the cursor in `mode`, with the position counters; ok, at-start or at-end.
-TGetResult TZedaTable::fetchOne(TRecordBuffer, TGetMode mode) {
+TGetResult TZedaTable::fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped) {
+  stepped = false;
   switch (mode) {
     case TGetMode::gmNext:
-      if (!(forwardOnly() && currentRecNo_ == -1) && !memberEOF().Get(recordset_).AsBoolean()) {
-        memberMoveNext().Call(recordset_);
+      if (cursor_ && !(forwardOnly() && currentRecNo_ == -1)) {
+        if (!cursor_->StepForward(step)) return TGetResult::grEOF;
+        stepped = true;
+        ++currentRecNo_;
+        ++forwardRecNo_;
+        return TGetResult::grOK;
       }
-      if (memberEOF().Get(recordset_).AsBoolean()) return TGetResult::grEOF;
+      if (!(forwardOnly() && currentRecNo_ == -1) && !daoEOF()) {
+        daoMoveNext();
+      }
+      if (daoEOF()) return TGetResult::grEOF;
       ++currentRecNo_;
       ++forwardRecNo_;
       return TGetResult::grOK;
     case TGetMode::gmPrior:
       if (forwardOnly()) return TGetResult::grBOF;
-      if (!memberBOF().Get(recordset_).AsBoolean()) Call(recordset_, "MovePrevious");
-      if (memberBOF().Get(recordset_).AsBoolean()) return TGetResult::grBOF;
+      if (!daoBOF()) daoMovePrevious();
+      if (daoBOF()) return TGetResult::grBOF;
       --currentRecNo_;
       --forwardRecNo_;
       return TGetResult::grOK;
     case TGetMode::gmCurrent:
-      if (memberEOF().Get(recordset_).AsBoolean()) return TGetResult::grEOF;
-      if (memberBOF().Get(recordset_).AsBoolean()) return TGetResult::grBOF;
+      if (daoEOF()) return TGetResult::grEOF;
+      if (daoBOF()) return TGetResult::grBOF;
       return TGetResult::grOK;
   }
   return TGetResult::grError;
@@ -201,15 +258,17 @@ TGetResult TZedaTable::FetchRecord(TRecordBuffer buffer, TGetMode mode, bool) {
   if (State() == TDataSetState::dsEdit) return TGetResult::grError;
   TGetResult result;
   bool accepted = true;
+  com::IRecordCursor::Step step;
+  bool stepped = false;
   do {
-    result = fetchOne(buffer, mode);
+    result = fetchOne(mode, step, stepped);
     if (result == TGetResult::grEOF) {
       highestRecNo_ = currentRecNo_;
     } else if (highestRecNo_ < currentRecNo_) {
       highestRecNo_ = currentRecNo_;
     }
     if (result != TGetResult::grOK) break;
-    if (!FillRecordBuffer(recordset_, buffer)) {
+    if (!FillRecordBuffer(recordset_, buffer, stepped ? &step : nullptr)) {
       // Another user deleted the record: stepping passes over it, and the count must be taken
       // again.
       countStale_ = true;
@@ -249,6 +308,7 @@ void TZedaTable::SyncToRecord(TRecordBuffer buffer) {
     return;
   }
   if (State() == TDataSetState::dsEdit || State() == TDataSetState::dsInsert) return;
+  if (standsOn(header.bookmark)) return;
   try {
     GotoBookmarkValue(header.bookmark);
   } catch (const Exception& error) {
@@ -264,6 +324,9 @@ void TZedaTable::SyncToRecord(TRecordBuffer buffer) {
 int32_t TZedaTable::BookmarkValueOf(const Variant& recordset) {
   if (!bookmarkable_) return 0;
   try {
+    if (&recordset == &recordset_ && cursor_) {
+      return cursor_->AtBOF() || cursor_->AtEOF() ? 0 : cursor_->BookmarkNumber();
+    }
     if (memberBOF().Get(recordset).AsBoolean() || memberEOF().Get(recordset).AsBoolean()) return 0;
     std::string bytes = memberBookmark().Get(recordset).AsBytes();
     return bytes.size() >= 4 ? readBookmark(bytes.data()) : 0;
@@ -279,6 +342,13 @@ Variant TZedaTable::daoBookmark(int32_t value) const {
   if (bytes.size() < 4) bytes.resize(4, '\0');
   std::memcpy(bytes.data(), &value, sizeof value);
   return Variant::FromBytes(bytes);
+}
+
+// Whether the table's own recordset stands on the record of bookmark `value`, asked only of a
+// typed cursor (the question costs more than the move through the members). Going to the record
+// the cursor stands on reads it again from the file, which only a refresh wants.
+bool TZedaTable::standsOn(int32_t value) {
+  return cursor_ && value != 0 && !cursor_->AtBOF() && !cursor_->AtEOF() && cursor_->BookmarkNumber() == value;
 }
 
 void TZedaTable::GotoBookmarkValue(int32_t value) {
@@ -433,7 +503,7 @@ int TZedaTable::CountRecords() {
     // The engine's keyset is complete once the recordset is open: its size is the count that
     // DAO would give after MoveLast, and reading it does not move the cursor.
     try {
-      count = Get(recordset_, "RecordCount").AsInteger();
+      count = daoRecordCount();
       if (tableType_ == 1 && highestRecNo_ < count && warnOnBadDatabase_ && recountOnSnapshot() != count) {
         raiseRepairMessage();
       }
@@ -452,7 +522,7 @@ int TZedaTable::CurrentRecordNumber() {
   if (!useGetRecNo_) return -1;
   if (currentRecNo_ < -1) recNoUnknown_ = true;
   if (forwardOnly()) return currentRecNo_ + 1;
-  if (memberBOF().Get(recordset_).AsBoolean()) return -1;
+  if (daoBOF()) return -1;
   renewStaleKeyset();
   if (filterHandlerActive()) {
     TRecordBuffer buffer = StateBuffer();
@@ -541,7 +611,7 @@ void TZedaTable::RefreshRecords() {
 void TZedaTable::rereadCurrentRecord() {
   if (!bookmarkable_ || recordsetEmpty()) return;
   try {
-    if (memberBOF().Get(recordset_).AsBoolean() || memberEOF().Get(recordset_).AsBoolean()) return;
+    if (daoBOF() || daoEOF()) return;
     memberBookmark().Put(recordset_, memberBookmark().Get(recordset_));
   } catch (const Exception&) {
   }

@@ -95,14 +95,21 @@ std::string dateLiteral(TFieldType type, TDateTime value) {
 
 std::string LowerCaseText(const std::string& text) { return QString::fromUtf8(text).toLower().toUtf8().toStdString(); }
 
+// The names are the lines of the text with each ';' read as a line break (a CR LF pair one
+// break, a break at the end no empty name), each trimmed.
 void TZedaTable::SplitNameList(const std::string& text, TStrings& list) {
-  std::string lines = text;
-  for (char& c : lines) {
-    if (c == ';') c = '\n';
-  }
+  list.BeginUpdate();
   list.Clear();
-  list.SetText(lines);
-  for (int i = 0; i < list.Count(); ++i) list.SetStrings(i, trimmed(list.Strings(i)));
+  auto isBreak = [](char c) { return c == ';' || c == '\n' || c == '\r'; };
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = start;
+    while (end < text.size() && !isBreak(text[end])) ++end;
+    list.Add(trimmed(text.substr(start, end - start)));
+    if (end == text.size()) break;
+    start = end + (text[end] == '\r' && end + 1 < text.size() && isBreak(text[end + 1]) && text[end + 1] != '\r' ? 2 : 1);
+  }
+  list.EndUpdate();
 }
 
 void TZedaTable::KeyValuesToText(const Variant& values, TStrings& list) {

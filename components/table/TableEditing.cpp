@@ -88,7 +88,7 @@ void TZedaTable::BlankRecordBuffer(TRecordBuffer buffer) {
       if (index < defaultValues_.Count()) defaultValues_.SetStrings(index, expression);
       value.changed = true;
     }
-    value.text = index < defaultValues_.Count() ? defaultValues_.Strings(index) : std::string();
+    value.SetText(index < defaultValues_.Count() ? defaultValues_.Strings(index) : std::string());
   }
   header.flag = TBookmarkFlag::bfInserted;
   header.bookmark = 0;
@@ -105,19 +105,20 @@ void TZedaTable::DiscardEdit() {
 
 Variant TZedaTable::daoValueOf(int index, const TZedaRecordHeader::Value& value) {
   TField* field = fieldOfDef_[static_cast<size_t>(index)];
-  if (value.text.empty()) return Variant::Null();
+  const std::string& text = TextOf(value, *field);
+  if (text.empty()) return Variant::Null();
   switch (field->DataType()) {
     case TFieldType::ftDate:
     case TFieldType::ftTime:
     case TFieldType::ftDateTime:
-      return daoutils::TimeStampTextToDate(value.text);
+      return daoutils::TimeStampTextToDate(text);
     case TFieldType::ftBlob:
     case TFieldType::ftMemo:
     case TFieldType::ftGraphic:
       return TextToBlobValue(static_cast<TBlobField&>(*field),
-                             passesEncrypter(*field) ? encrypt(value.text) : value.text);
+                             passesEncrypter(*field) ? encrypt(text) : text);
     default:
-      return Variant(passesEncrypter(*field) ? encrypt(value.text) : value.text);
+      return Variant(passesEncrypter(*field) ? encrypt(text) : text);
   }
 }
 
@@ -128,7 +129,7 @@ void TZedaTable::writeChangedValues(TRecordBuffer buffer) {
     if (!values[i].changed || !fieldOfDef_[i] || !FieldUpdatable(static_cast<int>(i))) continue;
     Variant value = daoValueOf(static_cast<int>(i), values[i]);
     // A date text that does not convert leaves the DAO field as it was.
-    if (value.IsNull() && !values[i].text.empty()) continue;
+    if (value.IsNull() && !TextOf(values[i], *fieldOfDef_[i]).empty()) continue;
     Put(daoFields()[i], "Value", value);
   }
 }

@@ -48,8 +48,8 @@ void TZedaTable::ReopenInPlace() {
 // filtered one replaces it.
 void TZedaTable::reopenFromCurrent() {
   Variant opened = Call(recordset_, "OpenRecordset", {tableType_, daoOpenOptions_});
-  Call(recordset_, "Close");
-  recordset_ = opened;
+  daoClose();
+  setRecordset(opened);
 }
 
 void TZedaTable::applySortAndFilter() {

@@ -190,14 +190,14 @@ void TZedaTable::applyMasterRestriction() {
   if (masterFieldList_.Count() == 0) return;
   std::string condition = CombineWithFilter(BuildMasterDetailSQL());
   if (!tableName_.empty()) {
-    Call(recordset_, "Close");
-    recordset_ = Call(database_->DatabaseObject(), "OpenRecordset",
-                      {DetailSelectSQL(condition), tableType_, daoOpenOptions_, lockType_});
+    daoClose();
+    setRecordset(Call(database_->DatabaseObject(), "OpenRecordset",
+                      {DetailSelectSQL(condition), tableType_, daoOpenOptions_, lockType_}));
     return;
   }
   Put(recordset_, "Filter", condition);
   baseRecordset_ = recordset_;
-  recordset_ = Call(baseRecordset_, "OpenRecordset", {tableType_, daoOpenOptions_});
+  setRecordset(Call(baseRecordset_, "OpenRecordset", {tableType_, daoOpenOptions_}));
 }
 
 void TZedaTable::HandleMasterChange() {
@@ -242,12 +242,12 @@ void TZedaTable::RequeryDetail() {
   bookmarkValues_.clear();
   std::string condition = BuildMasterDetailSQL();
   if (!tableName_.empty()) {
-    recordset_ = Call(database_->DatabaseObject(), "OpenRecordset",
-                      {DetailSelectSQL(CombineWithFilter(condition)), tableType_, daoOpenOptions_, lockType_});
+    setRecordset(Call(database_->DatabaseObject(), "OpenRecordset",
+                      {DetailSelectSQL(CombineWithFilter(condition)), tableType_, daoOpenOptions_, lockType_}));
   } else {
     Call(baseRecordset_, "Requery");
     Put(baseRecordset_, "Filter", condition);
-    recordset_ = Call(baseRecordset_, "OpenRecordset", {tableType_, daoOpenOptions_});
+    setRecordset(Call(baseRecordset_, "OpenRecordset", {tableType_, daoOpenOptions_}));
   }
   if (database_->DatabaseType() != "ODBC" && !database_->ReadOnly() && !readOnly_ && (tableType_ == 1 || tableType_ == 2)) {
     Put(recordset_, "LockEdits", daoapi::DaoBool(lockEdits_));

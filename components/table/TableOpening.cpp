@@ -9,6 +9,7 @@
 #include "components/table/ZedaTable.h"
 #include "platform/classes/PropertyAccess.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/Field.h"
 #include "platform/os/Files.h"
 #include "platform/rtl/DateTime.h"
@@ -106,7 +107,7 @@ void TZedaTable::OpenDaoRecordset() {
       source.clear();
       for (int i = 0; i < sql_.Count(); ++i) source += (i ? " " : "") + sql_.Strings(i);
     }
-    recordset_ = Call(db, "OpenRecordset", {source, tableType_, daoOpenOptions_, lockType_});
+    setRecordset(Call(db, "OpenRecordset", {source, tableType_, daoOpenOptions_, lockType_}));
     idle();
   }
   if (!Get(recordset_, "Updatable").AsBoolean()) readOnly_ = true;
@@ -160,7 +161,7 @@ void TZedaTable::openFromQueryDef() {
   queryDefSQLText_.SetText(database_->QueryDefSQL(queryDefName_));
   Put(queryDef, "MaxRecords", queryDefODBCMaxRecords_);
   if (database_->QueryTimeout() != 60) Put(queryDef, "ODBCTimeout", database_->QueryTimeout());
-  recordset_ = Call(queryDef, "OpenRecordset", {tableType_, daoOpenOptions_, lockType_});
+  setRecordset(Call(queryDef, "OpenRecordset", {tableType_, daoOpenOptions_, lockType_}));
   if (Count(Get(queryDef, "Parameters")) > 0) {
     collectOutputParameters(queryDef);
   } else {
@@ -238,6 +239,11 @@ void TZedaTable::cacheFieldObjects() {
   readsWholeRecords_ = hasMember(recordset_, "RecordValues");
 }
 
+void TZedaTable::setRecordset(Variant recordset) {
+  recordset_ = std::move(recordset);
+  cursor_ = com::QueryInterface<com::IRecordCursor>(recordset_);
+}
+
 const std::vector<Variant>& TZedaTable::daoFields() {
   if (!fieldObjectsPending_) return daoFields_;
   const Variant fields = Get(recordset_, "Fields");
@@ -262,7 +268,7 @@ void TZedaTable::closeDaoRecordset() {
   daoFields_.clear();
   fieldObjectsPending_ = false;
   try {
-    Call(recordset_, "Close");
+    daoClose();
   } catch (const Exception&) {
   }
 }

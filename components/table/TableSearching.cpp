@@ -12,6 +12,7 @@
 #include "components/table/DaoCollections.h"
 #include "components/table/TableMessages.h"
 #include "components/table/ZedaTable.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/Field.h"
 #include "platform/db/RunFinally.h"
 #include "platform/rtl/NumberFormat.h"
@@ -63,6 +64,29 @@ bool holdsKey(const Variant& value, const std::string& key) {
   return LowerCaseText(value.AsString()) == LowerCaseText(key);
 }
 
+// The key Seek is given for item `k` of the key values: an integer for an integer or float field
+// as it is, which the engine takes without reading a text and reads as its text would read; any
+// other value as its text, as the other searches take it (a Currency field's scaling of a large
+// integer could round where the text's does not).
+Variant seekKey(const Variant& keyValues, int k, const std::string& text, const TField* field) {
+  const Variant& value = keyValues.IsArray() ? keyValues.ArrayItem(keyValues.ArrayLowBound() + k) : keyValues;
+  switch (value.Type()) {
+    case VarType::Byte:
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::Int64: break;
+    default: return Variant(text);
+  }
+  switch (field ? field->DataType() : TFieldType::ftUnknown) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftFloat: return value;
+    default: return Variant(text);
+  }
+}
+
 // Seek takes the operator and one to thirteen key values as separate arguments: one caller per
 // argument count.
 template <size_t... I>
@@ -97,7 +121,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
   int32_t bookmark = BookmarkValueOf(found);
   // The engine numbers the records of every bookmarkable type, table-type ones included, so the
   // record number needs no walk.
-  int32_t recNo = Get(found, "AbsolutePosition").AsInteger();
+  int32_t recNo = daoAbsolutePosition(found);
   try {
     SettlePendingEdit();
     NotifyCursorMoved();
@@ -107,7 +131,7 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
     throw;
   }
   // Also when found is the table's own recordset: a BeforeScroll handler may have moved it.
-  GotoBookmarkValue(bookmark);
+  if (&found != &recordset_ || !standsOn(bookmark)) GotoBookmarkValue(bookmark);
   currentRecNo_ = recNo;
   ResyncBuffers(mode);
   AfterScrollEvent();
@@ -117,22 +141,25 @@ void TZedaTable::positionOnMatch(const Variant& found, TResyncMode mode, int32_t
 // slots of their index fields; slots before the last key that no key names hold 1. "=" only when
 // every index field has a key. A record found with ">=" counts as a match only when it holds the
 // keys.
-void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace) {
+void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values,
+                             const Variant& keyValues, bool inPlace) {
   const std::vector<std::string>& indexFields = currentIndexFields();
   int32_t indexFieldCount = static_cast<int32_t>(indexFields.size());
-  std::vector<Variant> slots(kSeekSlots, Variant(1));
+  std::vector<Variant> arguments;
+  arguments.reserve(kSeekSlots + 1);
+  arguments.emplace_back(fields.Count() == indexFieldCount ? "=" : ">=");
   int32_t lastUsed = 0;
   for (int32_t i = 0; i < indexFieldCount && i < kSeekSlots; ++i) {
     const std::string& name = indexFields[static_cast<size_t>(i)];
+    arguments.emplace_back(1);
     for (int k = 0; k < fields.Count(); ++k) {
       if (!SameText(fields.Strings(k), name)) continue;
-      slots[static_cast<size_t>(i)] = Variant(values.Strings(k));
+      arguments.back() = seekKey(keyValues, k, values.Strings(k), FindField(name));
       lastUsed = i + 1;
     }
   }
-  int32_t used = std::clamp(lastUsed > 0 ? lastUsed : indexFieldCount, 1, kSeekSlots);
-  std::vector<Variant> arguments{Variant(fields.Count() == indexFieldCount ? "=" : ">=")};
-  arguments.insert(arguments.end(), slots.begin(), slots.begin() + used);
+  arguments.resize(static_cast<size_t>(std::clamp(lastUsed > 0 ? lastUsed : indexFieldCount, 1, kSeekSlots)) + 1,
+                   Variant(1));
   // Setting the index orders the whole keyset again: only when the clone does not have it yet. The
   // table's own recordset has it already (seeksInPlace), and Seek does not start from the current
   // record, so it is not moved first.
@@ -140,8 +167,8 @@ void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const
     if (!SameText(Get(searched, "Index").AsString(), indexName_)) Put(searched, "Index", indexName_);
     Call(searched, "MoveFirst");
   }
-  kSeekCallers[static_cast<size_t>(used - 1)](searched, arguments);
-  if (Get(searched, "NoMatch").AsBoolean() || fields.Count() == indexFieldCount) return;
+  daoSeek(searched, arguments);
+  if (daoNoMatch(searched) || fields.Count() == indexFieldCount) return;
   Variant searchedFields = Get(searched, "Fields");
   for (int k = 0; k < fields.Count(); ++k) {
     if (!holdsKey(Get(Item(searchedFields, fields.Strings(k)), "Value"), values.Strings(k))) {
@@ -149,6 +176,18 @@ void TZedaTable::seekOnIndex(Variant& searched, const TStringList& fields, const
       Call(searched, "MoveNext");
       return;
     }
+  }
+}
+
+std::string TZedaTable::daoIndex(const Variant& recordset) {
+  return &recordset == &recordset_ && cursor_ ? cursor_->IndexName() : Get(recordset, "Index").AsString();
+}
+
+void TZedaTable::daoSeek(const Variant& recordset, const std::vector<Variant>& arguments) {
+  if (&recordset == &recordset_ && cursor_) {
+    cursor_->Seek(arguments);
+  } else {
+    kSeekCallers[arguments.size() - 2](recordset, arguments);
   }
 }
 
@@ -172,7 +211,7 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
   int32_t start = currentRecNo_;
   if (!bookmarkable_) return walkForMatch(fields, values, options);
   if (seeksInPlace()) {
-    if (int32_t startBookmark = BookmarkValueOf(recordset_)) return seekInPlace(fields, values, startBookmark);
+    if (int32_t startBookmark = BookmarkValueOf(recordset_)) return seekInPlace(fields, values, keyValues, startBookmark);
   }
   Variant clone = Call(recordset_, "Clone");
   bool found = false;
@@ -181,7 +220,7 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
         bool sought = false;
         if (tableType_ == 1) {
           if (indexName_.empty()) throw EDatabaseError(tablemsg::kIndexPropertyEmpty);
-          seekOnIndex(clone, fields, values, false);
+          seekOnIndex(clone, fields, values, keyValues, false);
           sought = !Get(clone, "EOF").AsBoolean();
         } else {
           std::string condition = BuildLookupKeySQL(fields, values, options);
@@ -204,16 +243,17 @@ bool TZedaTable::Locate(const std::string& keyFields, const Variant& keyValues, 
 // again, and the bookmarks the table holds would name other records.
 bool TZedaTable::seeksInPlace() {
   return tableType_ == 1 && State() == TDataSetState::dsBrowse && !indexName_.empty() &&
-         SameText(Get(recordset_, "Index").AsString(), indexName_);
+         SameText(daoIndex(recordset_), indexName_);
 }
 
 // A failed search puts the cursor back on the record the table stands on, so the table stays
 // where it was.
-bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark) {
+bool TZedaTable::seekInPlace(const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                             int32_t startBookmark) {
   bool found = false;
   try {
-    seekOnIndex(recordset_, fields, values, true);
-    found = !Get(recordset_, "EOF").AsBoolean() && !Get(recordset_, "NoMatch").AsBoolean();
+    seekOnIndex(recordset_, fields, values, keyValues, true);
+    found = !daoEOF() && !daoNoMatch(recordset_);
   } catch (...) {
     GotoBookmarkValue(startBookmark);
     throw;

@@ -116,7 +116,7 @@ TZedaTable::~TZedaTable() {
   cursorOpen_ = false;
   fieldObjects_ = Variant::Null();
   bookmarkTemplate_ = Variant::Null();
-  recordset_ = Variant::Null();
+  setRecordset(Variant::Null());
   baseRecordset_ = Variant::Null();
   if (database_) database_->RemoveFreeNotification(this);
   if (encrypter_) encrypter_->RemoveFreeNotification(this);

@@ -3,10 +3,12 @@
 // definition or an SQL text of a TZedaDatabase, and presented to the dataset framework as a
 // navigable, editable set of records. TZedaBlobStream serves its memo and BLOB fields.
 //
-// Values. Every field value of a record buffer is kept as text (the table's text form): the
+// Values. Every field value of a record buffer has a text form (the table's text form): the
 // text itself for strings, decimal integers, "True"/"False", numbers in the system's number
 // format, and for dates and times the day number, one blank and the milliseconds since
-// midnight. The empty text is null. Each value carries a changed flag; only changed values of
+// midnight. The empty text is null. Numbers and dates read from DAO are kept in their own type
+// beside it, the text made only when asked for, so the framework's typed reads need no parse;
+// they read exactly what the text form would give. Each value carries a changed flag; only changed values of
 // updatable fields are written to DAO when a record is posted.
 //
 // DAO is touched only at the edges: Edit when an edit starts (the record it reads again fills the
@@ -36,6 +38,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MasterDataLink.h"
+#include "platform/com/RecordCursor.h"
 #include "platform/db/IndexDefs.h"
 #include "platform/rtl/Strings.h"
 #include "platform/rtl/Variant.h"
@@ -72,9 +75,20 @@ using TImportProgressEvent = TEvent<TObject*, int32_t>;
 // The record header at the start of every record buffer of the table; the calculated-field area
 // follows it.
 struct TZedaRecordHeader {
+  // One field's value. A value read from DAO in a type the field reads without conversion (a
+  // number, a date) is kept as that variant, and its text form is made only when something asks
+  // for it (TZedaTable::TextOf); every other value - strings, memos and BLOBs, Booleans, whatever
+  // the program or a default wrote - is its text alone.
   struct Value {
-    std::string text;
+    Variant read;                 // Empty unless the value is kept in its own type
+    mutable std::string text;     // the text form, once made
+    mutable bool textMade = true;
     bool changed = false;
+    void SetText(std::string value) {
+      if (!read.IsEmpty()) read = Variant();
+      text = std::move(value);
+      textMade = true;
+    }
   };
   int32_t recNo = -1;                // CurrentRecNo when fetched; -1 for a new record
   std::vector<Value> values;         // one per field definition
@@ -249,6 +263,8 @@ public:
   // A BLOB value of DAO as the table's text (one character per byte; a memo's text).
   static std::string BlobValueToText(const TBlobField& field, const Variant& value, int32_t count);
   static Variant TextToBlobValue(const TBlobField& field, const std::string& text);
+  // The text form of a value of `field`, made now if the value is kept in its own type.
+  static const std::string& TextOf(const TZedaRecordHeader::Value& value, const TField& field);
   // The record header of one of this table's buffers.
   static TZedaRecordHeader& Header(TRecordBuffer buffer) { return *reinterpret_cast<TZedaRecordHeader*>(buffer); }
 
@@ -322,6 +338,8 @@ private:
   void readFieldProperties();
   std::string defaultTextOf(const Variant& field, int32_t type);
   void cacheFieldObjects();
+  // Makes `recordset` the table's recordset, with its typed cursor when it offers one.
+  void setRecordset(Variant recordset);
   const std::vector<Variant>& daoFields();  // the recordset's field objects, fetched on first use
   void closeDaoRecordset();
   void describeFields();
@@ -330,11 +348,13 @@ private:
   void idle();
 
   // Records and bookmarks (RecordBuffers.cpp).
-  TGetResult fetchOne(TRecordBuffer buffer, TGetMode mode);
+  // A step forward through the typed cursor fills `step` with the record it reached.
+  TGetResult fetchOne(TGetMode mode, com::IRecordCursor::Step& step, bool& stepped);
   bool acceptRecord(TRecordBuffer buffer);
   bool filterHandlerActive() { return Filtered() && static_cast<bool>(OnFilterRecord()); }
   int32_t BookmarkValueOf(const Variant& recordset);
   void GotoBookmarkValue(int32_t value);
+  bool standsOn(int32_t value);
   Variant daoBookmark(int32_t value) const;
   void rememberBookmark(const TZedaRecordHeader& header);
   int32_t recountOnSnapshot();
@@ -347,12 +367,24 @@ private:
   void reopenNearCurrent();
   void renewStaleKeyset();
   bool recordsetEmpty();
+  // BOF, EOF and the steps of the table's own recordset, through its typed cursor where it has one.
+  bool daoBOF();
+  bool daoEOF();
+  void daoMoveFirst();
+  void daoMoveNext();
+  void daoMovePrevious();
+  int32_t daoRecordCount();
+  void daoClose();
+  // NoMatch and AbsolutePosition of `recordset`, through the typed cursor when it is the table's own.
+  bool daoNoMatch(const Variant& recordset);
+  int32_t daoAbsolutePosition(const Variant& recordset);
   bool forwardOnly() const { return tableType_ == 8; }
   void copyHeader(const TZedaRecordHeader& from, TZedaRecordHeader& to) const;
 
   // Values (FieldValues.cpp).
-  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer);
-  bool readWholeRecord(const Variant& source, Variant& values);
+  // With `step`, the record the typed cursor's step reached, as the step handed it over.
+  bool FillRecordBuffer(const Variant& source, TRecordBuffer buffer, const com::IRecordCursor::Step* step = nullptr);
+  bool readWholeRecord(const Variant& source, Variant& held, const std::vector<Variant>*& values);
   std::string decrypt(const std::string& text);
   std::string encrypt(const std::string& text);
   bool passesEncrypter(const TField& field) const;
@@ -384,13 +416,18 @@ private:
                        FindDirection direction);
   bool searchesBlocked() const;
   void splitKeys(const std::string& keyFields, const Variant& keyValues, TStringList& fields, TStringList& values);
-  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, bool inPlace);
+  void seekOnIndex(Variant& searched, const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   bool inPlace);
+  // Index and Seek of `recordset`, through the typed cursor when it is the table's own.
+  std::string daoIndex(const Variant& recordset);
+  void daoSeek(const Variant& recordset, const std::vector<Variant>& arguments);
   // The field names of the current index, in index order.
   const std::vector<std::string>& currentIndexFields();
   bool walkForMatch(const TStringList& fields, const TStringList& values, TLocateOptions options);
   void positionOnMatch(const Variant& found, TResyncMode mode, int32_t startBookmark = 0);
   bool seeksInPlace();
-  bool seekInPlace(const TStringList& fields, const TStringList& values, int32_t startBookmark);
+  bool seekInPlace(const TStringList& fields, const TStringList& values, const Variant& keyValues,
+                   int32_t startBookmark);
   Variant lookupResult(const Variant& snapshot, const std::vector<TField*>& results, bool calculate);
 
   // Editing (TableEditing.cpp).
@@ -425,6 +462,9 @@ private:
   bool lockEdits_ = false;
   bool processMessages_ = false;
   Variant recordset_;
+  // The typed interface of recordset_ (null for a recordset without one, as ODBC-direct ones are),
+  // called instead of its members on the record-by-record paths.
+  com::IRecordCursor* cursor_ = nullptr;
   Variant baseRecordset_ = Variant::Null();
   TStringList sql_;
   TStringList sortedBy_;

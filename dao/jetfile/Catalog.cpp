@@ -147,8 +147,9 @@ bool ReadCatalog(const MdbFile& file) {
       ++mdb->num_catalog;
       if (bindings[4].length == 0) continue;
       std::optional<std::string> kkd = ReadLongValue(mdb, properties, pageCount);
-      if (!kkd || (!kkd->empty() && !soundProperties(*kkd))) whole = false;
-      else if (!kkd->empty()) entry->props = mdb_kkd_to_props(mdb, kkd->data(), kkd->size());
+      // An object's damaged properties are its own damage, which the page layer reports when the
+      // object is opened; the saved queries read here need none of them.
+      if (kkd && !kkd->empty() && soundProperties(*kkd)) entry->props = mdb_kkd_to_props(mdb, kkd->data(), kkd->size());
     }
   }
   mdb_free_tabledef(table);

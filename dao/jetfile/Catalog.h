@@ -11,7 +11,7 @@
 namespace dao::jetfile {
 
 // Into the file's handle. False when the catalogue cannot be read: its definition is damaged or
-// its columns are not there, or the properties of an object are damaged.
+// its columns are not there. An object whose properties are damaged is read without them.
 bool ReadCatalog(const MdbFile& file);
 
 }  // namespace dao::jetfile

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "dao/jetfile/MdbTable.h"
+#include "dao/store/Schema.h"
 
 namespace dao::jetfile {
 
@@ -44,41 +44,41 @@ std::string key(const std::string& table, const std::string& column) {
 }
 
 // Calls `row` with the named columns of each record of a system table; nothing when it is absent.
-void forEachRow(const MdbFile& file, const char* table, const std::vector<std::string>& columns,
-                const std::function<void(const std::vector<Variant>&)>& row) {
-  MdbCatalogEntry* entry = file.FindTable(table);
-  if (!entry) return;
-  MdbTable reader(file, entry);
-  std::vector<size_t> places;
+void forEachRow(const JetPageFile& file, const char* name, const std::vector<std::string>& columns,
+                const std::function<void(const std::vector<store::ForeignValue>&)>& row) {
+  if (!file.FindTable(name)) return;
+  auto table = file.OpenTable(name);
+  std::vector<int> places;
   for (const std::string& column : columns) {
-    const auto& fields = reader.Definition().fields;
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const store::FieldDef& f) { return store::SameName(f.name, column); });
-    if (found == fields.end()) return;
-    places.push_back(static_cast<size_t>(found - fields.begin()));
+    const int at = table->Definition().FindColumn(column);
+    auto found = std::find(table->Columns().begin(), table->Columns().end(), at);
+    if (at < 0 || found == table->Columns().end()) return;
+    places.push_back(static_cast<int>(found - table->Columns().begin()));
   }
-  std::vector<Variant> picked(places.size());
-  reader.ForEachRecord([&](const std::vector<Variant>& values) {
-    for (size_t i = 0; i < places.size(); ++i) picked[i] = values[places[i]];
+  std::vector<store::ForeignValue> picked(places.size());
+  for (auto rows = table->Scan(); rows->Next();) {
+    for (size_t i = 0; i < places.size(); ++i) picked[i] = rows->Value(places[i]);
     row(picked);
-  });
+  }
 }
+
+const std::string* textOf(const store::ForeignValue& value) { return std::get_if<std::string>(&value); }
+const int64_t* numberOf(const store::ForeignValue& value) { return std::get_if<int64_t>(&value); }
 
 }  // namespace
 
-ComplexColumns::ComplexColumns(const MdbFile& file) {
+ComplexColumns::ComplexColumns(const JetPageFile& file) {
   struct Column {
     std::string name;
     int64_t table, templateTable;
   };
   std::vector<Column> columns;
-  forEachRow(file, "MSysComplexColumns", {"ColumnName", "ConceptualTableID", "ComplexTypeObjectID"}, [&](const std::vector<Variant>& v) {
-    if (!v[0].IsEmptyOrNull() && v[1].IsNumeric() && v[2].IsNumeric()) columns.push_back({v[0].AsString(), v[1].AsInt64(), v[2].AsInt64()});
+  forEachRow(file, "MSysComplexColumns", {"ColumnName", "ConceptualTableID", "ComplexTypeObjectID"}, [&](const auto& v) {
+    if (textOf(v[0]) && numberOf(v[1]) && numberOf(v[2])) columns.push_back({*textOf(v[0]), *numberOf(v[1]), *numberOf(v[2])});
   });
   if (columns.empty()) return;
   std::map<int64_t, std::string> objectNames;
-  forEachRow(file, "MSysObjects", {"Id", "Name"}, [&](const std::vector<Variant>& v) {
-    if (v[0].IsNumeric() && !v[1].IsEmptyOrNull()) objectNames[v[0].AsInt64()] = v[1].AsString();
-  });
+  for (const CatalogEntry& entry : file.Catalog()) objectNames[entry.id] = entry.name;
   for (const Column& column : columns) {
     auto table = objectNames.find(column.table), templateTable = objectNames.find(column.templateTable);
     if (table == objectNames.end() || templateTable == objectNames.end()) continue;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dao/jetfile/MdbFile.h"
+#include "dao/jetfile/JetPageFile.h"
 
 namespace dao::jetfile {
 
@@ -20,8 +20,9 @@ struct ComplexKind {
 
 class ComplexColumns {
 public:
-  // Reads the two system tables; a file without complex columns has none of them.
-  explicit ComplexColumns(const MdbFile& file);
+  // Reads MSysComplexColumns and the catalogue; a file without complex columns has no such table.
+  // Raises 3343 naming MSysComplexColumns when it is damaged.
+  explicit ComplexColumns(const JetPageFile& file);
 
   // The kind of a table's complex column; nullopt when the file does not describe it.
   std::optional<ComplexKind> Find(const std::string& table, const std::string& column) const;

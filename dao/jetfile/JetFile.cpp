@@ -14,11 +14,13 @@ constexpr int kGeneralCollatingOrder = 1033;
 // The 3.5 engine reads Jet 3 files only; DAO's 3343 does not say that another engine would do.
 constexpr const char* kNeedsNewerEngine = "An Access 2000 or later file opens with the 3.6 engine (DAO.DBEngine.36).";
 
-std::unique_ptr<MdbFile> openFile(const std::string& path) {
+// The page layer serves the tables; mdbtools' reading gives the saved queries.
+std::unique_ptr<Mirror> openFile(const std::string& path) {
   std::string native = os::NativePath(path);
   auto format = ReadJetFormat(native);
   if (!format) store::Fail(err::UnrecognizedFormat, {path});
-  return std::make_unique<MdbFile>(native, path, *format);
+  auto pages = std::make_unique<JetPageFile>(native, path);
+  return std::make_unique<Mirror>(std::move(pages), std::make_unique<MdbFile>(native, path, *format));
 }
 
 }  // namespace
@@ -31,16 +33,13 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
     throw store::DaoFailure(err::UnrecognizedFormat,
                             DaoErrorText(err::UnrecognizedFormat, {path}) + " " + kNeedsNewerEngine);
-  auto mirror = std::make_shared<Mirror>(openFile(path));
+  std::shared_ptr<Mirror> mirror = openFile(path);
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
-  // Loading a table is one transaction that only a failed read rolls back. With its journal in a
-  // file, SQLite spent about a third of a large table's load on it; in memory the journal holds
-  // only the few pages that existed before the load, and a rollback still empties the table.
-  store->Sql().Exec("PRAGMA journal_mode=MEMORY");
   std::vector<std::string> notCopied;
   mirror->CreateTables(*store, Mirror::Purpose::ReadOnlyMirror, notCopied);
   mirror->SaveQueries(*store, true, notCopied);
+  mirror->SaveRelations(*store, Mirror::Purpose::ReadOnlyMirror, notCopied);
   store->ServeReadOnly([mirror](store::Connection& connection, const std::string& table) {
     mirror->LoadRecords(connection, table);
   });
@@ -48,7 +47,8 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
 }
 
 CopyReport CopyJetFile(const std::string& source, const std::string& destination) {
-  Mirror mirror(openFile(source));
+  std::unique_ptr<Mirror> owned = openFile(source);
+  Mirror& mirror = *owned;
   auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
   CopyReport report;
   try {
@@ -59,6 +59,7 @@ CopyReport CopyJetFile(const std::string& source, const std::string& destination
       ++report.tables;
     }
     report.queries = mirror.SaveQueries(*store, false, report.notCopied);
+    report.relations = mirror.SaveRelations(*store, Mirror::Purpose::Copy, report.notCopied);
   } catch (...) {
     // A copy that fails half-way leaves nothing behind, as a failed CreateDatabase does.
     store.reset();

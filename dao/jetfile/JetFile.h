@@ -29,11 +29,13 @@ struct CopyReport {
   int tables = 0;
   int64_t records = 0;
   int queries = 0;
+  int relations = 0;
   std::vector<std::string> notCopied;  // one line for each column, index, table or query left out
 };
 
 // Copies a Jet or ACE file into a new native database at `destination` (3204 when it exists):
-// tables with their fields, indexes and records, and the saved queries whose SQL can be rebuilt.
+// tables with their fields, indexes and records, the saved queries whose SQL can be rebuilt, and
+// the relations between the tables it copies (enforced where the file enforces them).
 CopyReport CopyJetFile(const std::string& source, const std::string& destination);
 
 }  // namespace dao::jetfile

@@ -11,17 +11,6 @@ namespace dao::jetfile {
 
 namespace {
 
-// The column properties the engine keeps, with the DAO type of their values.
-struct KeptProperty {
-  const char* name;
-  int daoType;
-};
-constexpr KeptProperty kKeptProperties[] = {
-    {"Format", store::type::Text},         {"Caption", store::type::Text},        {"Description", store::type::Text},
-    {"InputMask", store::type::Text},      {"DecimalPlaces", store::type::Byte},  {"ValidationRule", store::type::Text},
-    {"ValidationText", store::type::Text},
-};
-
 // mdbtools' column types that are DAO's own codes; the numeric type becomes DAO's Decimal.
 int daoTypeOf(int mdbType) {
   switch (mdbType) {
@@ -47,8 +36,6 @@ int fixedSize(int mdbType) {
     default: return 0;
   }
 }
-
-bool isYes(const char* text) { return text && (std::strcmp(text, "yes") == 0 || std::strcmp(text, "1") == 0); }
 
 template <typename T>
 T raw(const unsigned char* bytes) {
@@ -76,7 +63,7 @@ Variant decimalValue(std::string_view text) {
 
 }  // namespace
 
-MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns) : file_(file) {
+MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry) : file_(file) {
   LibraryOutput output;
   table_ = mdb_read_table(entry);
   // A page past the end (a cut file) is the file's damage; the rest is the table's.
@@ -97,7 +84,7 @@ MdbTable::MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexCol
     throw;
   }
   definition_.name = table_->name;
-  readFields(complexColumns);
+  readFields();
   readIndexes();
 }
 
@@ -105,22 +92,10 @@ MdbTable::~MdbTable() {
   if (table_) mdb_free_tabledef(table_);
 }
 
-// The field's DAO type; 0 for a column the engine does not hold. A complex column kept says in
-// the property ComplexColumn what it holds and why its value is Null.
-int MdbTable::typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const {
-  if (column->col_type != MDB_COMPLEX || !complexColumns) return daoTypeOf(column->col_type);
-  auto kind = complexColumns->Find(table_->name, column->name);
-  if (!kind) return 0;
-  properties.push_back({"ComplexColumn", store::type::Text,
-                        kind->description + ", kept in hidden tables of the file that this engine does not read: the value is always Null"});
-  return kind->daoType;
-}
-
-void MdbTable::readFields(const ComplexColumns* complexColumns) {
+void MdbTable::readFields() {
   for (unsigned i = 0; i < table_->columns->len; ++i) {
     auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table_->columns, i));
-    std::vector<store::PropertyDef> properties;
-    int type = typeOf(column, complexColumns, properties);
+    int type = daoTypeOf(column->col_type);
     if (type == 0) {
       skipped_.push_back(std::string(column->name) + (column->col_type == MDB_COMPLEX
                                                            ? " (an ACE complex column: attachments, a multi-valued list or a version history)"
@@ -136,14 +111,6 @@ void MdbTable::readFields(const ComplexColumns* complexColumns) {
     field.attributes = column->is_fixed ? store::fieldattr::FixedField : store::fieldattr::VariableField;
     // The file sets the auto-increment flag on complex columns too; only a Long field is one.
     if (column->is_long_auto && type == store::type::Long) field.attributes |= store::fieldattr::AutoIncrField;
-    field.required = isYes(mdb_col_get_prop(column, "Required"));
-    field.allowZeroLength = isYes(mdb_col_get_prop(column, "AllowZeroLength"));
-    if (const char* text = mdb_col_get_prop(column, "DefaultValue")) field.defaultValue = text;
-    for (const KeptProperty& kept : kKeptProperties)
-      if (const char* text = mdb_col_get_prop(column, kept.name)) field.properties.push_back({kept.name, kept.daoType, text});
-    if (const char* text = mdb_col_get_prop(column, "AppendOnly"); type == store::type::Memo && text)
-      field.properties.push_back({"AppendOnly", store::type::Boolean, isYes(text) ? "True" : "False"});
-    field.properties.insert(field.properties.end(), properties.begin(), properties.end());
     definition_.fields.push_back(std::move(field));
     columns_.push_back(column);
     bindNumbers_.push_back(static_cast<int>(i + 1));

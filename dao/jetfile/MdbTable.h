@@ -1,7 +1,8 @@
 #pragma once
-// One table of a Jet or ACE file: its DAO definition (fields with types, sizes, attributes,
-// required, default value and display properties; indexes with their fields and options) and its
-// records as variants in the engine's value types.
+// One table of a Jet or ACE file read through mdbtools' library, for the saved queries' system
+// table (SavedQueries.h; the tables themselves are served from the page layer, JetForeignTable.h):
+// its fields (types, sizes, attributes) and indexes, and its records as variants in the engine's
+// value types.
 //
 // Fixed-size values (numbers, currency, dates, GUIDs) are taken from the row's raw bytes rather
 // than from mdbtools' text, so a currency amount keeps its last ten-thousandth and a date before
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "dao/jetfile/ComplexColumns.h"
 #include "dao/jetfile/MdbFile.h"
 #include "dao/store/Schema.h"
 #include "platform/rtl/Variant.h"
@@ -22,10 +22,8 @@ class MdbTable {
 public:
   // Raises DamagedTable (DAO's 3343 naming the table) when the table's definition cannot be read
   // or holds more entries than its pages, and the file's 3343 when its pages lie past the end of
-  // the file. Given the file's complex columns, the table keeps each of its own whose kind the file
-  // describes as a field of DAO's complex type, whose value is always Null; without them it leaves
-  // them out.
-  MdbTable(const MdbFile& file, MdbCatalogEntry* entry, const ComplexColumns* complexColumns = nullptr);
+  // the file. ACE complex columns are left out.
+  MdbTable(const MdbFile& file, MdbCatalogEntry* entry);
   ~MdbTable();
   MdbTable(const MdbTable&) = delete;
   MdbTable& operator=(const MdbTable&) = delete;
@@ -39,8 +37,7 @@ public:
   void ForEachRecord(const std::function<void(const std::vector<Variant>&)>& record);
 
 private:
-  void readFields(const ComplexColumns* complexColumns);
-  int typeOf(MdbColumn* column, const ComplexColumns* complexColumns, std::vector<store::PropertyDef>& properties) const;
+  void readFields();
   void readIndexes();
   Variant value(MdbColumn* column, const std::vector<char>& bound, int boundLength) const;
   std::string longValue(MdbColumn* column) const;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "dao/jetfile/MdbTable.h"
+#include "dao/jetfile/SystemRows.h"
 
 namespace dao::jetfile {
 
@@ -60,14 +60,33 @@ class QueryText {
 public:
   explicit QueryText(std::vector<Row> rows) : rows_(std::move(rows)) {}
 
+  // The kind its kind row gives; without one, the kind the other rows imply (ImpliedKind).
   int Kind() const {
     const Row* row = first(attr::Kind);
-    return row ? row->flag : 0;
+    return row ? row->flag : ImpliedKind();
+  }
+
+  // Files written by later versions of Access may keep a query without its kind row. Such a query
+  // is read as Access reads it: a select query, unless its rows can only be another kind's (the
+  // member texts of a union, a column heading of a crosstab). The target of a make-table or
+  // append query lives in the kind row, so without it they cannot be told from a select query.
+  // 0 when the rows hold nothing to build a query from.
+  int ImpliedKind() const {
+    const auto tables = all(attr::Table);
+    const auto columns = all(attr::Column);
+    if (columns.empty() && !tables.empty() &&
+        std::all_of(tables.begin(), tables.end(), [](const Row* row) { return !row->expression.empty(); }))
+      return kind::Union;
+    if (tables.empty() || columns.empty()) return 0;
+    if (std::any_of(columns.begin(), columns.end(), [](const Row* row) { return row->flag == kColumnHeading; }))
+      return kind::Crosstab;
+    return kind::Select;
   }
 
   std::string Sql() const {
-    const Row& kindRow = *first(attr::Kind);
-    switch (kindRow.flag) {
+    static const Row kNoKindRow;
+    const Row& kindRow = first(attr::Kind) ? *first(attr::Kind) : kNoKindRow;
+    switch (Kind()) {
       case kind::Select: return parameters() + select(columns(false), "") + tail(true) + ";";
       case kind::MakeTable: return parameters() + select(columns(false), " INTO " + bracketed(kindRow.name1)) + tail(true) + ";";
       case kind::Append: return parameters() + append(kindRow.name1) + tail(true) + ";";
@@ -234,34 +253,23 @@ private:
   std::vector<Row> rows_;
 };
 
-bool isNumberType(int type) {
-  return type == store::type::Byte || type == store::type::Integer || type == store::type::Long;
-}
-
 // MSysQueries' rows by the query's object number.
 std::map<int64_t, std::vector<Row>> queryRows(const MdbFile& file) {
   std::map<int64_t, std::vector<Row>> byObject;
-  MdbCatalogEntry* entry = file.FindTable("MSysQueries");
-  if (!entry) return byObject;
-  MdbTable table(file, entry);
-  std::map<std::string, size_t> at;
-  const auto& fields = table.Definition().fields;
-  for (size_t i = 0; i < fields.size(); ++i) at[fields[i].name] = i;
-  for (const char* needed : {"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"})
-    if (!at.count(needed)) return byObject;
-  // The numbers of a row are numbers unless the table's definition is damaged.
-  for (const char* number : {"ObjectId", "Attribute", "Flag"})
-    if (!isNumberType(fields[at[number]].type)) file.FailDamagedTable(entry->object_name);
-  table.ForEachRecord([&](const std::vector<Variant>& values) {
-    if (values[at["ObjectId"]].IsNull()) return;
+  const SystemColumns columns{{"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
+                              {"ObjectId", "Attribute", "Flag"}};
+  auto rows = ReadSystemRows(file, "MSysQueries", columns);
+  if (!rows) return byObject;
+  for (const std::vector<Variant>& values : *rows) {
+    if (values[0].IsNull()) continue;
     Row row;
-    row.attribute = values[at["Attribute"]].IsNull() ? 0 : values[at["Attribute"]].AsInteger();
-    row.name1 = text(values[at["Name1"]]);
-    row.name2 = text(values[at["Name2"]]);
-    row.expression = text(values[at["Expression"]]);
-    row.flag = values[at["Flag"]].IsNull() ? 0 : values[at["Flag"]].AsInteger();
-    byObject[values[at["ObjectId"]].AsInt64() & 0x00FFFFFF].push_back(std::move(row));
-  });
+    row.attribute = values[1].IsNull() ? 0 : values[1].AsInteger();
+    row.name1 = text(values[2]);
+    row.name2 = text(values[3]);
+    row.expression = text(values[4]);
+    row.flag = values[5].IsNull() ? 0 : values[5].AsInteger();
+    byObject[values[0].AsInt64() & 0x00FFFFFF].push_back(std::move(row));
+  }
   return byObject;
 }
 

@@ -1,4 +1,5 @@
 #include "dao/recordset/RecordSource.h"
+#include "dao/recordset/StatementValues.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,18 +56,6 @@ std::string indexOrder(const store::TableDef& table, const std::string& indexNam
   return {};
 }
 
-// Parameter values in the order the statement numbers them; 3061 when any is missing.
-std::vector<Variant> parameterValues(const std::vector<jetsql::Parameter>& wanted, const ParameterValues& given) {
-  std::vector<Variant> values;
-  size_t missing = 0;
-  for (const jetsql::Parameter& p : wanted) {
-    auto value = given.Find(p.name);
-    if (!value) ++missing;
-    values.push_back(value.value_or(Variant::Null()));
-  }
-  if (missing) jetsql::ThrowTooFewParameters(missing);
-  return values;
-}
 
 // A SELECT that reads plain columns of one user table: the table, its columns and the texts of
 // its WHERE and ORDER BY. nullopt for anything else.
@@ -134,36 +123,15 @@ std::string temporaryName() {
   return "zeda_rs_" + std::to_string(++counter);
 }
 
-// Binds the values of a translated statement's parameters, as far as the statement uses them.
-void bindParameters(store::Statement& statement, const jetsql::Translation& translation, const std::vector<Variant>& values) {
-  const int used = sqlite3_bind_parameter_count(statement.Handle());
-  for (int i = 1; i <= used && i <= static_cast<int>(values.size()); ++i) {
-    const size_t index = static_cast<size_t>(i - 1);
-    jetsql::BindValue(statement.Handle(), i, values[index], translation.parameters[index].daoType);
-  }
-}
-
-// A crosstab whose columns come from the data: its pivot values are read first, and the
-// statement is translated again with them.
-jetsql::Translation withPivotColumns(store::NativeStore& s, const std::string& sql, const jetsql::Catalog& catalog,
-                                     const jetsql::Translation& first, const std::vector<Variant>& values) {
-  store::Statement read = s.Sql().Prepare(first.pivotQuery);
-  bindParameters(read, first, values);
-  std::vector<Variant> pivotValues;
-  while (read.Step()) pivotValues.push_back(jetsql::ReadValue(read.Handle(), 0, first.pivotType));
-  return jetsql::TranslateStatement(sql, catalog, pivotValues);
-}
-
 // Runs a general query once into a temporary table whose columns are named after its fields.
 RecordSource materialize(DatabaseContext& db, const std::string& sql, const ParameterValues& given) {
   store::NativeStore& s = db.Store();
   store::StoreCatalog catalog(s);
-  jetsql::Translation translation = jetsql::TranslateStatement(sql, catalog);
+  jetsql::Translation translation = TranslateReadingPivots(s, sql, catalog, given);
   bool rows = translation.queryType == jetsql::kSelectQuery || translation.queryType == jetsql::kUnionQuery ||
               translation.queryType == jetsql::kCrosstabQuery;
   if (!rows) store::Fail(err::InvalidOperation);
-  std::vector<Variant> values = parameterValues(translation.parameters, given);
-  if (!translation.pivotQuery.empty()) translation = withPivotColumns(s, sql, catalog, translation, values);
+  std::vector<Variant> values = ParameterValuesFor(translation.parameters, given);
   if (translation.statements.size() != 1) store::Fail(err::InvalidOperation);
 
   RecordSource source;
@@ -187,7 +155,7 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   s.Sql().Exec("CREATE TEMP TABLE " + QuoteIdentifier(source.table) + " (" + columns + ")");
   store::Statement fill = s.Sql().Prepare("INSERT INTO temp." + QuoteIdentifier(source.table) + " SELECT * FROM (" +
                                           translation.statements[0] + ")");
-  bindParameters(fill, translation, values);
+  BindParameterValues(fill, translation, values);
   fill.Run();
   return source;
 }
@@ -207,6 +175,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   copy.Run();
   source.table = name;
   source.temporary = true;
+  source.keysetTexts.reset();
   source.updatable = false;
   source.alias.clear();
   source.where.clear();
@@ -229,13 +198,13 @@ namespace {
 // text has them, the filter's parameters.
 RecordSource fromKept(const KeptSource& kept, const jetsql::TextShape& shape, const ParameterValues& given) {
   RecordSource source = kept.source;
-  source.whereValues = parameterValues(kept.whereParameters, given);
+  source.whereValues = ParameterValuesFor(kept.whereParameters, given);
   for (const jetsql::Parameter& p : kept.whereParameters) source.whereTypes.push_back(p.daoType);
   for (size_t literal : kept.literals) {
     source.whereValues.push_back(shape.literals[literal].second);
     source.whereTypes.push_back(jetsql::kUnknownType);
   }
-  std::vector<Variant> filterValues = parameterValues(kept.filterParameters, given);
+  std::vector<Variant> filterValues = ParameterValuesFor(kept.filterParameters, given);
   source.whereValues.insert(source.whereValues.end(), filterValues.begin(), filterValues.end());
   for (const jetsql::Parameter& p : kept.filterParameters) source.whereTypes.push_back(p.daoType);
   return source;
@@ -256,9 +225,13 @@ std::optional<std::vector<size_t>> shapeLiterals(const jetsql::TextShape& shape,
   return indexes;
 }
 
-// Keeps the source under its text's shape; from now on its statements recur.
+KeysetTexts writeKeysetTexts(const RecordSource& source);
+
+// Keeps the source under its text's shape; from now on its statements recur, and their texts are
+// written once.
 void keep(store::NativeStore& s, const std::string& shapeKey, RecordSource& source, KeptSource kept) {
   source.recurs = true;
+  source.keysetTexts = std::make_shared<const KeysetTexts>(writeKeysetTexts(source));
   kept.source = source;
   kept.source.whereValues.clear();
   kept.source.whereTypes.clear();
@@ -276,12 +249,15 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   std::optional<jetsql::TextShape> shape;
   std::string shapeKey;
   int64_t generation = 0;
-  if (text.find_first_of(" \t\r\n") != std::string::npos) shape = jetsql::ShapeOf(spec.text);
-  if (shape) {
-    shapeKey = SourceShapes::Key(*shape, spec);
-    if (const KeptSource* kept = s.Definitions().Derived<SourceShapes>().Find(shapeKey))
-      return fromKept(*kept, *shape, spec.parameters);
-    generation = s.Definitions().Generation();
+  if (text.find_first_of(" \t\r\n") != std::string::npos) {
+    SourceShapes& shapes = s.Definitions().Derived<SourceShapes>();
+    shape = shapes.ShapeLikeRecent(spec.text);
+    if (!shape && (shape = jetsql::ShapeOf(spec.text))) shapes.Remember(spec.text, *shape);
+    if (shape) {
+      shapeKey = SourceShapes::Key(*shape, spec);
+      if (const KeptSource* kept = shapes.Find(shapeKey)) return fromKept(*kept, *shape, spec.parameters);
+      generation = s.Definitions().Generation();
+    }
   }
 
   RecordSource source;
@@ -316,7 +292,7 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
       jetsql::Condition where = jetsql::TranslateCondition(
           simple->whereText, fields, catalog, sourceName, jetsql::UnknownNames::AreParameters, 1, declared,
           shape ? jetsql::Literals::Bound : jetsql::Literals::Inline);
-      source.whereValues = parameterValues(where.parameters, spec.parameters);
+      source.whereValues = ParameterValuesFor(where.parameters, spec.parameters);
       for (const jetsql::Parameter& p : where.parameters) source.whereTypes.push_back(p.daoType);
       for (const jetsql::BoundLiteral& literal : where.literals) {
         source.whereValues.push_back(literal.value);
@@ -337,7 +313,7 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
     jetsql::Condition filter = jetsql::TranslateCondition(spec.filter, fields, catalog, {},
                                                           jetsql::UnknownNames::AreParameters,
                                                           static_cast<int>(source.whereValues.size()) + 1);
-    std::vector<Variant> values = parameterValues(filter.parameters, spec.parameters);
+    std::vector<Variant> values = ParameterValuesFor(filter.parameters, spec.parameters);
     source.where = source.where.empty() ? filter.sql : "(" + source.where + ") AND (" + filter.sql + ")";
     for (size_t i = 0; i < values.size(); ++i) {
       source.whereValues.push_back(values[i]);
@@ -378,35 +354,44 @@ void runKeysetQuery(store::Connection& connection, const RecordSource& source, c
   while (s.Step()) row(s);
 }
 
+KeysetTexts writeKeysetTexts(const RecordSource& source) {
+  const std::string from = " FROM " + aliasedTable(source);
+  KeysetTexts texts;
+  texts.all = "SELECT rowid" + from;
+  if (!source.where.empty()) texts.all += " WHERE " + source.where;
+  texts.all += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  if (!source.orderBy.empty()) return texts;
+  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from;
+  if (!source.where.empty()) texts.first += " WHERE " + source.where;
+  texts.first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
+  const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
+  texts.rest = "SELECT rowid" + from + " WHERE " +
+               (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
+  return texts;
+}
+
 }  // namespace
 
 std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
                                 std::vector<std::vector<Variant>>* firstRows) {
   store::Connection& connection = db.Store().Sql();
-  const std::string from = " FROM " + aliasedTable(source);
+  std::optional<KeysetTexts> written;
+  const KeysetTexts& texts = source.keysetTexts ? *source.keysetTexts : written.emplace(writeKeysetTexts(source));
   std::vector<int64_t> keys;
   if (firstRows && source.orderBy.empty()) {
     // The first records with their values; only when there are more, the rest of the ids, from
     // where the first statement stopped.
     firstRows->clear();
-    std::string first = "SELECT rowid" + RowReader::ColumnList(source) + from;
-    if (!source.where.empty()) first += " WHERE " + source.where;
-    first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
-    runKeysetQuery(connection, source, first, std::nullopt, [&](store::Statement& s) {
+    firstRows->reserve(kFirstRowsRead);
+    runKeysetQuery(connection, source, texts.first, std::nullopt, [&](store::Statement& s) {
       keys.push_back(s.Int(0));
       if (keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
     });
     if (keys.size() <= kFirstRowsRead) return keys;
-    const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
-    std::string rest = "SELECT rowid" + from + " WHERE " +
-                       (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
-    runKeysetQuery(connection, source, rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+    runKeysetQuery(connection, source, texts.rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
     return keys;
   }
-  std::string sql = "SELECT rowid" + from;
-  if (!source.where.empty()) sql += " WHERE " + source.where;
-  sql += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
-  runKeysetQuery(connection, source, sql, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+  runKeysetQuery(connection, source, texts.all, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
   return keys;
 }
 

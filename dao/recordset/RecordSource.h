@@ -7,6 +7,7 @@
 // row is visited. Any other statement (joins, expressions, grouping, unions, stored queries
 // built that way) is run once into a temporary table, which its recordset reads without updating.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ struct SourceSpec {
   ParameterValues parameters;
 };
 
+// The texts of the statements ReadKeyset runs on a source: the first records with their values
+// and the ids after them (a source in row id order), or all ids in record order.
+struct KeysetTexts {
+  std::string first, rest, all;
+};
+
 struct RecordSource {
   std::string table;                // base table in SQLite (quoted when used)
   bool temporary = false;           // a temporary copy; dropped with the last recordset
@@ -52,6 +59,8 @@ struct RecordSource {
   // Its SQL carries no values (they are all bound), so its statements recur for other values of
   // the same text's shape and are worth keeping prepared.
   bool recurs = false;
+  // Written once for a source kept by its text's shape; absent, ReadKeyset writes them per read.
+  std::shared_ptr<const KeysetTexts> keysetTexts;
 };
 
 // Analyses the source (and fills a temporary table for a general query). Raises DAO's errors:

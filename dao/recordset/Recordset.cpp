@@ -132,6 +132,112 @@ Variant RecordsetObject::Invoke(DispId id, InvokeKind kind, std::span<const Vari
   }
 }
 
+void* RecordsetObject::QueryInterface(std::string_view interfaceName) {
+  return interfaceName == com::IRecordCursor::kInterfaceName ? static_cast<com::IRecordCursor*>(this) : nullptr;
+}
+
+template <class F>
+decltype(auto) RecordsetObject::typedCall(F&& body) {
+  try {
+    return AsMemberCall([&]() -> decltype(auto) {
+      RequireOpen();
+      return body();
+    });
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+bool RecordsetObject::AtBOF() {
+  return typedCall([&] { return bof_; });
+}
+
+bool RecordsetObject::AtEOF() {
+  return typedCall([&] { return eof_; });
+}
+
+void RecordsetObject::MoveFirst() {
+  typedCall([&] { moveFirst(); });
+}
+
+void RecordsetObject::MoveNext() {
+  typedCall([&] { moveNext(); });
+}
+
+void RecordsetObject::MovePrevious() {
+  typedCall([&] { movePrevious(); });
+}
+
+int32_t RecordsetObject::RecordCount() {
+  return typedCall([&] { return static_cast<int32_t>(recordCount()); });
+}
+
+int32_t RecordsetObject::BookmarkNumber() {
+  return typedCall([&] { return static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1)); });
+}
+
+const std::vector<Variant>& RecordsetObject::CurrentValues() {
+  return typedCall([&]() -> const std::vector<Variant>& { return editMode_ != kEditNone ? edit_ : currentRow(); });
+}
+
+bool RecordsetObject::StepForward(Step& step) {
+  return typedCall([&] {
+    if (!eof_) moveNext();
+    if (eof_) return false;
+    step.bookmark = type_ == kForwardOnly ? 0 : static_cast<int32_t>(static_cast<uint32_t>(bookmarkSlot() + 1));
+    step.values = nullptr;
+    step.deleted = false;
+    try {
+      step.values = editMode_ != kEditNone ? &edit_ : presentRow();
+      step.deleted = !step.values;
+    } catch (const Exception&) {
+      // Left to the reader's field by field reads, which raise it as the members do.
+    }
+    return true;
+  });
+}
+
+bool RecordsetObject::NoMatch() {
+  return AsMemberCall([&] { return noMatch_; });
+}
+
+int32_t RecordsetObject::AbsolutePosition() {
+  return typedCall([&] {
+    if (type_ == kForwardOnly) Raise(err::NotSupported);
+    return static_cast<int32_t>(absolutePosition());
+  });
+}
+
+const std::string& RecordsetObject::IndexName() {
+  return typedCall([&]() -> const std::string& { return index_; });
+}
+
+void RecordsetObject::Seek(std::span<const Variant> arguments) {
+  static const std::string kSeek = "Seek";
+  // A count the member refuses goes through the member, which raises its own error.
+  if (arguments.size() < 2 || arguments.size() > 14) {
+    Invoke(Table().IdOf(kSeek), InvokeKind::Method, arguments);
+    return;
+  }
+  typedCall([&] { seek(com::Args(arguments, Table().TypeName(), kSeek)); });
+}
+
+void RecordsetObject::Close() {
+  try {
+    AsMemberCall([&] { close(); });
+  } catch (const EOleException&) {
+    requireBaseTable();
+    throw;
+  }
+}
+
+void RecordsetObject::close() {
+  if (editMode_ != kEditNone) cancelUpdate();
+  closed_ = true;
+  tableUse_.reset();
+}
+
 void RecordsetObject::requireBaseTable() const {
   if (!BaseTableExists(*shared_->db, shared_->source)) Raise(err::NoSuchTableOrQuery, {shared_->source.table});
 }
@@ -236,11 +342,13 @@ void RecordsetObject::setAbsolutePosition(int64_t position) {
 
 int64_t RecordsetObject::recordCount() const { return count() - static_cast<int64_t>(shared_->deleted); }
 
-Variant RecordsetObject::bookmark() const {
+int64_t RecordsetObject::bookmarkSlot() const {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
   requireCurrent();
-  return BookmarkOfSlot(pos_);
+  return pos_;
 }
+
+Variant RecordsetObject::bookmark() const { return BookmarkOfSlot(bookmarkSlot()); }
 
 int64_t RecordsetObject::slotOfBookmark(const Variant& value) const {
   std::string bytes;
@@ -274,8 +382,14 @@ void RecordsetObject::setBookmark(const Variant& value) {
 // --- values ---------------------------------------------------------------------------------
 
 const std::vector<Variant>& RecordsetObject::currentRow() {
+  const std::vector<Variant>* row = presentRow();
+  if (!row) Raise(err::RecordDeleted);
+  return *row;
+}
+
+const std::vector<Variant>* RecordsetObject::presentRow() {
   requireCurrent();
-  if (!live(pos_)) Raise(err::RecordDeleted);
+  if (!live(pos_)) return nullptr;
   // The values of one visit serve every field read until the record changes or another is visited.
   if (rowSlot_ != pos_ || !row_) {
     try {
@@ -286,8 +400,7 @@ const std::vector<Variant>& RecordsetObject::currentRow() {
     }
     rowSlot_ = pos_;
   }
-  if (!row_) Raise(err::RecordDeleted);
-  return *row_;
+  return row_;
 }
 
 void RecordsetObject::forgetRow() {
@@ -527,16 +640,16 @@ void RecordsetObject::seek(const com::Args& args) {
   // checking before would cost a statement of its own. After a commit (another connection may have
   // redefined the index) it is read again and the search runs again.
   auto& kept = shared_->seekIndex;
-  if (!kept || !store::SameName(kept->second.name, index_)) {
+  if (!kept || !store::SameName(kept->index.name, index_)) {
     seekOn(currentIndex(), args);
     return;
   }
   // A search the kept definition refuses may run no statement that would tell: it is tried again
   // on the definition read anew, which refuses it again if it still holds.
-  const int64_t keptVersion = kept->first;
+  const int64_t keptVersion = kept->version;
   bool refused = false;
   try {
-    seekOn(kept->second, args);
+    seekOn(*kept, args);
   } catch (const Exception&) {
     refused = true;
   }
@@ -545,24 +658,53 @@ void RecordsetObject::seek(const com::Args& args) {
   seekOn(currentIndex(), args);
 }
 
-void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& args) {
-  const store::IndexDef* index = &indexDef;
+void RecordsetObject::seekOn(const SharedRecords::SeekDefinitions& definitions, const com::Args& args) {
+  const store::IndexDef* index = &definitions.index;
   std::string op = args.String(0);
   size_t keyCount = args.Count() - 1;
   if (keyCount == 0 || keyCount > index->fields.size() || keyCount > 13) Raise(err::InvalidArgument);
   static const char* const kOperators[] = {"=", ">=", ">", "<=", "<"};
   if (std::find(std::begin(kOperators), std::end(kOperators), op) == std::end(kOperators)) Raise(err::InvalidArgument);
 
-  // The keys compare in index order: field by field, each in its own direction.
+  // The keys compare in index order: field by field, each in its own direction. A text key of a
+  // text field adds a term to the predicate, so the kind of each key is part of the probe's key.
   std::vector<std::pair<Variant, int>> values;
-  std::string equalPrefix, predicate;
-  const store::TableDef table = baseTable();
+  std::string probeKey = op;
   for (size_t i = 0; i < keyCount; ++i) {
     const store::IndexField& f = index->fields[i];
     auto column = std::find_if(shared_->source.columns.begin(), shared_->source.columns.end(),
                                [&](const ColumnMeta& c) { return store::SameName(c.column, f.name); });
     int type = column == shared_->source.columns.end() ? 0 : column->def.type;
     values.emplace_back(args[i + 1], type);
+    probeKey += jetsql::IsTextType(type) && args[i + 1].Type() == VarType::String ? 't' : 'v';
+  }
+  bool forward = op == "=" || op[0] == '>';
+  if (auto slot = probeIndex(definitions, forward, probeKey, values)) {
+    noMatch_ = *slot < 0;
+    if (!noMatch_) setPosition(*slot);
+    return;
+  }
+  auto keys = matchingKeys(shared_->db->Store().Sql(),
+                           "SELECT rowid FROM " + tableSql(shared_->source) + " WHERE " + seekPredicate(definitions, probeKey),
+                           values);
+  int64_t slot = forward ? 0 : count() - 1;
+  for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
+    if (live(slot) && keys.count(shared_->keys[slot])) break;
+  noMatch_ = slot < 0 || slot >= count();
+  if (!noMatch_) setPosition(slot);
+}
+
+// The condition of a Seek whose probe key is `probeKey`: its operator, then per key 't' for a text
+// key of a text field, 'v' for any other.
+std::string RecordsetObject::seekPredicate(const SharedRecords::SeekDefinitions& definitions, const std::string& probeKey) {
+  const store::IndexDef& index = definitions.index;
+  const store::TableDef& table = definitions.table;
+  const size_t opLength = probeKey.find_first_of("tv");
+  const std::string op = probeKey.substr(0, opLength);
+  const size_t keyCount = probeKey.size() - opLength;
+  std::string equalPrefix, predicate;
+  for (size_t i = 0; i < keyCount; ++i) {
+    const store::IndexField& f = index.fields[i];
     std::string name = store::IndexKeySql(table, f);
     std::string mark = "?";
     mark += std::to_string(i + 1);
@@ -579,59 +721,51 @@ void RecordsetObject::seekOn(const store::IndexDef& indexDef, const com::Args& a
       predicate += (predicate.empty() ? "" : " AND ") + name + " = " + mark;
       // The file's index is in NOCASE order: the range of the texts equal to the key in Jet's
       // order is a term that index serves, as in the translated statements.
-      if (jetsql::IsTextType(type) && args[i + 1].Type() == VarType::String)
-        predicate += " AND " + jetsql::NocaseRangeSql(store::QuoteIdentifier(f.name), mark);
+      if (probeKey[opLength + i] == 't') predicate += " AND " + jetsql::NocaseRangeSql(store::QuoteIdentifier(f.name), mark);
     } else {
       predicate += (predicate.empty() ? "" : " OR ") + std::string("(") + equalPrefix + (equalPrefix.empty() ? "" : " AND ") +
                    name + " " + cmp + " " + mark + ")";
       equalPrefix += (equalPrefix.empty() ? "" : " AND ") + name + " = " + mark;
     }
   }
-  bool forward = op == "=" || op[0] == '>';
   if (op != "=") {
     // Implied by the predicate; it lets SQLite start the index scan at the first key.
-    bool greater = forward != index->fields[0].descending;
-    predicate = store::IndexKeySql(table, index->fields[0]) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
+    bool forward = op[0] == '>';
+    bool greater = forward != index.fields[0].descending;
+    predicate = store::IndexKeySql(table, index.fields[0]) + (greater ? " >= ?1" : " <= ?1") + " AND (" + predicate + ")";
   }
-  if (auto slot = probeIndex(*index, forward, predicate, values)) {
-    noMatch_ = *slot < 0;
-    if (!noMatch_) setPosition(*slot);
-    return;
-  }
-  auto keys = matchingKeys(shared_->db->Store().Sql(),
-                           "SELECT rowid FROM " + tableSql(shared_->source) + " WHERE " + predicate, values);
-  int64_t slot = forward ? 0 : count() - 1;
-  for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
-    if (live(slot) && keys.count(shared_->keys[slot])) break;
-  noMatch_ = slot < 0 || slot >= count();
-  if (!noMatch_) setPosition(slot);
+  return predicate;
 }
 
-const store::IndexDef& RecordsetObject::currentIndex() {
+const SharedRecords::SeekDefinitions& RecordsetObject::currentIndex() {
   auto& kept = shared_->seekIndex;
   store::TableDef table = baseTable();
   auto index = std::find_if(table.indexes.begin(), table.indexes.end(),
                             [&](const store::IndexDef& i) { return store::SameName(i.name, index_); });
   if (index == table.indexes.end()) Raise(err::NotAnIndex, {index_});
-  kept.emplace(shared_->db->Store().Sql().SeenVersion(), *index);
-  return kept->second;
+  store::IndexDef found = *index;
+  kept.emplace(SharedRecords::SeekDefinitions{shared_->db->Store().Sql().SeenVersion(), std::move(found), std::move(table)});
+  return *kept;
 }
 
 // While the keyset is in index order, the first row SQLite finds in that order is the first record
 // that matches; a row that the keyset does not hold (another user added it) leaves the answer to the walk.
-std::optional<int64_t> RecordsetObject::probeIndex(const store::IndexDef& index, bool forward,
-                                                   const std::string& predicate,
+std::optional<int64_t> RecordsetObject::probeIndex(const SharedRecords::SeekDefinitions& definitions, bool forward,
+                                                   const std::string& probeKey,
                                                    const std::vector<std::pair<Variant, int>>& values) {
   if (!shared_->inSourceOrder) return std::nullopt;
-  const store::TableDef table = baseTable();
-  std::string order;
-  for (const store::IndexField& f : index.fields)
-    order += store::IndexKeySql(table, f) + (f.descending == forward ? " DESC, " : ", ");
-  order += forward ? "rowid" : "rowid DESC";
-  // The row comes with its id, so positioning on it reads nothing more.
-  store::CachedStatement lease =
-      shared_->db->Store().Sql().Cached("SELECT rowid" + reader_->Columns() + " FROM " + tableSql(shared_->source) +
-                                        " WHERE " + predicate + " ORDER BY " + order + " LIMIT 1");
+  // The probe's text is written once per kind of search; a search per keystroke only binds it.
+  std::string& sql = definitions.probes[probeKey];
+  if (sql.empty()) {
+    std::string order;
+    for (const store::IndexField& f : definitions.index.fields)
+      order += store::IndexKeySql(definitions.table, f) + (f.descending == forward ? " DESC, " : ", ");
+    order += forward ? "rowid" : "rowid DESC";
+    // The row comes with its id, so positioning on it reads nothing more.
+    sql = "SELECT rowid" + reader_->Columns() + " FROM " + tableSql(shared_->source) + " WHERE " +
+          seekPredicate(definitions, probeKey) + " ORDER BY " + order + " LIMIT 1";
+  }
+  store::CachedStatement lease = shared_->db->Store().Sql().Cached(sql);
   store::Statement& probe = *lease;
   for (size_t i = 0; i < values.size(); ++i)
     jetsql::BindValue(probe.Handle(), static_cast<int>(i + 1), values[i].first, values[i].second);
@@ -750,12 +884,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                   clone->bof_ = clone->eof_ = r.recordCount() == 0;
                   return Variant(DispatchRef(clone));
                 })
-        .Method("Close", [](R& r, const com::Args&) {
-                  if (r.editMode_ != kEditNone) r.cancelUpdate();
-                  r.closed_ = true;
-                  r.tableUse_.reset();
-                  return Variant();
-                })
+        .Method("Close", [](R& r, const com::Args&) { r.close(); return Variant(); })
         .Property("DateCreated", [](R& r, const com::Args&) {
                     r.RequireOpen();
                     if (r.type_ != kTable) r.Raise(err::NotSupported);

@@ -16,6 +16,7 @@
 #include "dao/RecordsetMembers.h"
 #include "dao/recordset/KeyPositions.h"
 #include "dao/recordset/RecordSource.h"
+#include "platform/com/RecordCursor.h"
 
 namespace dao::recordset {
 
@@ -34,14 +35,24 @@ struct SharedRecords {
   KeyPositions positions;
   // False once this family has changed or added a row: the keys may then have left the source's order.
   bool inSourceOrder = true;
-  // The index definition Seek used last, and the file's version (store::Connection::SeenVersion)
-  // when it was read: a search per keystroke reads it once, and again after any commit.
-  std::optional<std::pair<int64_t, store::IndexDef>> seekIndex;
+  // The definitions Seek used last - the index and its table - and the file's version
+  // (store::Connection::SeenVersion) when they were read: a search per keystroke reads them once,
+  // and again after any commit.
+  struct SeekDefinitions {
+    int64_t version = 0;
+    store::IndexDef index;
+    store::TableDef table;
+    // The probe statements' texts written so far, by the search's kind (RecordsetObject::seekOn).
+    mutable std::unordered_map<std::string, std::string> probes;
+  };
+  std::optional<SeekDefinitions> seekIndex;
   ~SharedRecords();
 };
 constexpr int64_t kDeletedKey = INT64_MIN;
 
-class RecordsetObject : public DaoObject {
+// Besides its members, a recordset offers com::IRecordCursor, the typed interface of a reader of
+// whole records.
+class RecordsetObject : public DaoObject, public com::IRecordCursor {
 public:
   // Opens `spec` as a recordset of `type` (0 picks table for a table name, else dynaset).
   static std::shared_ptr<RecordsetObject> Open(std::shared_ptr<ErrorLog> errors, DatabaseContextPtr db,
@@ -64,12 +75,33 @@ public:
   // A member call whose SQLite work fails because another connection dropped the base table
   // raises 3078 for that table.
   Variant Invoke(DispId id, InvokeKind kind, std::span<const Variant> args) override;
+  void* QueryInterface(std::string_view interfaceName) override;
+
+  // com::IRecordCursor, each call with the errors of its member.
+  bool AtBOF() override;
+  bool AtEOF() override;
+  void MoveFirst() override;
+  void MoveNext() override;
+  void MovePrevious() override;
+  int32_t RecordCount() override;
+  int32_t BookmarkNumber() override;
+  const std::vector<Variant>& CurrentValues() override;
+  bool StepForward(Step& step) override;
+  bool NoMatch() override;
+  int32_t AbsolutePosition() override;
+  const std::string& IndexName() override;
+  void Seek(std::span<const Variant> arguments) override;
+  void Close() override;
 
 protected:
   const com::MemberTable& Table() const override;
 
 private:
   friend struct RecordsetMembers<RecordsetObject>;
+  // Runs a typed call of an open recordset as its member would run.
+  template <class F>
+  decltype(auto) typedCall(F&& body);
+
   // positions
   int64_t count() const { return static_cast<int64_t>(shared_->keys.size()); }
   bool live(int64_t slot) const { return shared_->keys[slot] != kDeletedKey; }
@@ -85,6 +117,8 @@ private:
   int64_t absolutePosition() const;
   void setAbsolutePosition(int64_t position);
   int64_t recordCount() const;
+  // The slot the current record's bookmark names (3251 for forward-only, 3021 without a record).
+  int64_t bookmarkSlot() const;
   Variant bookmark() const;
   void setBookmark(const Variant& value);
   int64_t slotOfBookmark(const Variant& value) const;
@@ -96,6 +130,8 @@ private:
 
   // values
   const std::vector<Variant>& currentRow();
+  // The current record's values, null when the row is gone (3167 for currentRow).
+  const std::vector<Variant>* presentRow();
   void forgetRow();
 
   // editing
@@ -114,16 +150,18 @@ private:
   void seek(const com::Args& args);
   // Reads the definition of the current index and keeps it (3078 for a dropped table, 3800 for a
   // missing index); Seek reads it again after a commit.
-  const store::IndexDef& currentIndex();
-  void seekOn(const store::IndexDef& index, const com::Args& args);
-  // The slot of the first record in index order (the last for "<" and "<=") that the predicate
-  // finds, asked of the index itself; -1 when no row matches, nullopt when the keyset cannot
-  // answer that way.
-  std::optional<int64_t> probeIndex(const store::IndexDef& index, bool forward,
-                                    const std::string& predicate, const std::vector<std::pair<Variant, int>>& values);
+  const SharedRecords::SeekDefinitions& currentIndex();
+  void seekOn(const SharedRecords::SeekDefinitions& definitions, const com::Args& args);
+  // The slot of the first record in index order (the last for "<" and "<=") that the search of
+  // `probeKey` (seekPredicate) finds, asked of the index itself; -1 when no row matches, nullopt
+  // when the keyset cannot answer that way.
+  std::optional<int64_t> probeIndex(const SharedRecords::SeekDefinitions& definitions, bool forward,
+                                    const std::string& probeKey, const std::vector<std::pair<Variant, int>>& values);
+  std::string seekPredicate(const SharedRecords::SeekDefinitions& definitions, const std::string& probeKey);
 
   // derived recordsets
   Variant openRecordset(const com::Args& args);
+  void close();
   void requery();
   // Reads the source of `spec` again and stands on the record of row id `key` (the first without).
   void reload(const SourceSpec& spec, std::optional<int64_t> key);

@@ -33,12 +33,25 @@ std::string RowReader::ColumnList(const RecordSource& source) {
   return list;
 }
 
+// Each value constructed in its place, not assigned over a default one.
 std::vector<Variant> RowReader::ReadRow(store::Statement& s, int first, const RecordSource& source) {
   std::vector<Variant> row;
   row.reserve(source.columns.size());
   for (size_t i = 0; i < source.columns.size(); ++i)
     row.push_back(jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source.columns[i].def.type));
   return row;
+}
+
+void RowReader::ReadRowInto(std::vector<Variant>& row, store::Statement& s, int first, const RecordSource& source) {
+  row.resize(source.columns.size());
+  for (size_t i = 0; i < source.columns.size(); ++i)
+    row[i] = jetsql::ReadValue(s.Handle(), first + static_cast<int>(i), source.columns[i].def.type);
+}
+
+void RowReader::startWindow(int64_t slot, size_t rows) {
+  windowStart_ = slot;
+  window_.resize(rows);
+  for (WindowRow& row : window_) row.present = false;
 }
 
 RowReader::RowReader(store::Connection& connection, const RecordSource& source)
@@ -87,13 +100,12 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
     if (keys[runEnd] <= last || keys[runEnd] - last > kMaxGap) break;
     last = keys[runEnd];
   }
-  windowStart_ = slot;
-  window_.assign(static_cast<size_t>(runEnd - slot), std::nullopt);
+  startWindow(slot, static_cast<size_t>(runEnd - slot));
   if (pointSql_.empty()) writeStatements();
   if (runEnd - slot == 1) {
     store::CachedStatement point = connection_.Cached(pointSql_);
     point->Bind(1, keys[slot]);
-    if (point->Step()) window_[0] = ReadRow(*point, 1, source_);
+    if (point->Step()) takeRow(window_[0], *point, 1);
     return;
   }
   store::CachedStatement lease = connection_.Cached(rangeSql_);
@@ -104,33 +116,37 @@ void RowReader::fillWindow(const std::vector<int64_t>& keys, int64_t slot) {
     int64_t rowid = range.Int(0);
     while (next < runEnd && (keys[next] == kDeletedKey || keys[next] < rowid)) ++next;
     if (next == runEnd) break;
-    if (keys[next] == rowid) window_[static_cast<size_t>(next - slot)] = ReadRow(range, 1, source_);
+    if (keys[next] == rowid) takeRow(window_[static_cast<size_t>(next - slot)], range, 1);
   }
 }
 
 void RowReader::Keep(int64_t slot, store::Statement& s, int first) {
   // Whatever changed before this read is settled now, so the next Read does not drop the row.
   databaseChanged();
-  windowStart_ = slot;
   windowSize_ = kFirstWindow;
-  window_.assign(1, ReadRow(s, first, source_));
+  startWindow(slot, 1);
+  takeRow(window_[0], s, first);
+}
+
+void RowReader::takeRow(WindowRow& row, store::Statement& s, int first) {
+  ReadRowInto(row.values, s, first, source_);
+  row.present = true;
 }
 
 void RowReader::KeepFirst(std::vector<std::vector<Variant>> rows) {
   if (rows.empty()) return;
   databaseChanged();
-  windowStart_ = 0;
   windowSize_ = kStartWindow;
-  window_.clear();
-  for (auto& row : rows) window_.emplace_back(std::move(row));
+  startWindow(0, rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) window_[i] = {std::move(rows[i]), true};
 }
 
 const std::vector<Variant>* RowReader::Read(const std::vector<int64_t>& keys, int64_t slot) {
   if (databaseChanged()) windowStart_ = -1;
   bool inWindow = windowStart_ >= 0 && slot >= windowStart_ && slot < windowStart_ + static_cast<int64_t>(window_.size());
   if (!inWindow) fillWindow(keys, slot);
-  auto& row = window_[static_cast<size_t>(slot - windowStart_)];
-  return row ? &*row : nullptr;
+  const WindowRow& row = window_[static_cast<size_t>(slot - windowStart_)];
+  return row.present ? &row.values : nullptr;
 }
 
 }  // namespace dao::recordset

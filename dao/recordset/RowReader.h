@@ -33,12 +33,23 @@ public:
   // one record a search found (Keep).
   static std::string ColumnList(const RecordSource& source);
   static std::vector<Variant> ReadRow(store::Statement& s, int first, const RecordSource& source);
+  // The same into `row`, whose storage is reused.
+  static void ReadRowInto(std::vector<Variant>& row, store::Statement& s, int first, const RecordSource& source);
   const std::string& Columns();  // ColumnList of this reader's source, written once
   void KeepFirst(std::vector<std::vector<Variant>> rows);
   void Keep(int64_t slot, store::Statement& s, int first);
 
 private:
+  // A row of the window; the rows' storage is kept from one window to the next, so that a scan
+  // allocates nothing per row.
+  struct WindowRow {
+    std::vector<Variant> values;
+    bool present = false;  // the row exists (another connection may have deleted it)
+  };
+
   bool databaseChanged();
+  void startWindow(int64_t slot, size_t rows);
+  void takeRow(WindowRow& row, store::Statement& s, int first);
   void writeStatements();
   void fillWindow(const std::vector<int64_t>& keys, int64_t slot);
 
@@ -53,7 +64,7 @@ private:
   int64_t ownChanges_ = -1;
   int64_t windowStart_ = -1;
   int64_t windowSize_ = 0;  // grows while the reads go on from one window to the next
-  std::vector<std::optional<std::vector<Variant>>> window_;
+  std::vector<WindowRow> window_;
 };
 
 }  // namespace dao::recordset

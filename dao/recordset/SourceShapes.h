@@ -7,7 +7,9 @@
 // (store::TableCache::Derived), so a changed schema, a stored query saved or any other change
 // that makes the definitions stale forgets it.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,9 +32,24 @@ public:
   const KeptSource* Find(const std::string& key) const;
   void Keep(const std::string& key, KeptSource source);
 
+  // The shape of `text` (as jetsql::ShapeOf gives it) when it is the text last remembered with
+  // only its integer literals changed - the next master value of a detail - found by comparing
+  // the texts around the literals instead of tokenizing; nullopt otherwise, and then the caller
+  // asks ShapeOf.
+  std::optional<jetsql::TextShape> ShapeLikeRecent(std::string_view text) const;
+  // Remembers a text and its shape for ShapeLikeRecent; only a shape whose literals are all
+  // integers is remembered.
+  void Remember(std::string_view text, const jetsql::TextShape& shape);
+
 private:
   static constexpr size_t kMaxKept = 64;
   std::unordered_map<std::string, KeptSource> kept_;
+  struct RecentText {
+    std::string text;
+    jetsql::TextShape shape;
+    std::vector<size_t> lengths;  // each literal's length in `text`
+  };
+  std::optional<RecentText> recent_;
 };
 
 }  // namespace dao::recordset

@@ -3,6 +3,7 @@
 #include "dao/sql/BoundLiterals.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/Parser.h"
+#include "dao/sql/TextCollation.h"
 #include "dao/sql/Translator.h"
 
 namespace jetsql {
@@ -10,7 +11,7 @@ namespace jetsql {
 Translator::Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter)
     : catalog_(catalog), source_(source), unknown_(unknown), firstParameter_(firstParameter) {}
 
-Translation Translator::Translate(const Statement& statement) {
+Translation Translator::TranslateComplete(const Statement& statement) {
   Declare(statement.parameters);
   Translation t;
   switch (statement.kind) {
@@ -26,7 +27,7 @@ Translation Translator::Translate(const Statement& statement) {
       t.columns = std::move(result.columns);
       break;
     }
-    case StatementKind::Transform: t = Transform(*statement.transform); break;
+    case StatementKind::Transform: t = Transform(*statement.transform, PivotValuesOf(""), ""); break;
     case StatementKind::Insert: t = Insert(*statement.insert); break;
     case StatementKind::Update: t = Update(*statement.update); break;
     case StatementKind::Delete: t = Delete(*statement.remove); break;
@@ -39,6 +40,28 @@ Translation Translator::Translate(const Statement& statement) {
   return t;
 }
 
+Translation Translator::Translate(const Statement& statement) {
+  try {
+    return TranslateComplete(statement);
+  } catch (const PivotValuesNeeded& needed) {
+    Translation t;
+    t.queryType = statement.kind == StatementKind::Transform ? kCrosstabQuery : kSelectQuery;
+    t.pivotQuery = needed.query;
+    t.pivotType = needed.type;
+    t.pivotSource = needed.source;
+    t.columns = needed.columns;
+    t.parameters = parameters_;
+    return t;
+  }
+}
+
+const std::vector<Variant>* Translator::PivotValuesOf(std::string_view source) const {
+  if (pivotValues_ == nullptr) return nullptr;
+  for (const auto& [name, values] : *pivotValues_)
+    if (NamesEqual(name, source)) return &values;
+  return nullptr;
+}
+
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog) {
   const Statement statement = ParseStatement(jetSql);
   return Translator(catalog, jetSql, UnknownNames::AreParameters, 1).Translate(statement);
@@ -47,8 +70,24 @@ Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog) 
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const std::vector<Variant>& pivotValues) {
   const Statement statement = ParseStatement(jetSql);
   Translator translator(catalog, jetSql, UnknownNames::AreParameters, 1);
-  translator.UsePivotValues(pivotValues);
+  const PivotValueSets sets = {{std::string(), pivotValues}};
+  translator.UsePivotValues(sets);
   return translator.Translate(statement);
+}
+
+Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const PivotReader& read) {
+  const Statement statement = ParseStatement(jetSql);
+  PivotValueSets sets;
+  for (;;) {
+    Translator translator(catalog, jetSql, UnknownNames::AreParameters, 1);
+    translator.UsePivotValues(sets);
+    Translation t = translator.Translate(statement);
+    if (t.pivotQuery.empty()) return t;
+    // Each round reads one crosstab's values; a crosstab asked for twice would loop.
+    for (const auto& [name, values] : sets)
+      if (NamesEqual(name, t.pivotSource)) ThrowDaoError(kTooComplex);
+    sets.emplace_back(t.pivotSource, read(t));
+  }
 }
 
 namespace {

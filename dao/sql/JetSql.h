@@ -14,6 +14,7 @@
 //
 // Errors are EOleException with DAO's number and description (DaoErrors.h).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,12 +99,27 @@ struct Translation {
   // engine reads them (ReadValue with `pivotType`) and passes them to the second translation.
   std::string pivotQuery;
   int pivotType = 0;
+  // Whose pivot values pivotQuery reads: empty for the statement's own crosstab, else the name of
+  // a saved crosstab that the statement uses as a source (its parameters are the statement's).
+  std::string pivotSource;
 };
+
+// Pivot values read for crosstabs, each with whose they are ("" for the statement's own
+// crosstab, else a saved crosstab's name).
+using PivotValueSets = std::vector<std::pair<std::string, std::vector<Variant>>>;
 
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog);
 // The second translation of a crosstab without an IN list: its columns are `pivotValues`, as
 // read with the first translation's pivotQuery. Other statements ignore them.
 Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const std::vector<Variant>& pivotValues);
+
+// Reads the pivot values a first translation asks for: runs `first.pivotQuery` with the values of
+// `first.parameters` and returns the first column of its rows, read with `first.pivotType`.
+using PivotReader = std::function<std::vector<Variant>(const Translation& first)>;
+// The whole translation of a statement that may need pivot values, its own and those of every
+// saved crosstab it takes rows from: each is read through `read` and the statement translated
+// again, until nothing is missing.
+Translation TranslateStatement(std::string_view jetSql, const Catalog& catalog, const PivotReader& read);
 
 // How a condition treats a name that is no field of the source: a parameter (as in a query's
 // WHERE and in Filter, where the engine then reports 3061 for it), or error 3070 (find members).

@@ -281,12 +281,22 @@ SelectResult Translator::StoredQuery(const QueryInfo& query) {
   }
   if (queryStack_.size() >= kMaxQueryNesting) ThrowDaoError(kTooComplex);
   const Statement statement = ParseStatement(query.sql);
-  if (statement.kind != StatementKind::Select || statement.select->cores.front().into) ThrowInputNotFound(query.name);
+  const bool rows = statement.kind == StatementKind::Transform ||
+                    (statement.kind == StatementKind::Select && !statement.select->cores.front().into);
+  if (!rows) ThrowInputNotFound(query.name);
   Declare(statement.parameters);
   const std::string_view saved = source_;
   source_ = query.sql;
   queryStack_.push_back(query.name);
-  SelectResult result = Select(*statement.select, nullptr);
+  SelectResult result;
+  if (statement.kind == StatementKind::Select) {
+    result = Select(*statement.select, nullptr);
+  } else {
+    // A crosstab as a source: the derived table of its one SELECT.
+    Translation crosstab = Transform(*statement.transform, PivotValuesOf(query.name), query.name);
+    result.sql = std::move(crosstab.statements.front());
+    result.columns = std::move(crosstab.columns);
+  }
   queryStack_.pop_back();
   source_ = saved;
   return result;
@@ -375,20 +385,22 @@ PivotColumn PivotColumnOf(const Variant& value) {
 
 }  // namespace
 
-std::vector<std::pair<Expr, std::string>> Translator::PivotColumns(const TransformStatement& t) const {
+std::vector<std::pair<Expr, std::string>> Translator::PivotColumns(const TransformStatement& t,
+                                                                  const std::vector<Variant>* values) {
   std::vector<std::pair<Expr, std::string>> columns;
   if (!t.pivotValues.empty()) {
     for (const auto& value : t.pivotValues) columns.emplace_back(value, PivotColumnName(value));
     return columns;
   }
-  for (const auto& value : *pivotValues_) {
+  for (const auto& value : *values) {
     PivotColumn column = PivotColumnOf(value);
     columns.emplace_back(std::move(column.literal), std::move(column.name));
   }
   return columns;
 }
 
-Translation Translator::Transform(const TransformStatement& t) {
+Translation Translator::Transform(const TransformStatement& t, const std::vector<Variant>* pivotValues,
+                                  const std::string& source) {
   const FunctionSpec* spec = t.value.kind == ExprKind::Call ? FindFunction(t.value.text) : nullptr;
   if (t.select.cores.size() != 1 || spec == nullptr || !spec->aggregate || t.value.args.size() != 1) {
     ThrowDaoError(kNotSupported);
@@ -407,17 +419,20 @@ Translation Translator::Transform(const TransformStatement& t) {
   if (!from.empty()) tail += " FROM " + from;
   if (core.where) tail += " WHERE " + ConditionSql(*core.where, scope);
 
-  if (t.pivotValues.empty() && pivotValues_ == nullptr) {
+  if (t.pivotValues.empty() && pivotValues == nullptr) {
     // The columns come from the data: the distinct pivot values of the rows, sorted in their own
     // type (text without case), a Null first.
     const Typed pivot = ValueOf(t.pivot, scope);
     const std::string key = Collated(pivot);
-    result.pivotQuery = "SELECT " + pivot.sql + tail + " GROUP BY " + key + " ORDER BY " + key;
-    result.pivotType = pivot.kind == Kind::Boolean ? kBoolean : pivot.daoType;
-    Grow(result.pivotQuery.size());
-    return result;
+    PivotValuesNeeded needed;
+    needed.source = source;
+    needed.query = "SELECT " + pivot.sql + tail + " GROUP BY " + key + " ORDER BY " + key;
+    needed.type = pivot.kind == Kind::Boolean ? kBoolean : pivot.daoType;
+    needed.columns = result.columns;
+    Grow(needed.query.size());
+    throw needed;
   }
-  for (const auto& [pivotValue, name] : PivotColumns(t)) {
+  for (const auto& [pivotValue, name] : PivotColumns(t, pivotValues)) {
     Expr cell = t.value;
     Expr argument = cell.args[0];
     if (argument.kind == ExprKind::Star) {

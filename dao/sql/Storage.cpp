@@ -124,48 +124,56 @@ void BindTyped(sqlite3_stmt* statement, int index, const Variant& value, int dao
   }
 }
 
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+// A column's value as sqlite3_column_value hands it over: the readers below take each value once
+// and read it through sqlite3_value_*, one call into SQLite a value fewer than asking the
+// statement for each property. The engine's connections are used by one thread at a time
+// (SQLITE_OPEN_NOMUTEX), which such unprotected values need.
+
+// The value's text, valid until the statement steps on.
+std::string_view ColumnView(sqlite3_value* value) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  return std::string_view(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
-Variant ReadNatural(sqlite3_stmt* statement, int column) {
-  switch (sqlite3_column_type(statement, column)) {
+std::string ColumnText(sqlite3_value* value) { return std::string(ColumnView(value)); }
+
+Variant ReadNatural(sqlite3_value* value) {
+  switch (sqlite3_value_type(value)) {
     case SQLITE_INTEGER: {
-      const int64_t n = sqlite3_column_int64(statement, column);
+      const int64_t n = sqlite3_value_int64(value);
       if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
         return Variant(static_cast<int32_t>(n));
       return Variant(n);
     }
-    case SQLITE_FLOAT: return Variant(sqlite3_column_double(statement, column));
+    case SQLITE_FLOAT: return Variant(sqlite3_value_double(value));
     case SQLITE_BLOB: {
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-      return Variant::FromBytes(std::string_view(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))));
+      const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+      return Variant::FromBytes(std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value))));
     }
-    default: return Variant(ColumnText(statement, column));
+    default: return Variant(ColumnText(value));
   }
 }
 
-Variant ReadDate(sqlite3_stmt* statement, int column) {
-  if (sqlite3_column_type(statement, column) == SQLITE_TEXT) {
-    const std::string text = ColumnText(statement, column);
+Variant ReadDate(sqlite3_value* value) {
+  if (sqlite3_value_type(value) == SQLITE_TEXT) {
+    const std::string_view text = ColumnView(value);
     if (auto date = ParseStorageDate(text)) return Variant::FromDate(*date);
     return Variant(text);
   }
-  return Variant::FromDate(sqlite3_column_double(statement, column));
+  return Variant::FromDate(sqlite3_value_double(value));
 }
 
-Variant ReadCurrency(sqlite3_stmt* statement, int column) {
-  const int type = sqlite3_column_type(statement, column);
+Variant ReadCurrency(sqlite3_value* value) {
+  const int type = sqlite3_value_type(value);
   std::optional<int64_t> scaled;
-  if (type == SQLITE_INTEGER) scaled = sqlite3_column_int64(statement, column);
+  if (type == SQLITE_INTEGER) scaled = sqlite3_value_int64(value);
   if (type == SQLITE_FLOAT) {
     // Already in ten-thousandths: an amount that passed through real arithmetic.
-    const double value = BankersRound(sqlite3_column_double(statement, column));
-    if (value >= -9.2233720368547758e18 && value < 9.2233720368547758e18) scaled = static_cast<int64_t>(value);
+    const double rounded = BankersRound(sqlite3_value_double(value));
+    if (rounded >= -9.2233720368547758e18 && rounded < 9.2233720368547758e18) scaled = static_cast<int64_t>(rounded);
   }
-  if (type == SQLITE_TEXT) scaled = ParseCurrency(ColumnText(statement, column));
-  if (!scaled) return ReadNatural(statement, column);
+  if (type == SQLITE_TEXT) scaled = ParseCurrency(ColumnText(value));
+  if (!scaled) return ReadNatural(value);
   return Variant(Currency{*scaled});
 }
 
@@ -282,29 +290,30 @@ void BindValue(sqlite3_stmt* statement, int index, const Variant& value, int dao
 }
 
 Variant ReadValue(sqlite3_stmt* statement, int column, int daoType) {
-  if (sqlite3_column_type(statement, column) == SQLITE_NULL) return Variant::Null();
-  const auto integer = [&] { return sqlite3_column_int64(statement, column); };
+  sqlite3_value* value = sqlite3_column_value(statement, column);
+  if (sqlite3_value_type(value) == SQLITE_NULL) return Variant::Null();
+  const auto integer = [&] { return sqlite3_value_int64(value); };
   switch (daoType) {
     case kBoolean: return Variant(integer() != 0);
     case kByte: return Variant(static_cast<uint8_t>(integer()));
     case kInteger: return Variant(static_cast<int16_t>(integer()));
     case kLong: return Variant(static_cast<int32_t>(integer()));
     case kBigInt: return Variant(static_cast<int64_t>(integer()));
-    case kCurrency: return ReadCurrency(statement, column);
-    case kSingle: return Variant(static_cast<float>(sqlite3_column_double(statement, column)));
+    case kCurrency: return ReadCurrency(value);
+    case kSingle: return Variant(static_cast<float>(sqlite3_value_double(value)));
     case kDouble:
     case kNumeric:
-    case kDecimal: return Variant(sqlite3_column_double(statement, column));
-    case kDate: return ReadDate(statement, column);
+    case kDecimal: return Variant(sqlite3_value_double(value));
+    case kDate: return ReadDate(value);
     case kText:
     case kMemo:
-    case kGuid: return Variant(ColumnText(statement, column));
+    case kGuid: return Variant(ColumnText(value));
     case kBinary:
     case kLongBinary: {
-      const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, column));
-      return Variant::FromBytes(std::string_view(data ? data : "", static_cast<size_t>(sqlite3_column_bytes(statement, column))));
+      const auto* data = static_cast<const char*>(sqlite3_value_blob(value));
+      return Variant::FromBytes(std::string_view(data ? data : "", static_cast<size_t>(sqlite3_value_bytes(value))));
     }
-    default: return ReadNatural(statement, column);
+    default: return ReadNatural(value);
   }
 }
 

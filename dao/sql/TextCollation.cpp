@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/rtl/Utf8.h"
+
 namespace jetsql {
 namespace {
 
@@ -140,23 +142,8 @@ char32_t DecodeCodePoint(std::string_view text, size_t& pos) {
 }
 
 void AppendCodePoint(std::string& out, char32_t c) {
-  if (c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF) {
-    out += static_cast<char>(c - kRawByteBase);
-  } else if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  if (c >= kRawByteBase + 0x80 && c <= kRawByteBase + 0xFF) out += static_cast<char>(c - kRawByteBase);
+  else AppendUtf8(out, static_cast<uint32_t>(c));
 }
 
 size_t CodePointCount(std::string_view text) {

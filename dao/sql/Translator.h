@@ -45,6 +45,15 @@ struct Scope {
   std::vector<std::pair<std::string, Typed>> aliases;
 };
 
+// Raised inside a translation that meets a crosstab whose columns come from the data before its
+// values were read: Translate turns it into a first translation that asks for them.
+struct PivotValuesNeeded {
+  std::string source;  // "" or the saved crosstab's name
+  std::string query;
+  int type = 0;
+  std::vector<ColumnInfo> columns;  // the crosstab's row headings
+};
+
 struct SelectResult {
   std::string sql;
   std::vector<ColumnInfo> columns;
@@ -57,6 +66,8 @@ class Translator {
  public:
   Translator(const Catalog& catalog, std::string_view source, UnknownNames unknown, int firstParameter);
 
+  // The translation; for a crosstab whose pivot values are not given (UsePivotValues), the first
+  // translation that asks for them (Translation::pivotQuery).
   Translation Translate(const Statement& statement);
   std::string OrderBy(const std::vector<OrderItem>& items, const Scope& scope);
   const std::vector<Parameter>& Parameters() const { return parameters_; }
@@ -64,8 +75,9 @@ class Translator {
   // Types for parameters the text may use; unlike Declare, a parameter becomes one of the
   // statement's only when the text uses it.
   void KnowTypes(std::vector<Parameter> types) { knownTypes_ = std::move(types); }
-  // The pivot values read for a crosstab without an IN list; they must outlive the translation.
-  void UsePivotValues(const std::vector<Variant>& values) { pivotValues_ = &values; }
+  // The pivot values read for crosstabs without an IN list, by whose they are (an empty name for
+  // the statement's own); they must outlive the translation.
+  void UsePivotValues(const PivotValueSets& sets) { pivotValues_ = &sets; }
   // Literals::Bound: literals become markers (BoundLiterals.h) collected in BoundLiterals().
   void BindLiterals() { bindLiterals_ = true; }
   std::vector<BoundLiteral>& BoundLiterals() { return boundLiterals_; }
@@ -104,10 +116,14 @@ class Translator {
   // --- queries (QueryTranslator.cpp)
  public:
   SelectResult Select(const SelectStatement& s, const Scope* outer, bool positionalNames = false);
-  Translation Transform(const TransformStatement& t);
+  // `values`: the pivot values read for it (null: not read yet, unless the IN list gives them);
+  // `source`: whose they are, "" for the statement's own crosstab, else the saved query's name.
+  Translation Transform(const TransformStatement& t, const std::vector<Variant>* values, const std::string& source);
  private:
+  Translation TranslateComplete(const Statement& statement);
+  const std::vector<Variant>* PivotValuesOf(std::string_view source) const;
   // Each pivot column's literal and name, from the IN list or from the values read for it.
-  std::vector<std::pair<Expr, std::string>> PivotColumns(const TransformStatement& t) const;
+  static std::vector<std::pair<Expr, std::string>> PivotColumns(const TransformStatement& t, const std::vector<Variant>* values);
   SelectResult Core(const SelectCore& core, const Scope* outer, const std::vector<OrderItem>* orderBy,
                     bool positionalNames);
   std::string TopWithTies(const SelectCore& core, const std::vector<Typed>& values, const std::vector<OrderItem>& orderBy,
@@ -153,7 +169,7 @@ class Translator {
   int firstParameter_;
   std::vector<Parameter> parameters_;
   std::vector<Parameter> knownTypes_;
-  const std::vector<Variant>* pivotValues_ = nullptr;
+  const PivotValueSets* pivotValues_ = nullptr;
   bool bindLiterals_ = false;
   std::vector<BoundLiteral> boundLiterals_;
   std::vector<std::string> queryStack_;  // stored queries being pulled in, against cycles

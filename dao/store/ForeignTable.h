@@ -43,7 +43,9 @@ struct ForeignCondition {
 // An index the table can walk: rows come out ordered by these columns (each ascending unless
 // `descending` says so), and a condition on a leading column narrows the walk. The order is
 // SQLite's for the storage forms (Nulls first, numbers by value, texts as the conditions above
-// compare them); the engine lets the index spare a sort only for columns that hold no text.
+// compare them); the engine lets the index spare a sort only for columns that hold no text. Rows
+// of equal keys come in increasing identity, so a unique index also gives ORDER BY its columns
+// and then rowid (the recordsets' order of a table by its primary key).
 struct ForeignIndex {
   std::string name;
   std::vector<int> columns;
@@ -72,6 +74,9 @@ public:
   virtual int64_t EstimatedRows() = 0;
   // Every row, in the order the file keeps them.
   virtual std::unique_ptr<ForeignCursor> Scan() = 0;
+  // True when Scan gives the rows in increasing order of their identities, so that a statement
+  // ordered by rowid (the recordsets' order of a table without an index) needs no sort.
+  virtual bool ScansInRowIdOrder() { return false; }
   // The row with this identity, or nothing when it is not (or no longer) there.
   virtual std::unique_ptr<ForeignCursor> Find(int64_t rowId) = 0;
 

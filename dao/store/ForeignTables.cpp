@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
+#include "dao/DaoErrors.h"
 #include "dao/sql/DaoErrors.h"
 #include "dao/sql/DaoTypes.h"
-#include "dao/DaoErrors.h"
 #include "dao/sql/Storage.h"
 #include "dao/sql/TextCollation.h"
 #include "dao/store/DaoFailure.h"
@@ -70,7 +70,11 @@ std::optional<int64_t> wholeNumber(double d) {
 ForeignValue storedValue(sqlite3_value* v, Kind kind) {
   const int type = sqlite3_value_type(v);
   if (type == SQLITE_NULL || type == SQLITE_BLOB) return valueOf(v);
-  if (kind == Kind::Text && type != SQLITE_TEXT) return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)));
+  if (kind == Kind::Text && type != SQLITE_TEXT) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    if (!text) throw std::bad_alloc();
+    return std::string(text);
+  }
   if (!holdsNumbers(kind)) return valueOf(v);
   const int numeric = sqlite3_value_numeric_type(v);
   if (numeric == SQLITE_TEXT) return valueOf(v);
@@ -211,6 +215,7 @@ struct VirtualTable : sqlite3_vtab {
   TableDef definition;
   std::vector<Kind> kinds;  // per column
   std::vector<size_t> keyColumns;  // the fields of the primary and DISALLOW NULL indexes
+  std::vector<bool> distinctKeys;  // per walkable index: no two rows share its key
   std::shared_ptr<ForeignTable> table;
   std::vector<ForeignIndex> indexes;
   bool inTransaction = false;
@@ -279,11 +284,22 @@ int connectTable(sqlite3* db, void* aux, int argc, const char* const* argv, sqli
     for (const FieldDef& f : entry.definition.fields) table->kinds.push_back(kindOf(f.type));
     table->keyColumns = requiredKeyColumns(entry.definition);
     table->indexes = entry.table->Indexes();
+    for (const ForeignIndex& index : table->indexes) {
+      const bool noNulls = std::all_of(index.columns.begin(), index.columns.end(), [&](int c) {
+        return std::find(table->keyColumns.begin(), table->keyColumns.end(), static_cast<size_t>(c)) != table->keyColumns.end();
+      });
+      table->distinctKeys.push_back(index.unique && noNulls);
+    }
     int rc = sqlite3_declare_vtab(db, declaration(entry.definition).c_str());
     if (rc != SQLITE_OK) return rc;
+  } catch (const DaoFailure& e) {
+    *error = sqlite3_mprintf("%s", CarriedFailureText(e.Number(), e.Message()).c_str());
+    return SQLITE_ERROR;
   } catch (const Exception& e) {
     *error = sqlite3_mprintf("%s", CarriedFailureText(3000, e.Message()).c_str());
     return SQLITE_ERROR;
+  } catch (const std::bad_alloc&) {
+    return SQLITE_NOMEM;
   }
   *out = table.release();
   return SQLITE_OK;
@@ -325,17 +341,24 @@ double sortCost(double rows) { return rows * std::log2(rows + 2); }
 
 // Whether walking `index` (with equal conditions on its first `equalColumns`) gives the rows in
 // the ORDER BY's order. Text columns are left out: SQLite does not say in which collation it
-// sorts them, and Jet's order (the index's) is not SQLite's NOCASE.
-bool givesOrder(const VirtualTable& t, const ForeignIndex& index, size_t equalColumns, const sqlite3_index_info* info) {
-  if (info->nOrderBy == 0) return false;
+// sorts them, and Jet's order (the index's) is not SQLite's NOCASE. A last term `rowid` (the
+// engine's tie-break) is given too by an index whose keys are all different: a unique index over
+// key fields that hold no Null.
+bool givesOrder(const VirtualTable& t, int indexNumber, size_t equalColumns, const sqlite3_index_info* info) {
+  const ForeignIndex& index = t.indexes[static_cast<size_t>(indexNumber)];
+  size_t terms = static_cast<size_t>(info->nOrderBy);
+  const auto& last = info->aOrderBy[terms ? terms - 1 : 0];
+  const bool rowidTail = terms > 1 && last.iColumn == -1 && !last.desc && t.distinctKeys[static_cast<size_t>(indexNumber)];
+  if (rowidTail) --terms;
+  if (terms == 0) return false;
   for (size_t start : {size_t{0}, equalColumns}) {
-    bool all = static_cast<size_t>(info->nOrderBy) + start <= index.columns.size();
-    for (int i = 0; all && i < info->nOrderBy; ++i) {
+    bool all = terms + start <= index.columns.size() && (!rowidTail || terms + start == index.columns.size());
+    for (size_t i = 0; all && i < terms; ++i) {
       const auto& term = info->aOrderBy[i];
-      const size_t at = start + static_cast<size_t>(i);
+      const size_t at = start + i;
       const bool descending = at < index.descending.size() && index.descending[at];
-      all = term.iColumn == index.columns[at] && term.iColumn >= 0 && kindOf(t.definition.fields[static_cast<size_t>(term.iColumn)].type) != Kind::Text &&
-            static_cast<bool>(term.desc) == descending;
+      all = term.iColumn == index.columns[at] && term.iColumn >= 0 &&
+            t.kinds[static_cast<size_t>(term.iColumn)] != Kind::Text && static_cast<bool>(term.desc) == descending;
     }
     if (all) return true;
   }
@@ -374,7 +397,7 @@ Candidate walkOf(const VirtualTable& t, int indexNumber, sqlite3_index_info* inf
   c.unique = index.unique && equal == index.columns.size();
   c.rows = c.unique ? 1 : std::max(1.0, total / std::pow(10.0, static_cast<double>(equal)) / std::pow(3.0, bounds));
   c.cost = c.rows + std::log2(total + 2);
-  c.ordered = givesOrder(t, index, equal, info);
+  c.ordered = givesOrder(t, indexNumber, equal, info);
   if (c.constraints.empty() && !c.ordered) c.cost = total * 2;  // a walk that narrows nothing
   return c;
 }
@@ -384,6 +407,7 @@ std::vector<Candidate> candidates(const VirtualTable& t, sqlite3_index_info* inf
   Candidate scan;
   scan.cost = total;
   scan.rows = total;
+  scan.ordered = t.table->ScansInRowIdOrder() && orderedByRowid(info);
   all.push_back(scan);
   Candidate range;
   range.plan = Plan::RowidRange;

@@ -123,6 +123,15 @@ void NativeStore::createRelation(RelationDef r) {
     CreateIndex(r.foreignTable, index);
     for (const std::string& sql : RelationTriggerSql(r)) connection_->Exec(sql);
   }
+  writeRelationRows(r);
+}
+
+void NativeStore::RecordMirroredRelation(const RelationDef& relation) {
+  ensureRelationsTable();
+  InTransaction(*connection_, [&] { writeRelationRows(relation); });
+}
+
+void NativeStore::writeRelationRows(const RelationDef& r) {
   for (size_t i = 0; i < r.fields.size(); ++i) {
     Statement s = connection_->Prepare("INSERT INTO MSysRelationships VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
     s.Bind(1, r.name).Bind(2, r.table).Bind(3, r.foreignTable).Bind(4, int64_t{r.attributes});

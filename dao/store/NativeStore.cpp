@@ -420,15 +420,15 @@ void NativeStore::createTable(const TableDef& table, const std::vector<RelationD
   });
 }
 
-void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows) {
+void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows, bool mirrored) {
   requireWritable();
   if (!Path().empty()) Fail(err::InvalidArgument);
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
-  validateFields(table.fields);
+  validateFields(table.fields, mirrored);
   if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
   InTransaction(*connection_, [&] {
     foreignTables_.Add(table, std::move(rows));
-    writeTableRows(table);
+    writeTableRows(table, mirrored);
   });
 }
 
@@ -442,10 +442,11 @@ void NativeStore::AdoptTable(const TableDef& table) {
   InTransaction(*connection_, work);  // a savepoint inside an open transaction
 }
 
-void NativeStore::writeTableRows(const TableDef& table) {
+void NativeStore::writeTableRows(const TableDef& table, bool keepSystemObject) {
   Statement s = connection_->Prepare(
       "INSERT INTO MSysTables VALUES (?1, ?2, ?3, ?3, (SELECT COALESCE(MAX(Ordinal), 0) + 1 FROM MSysTables))");
-  s.Bind(1, table.name).Bind(2, int64_t{table.attributes & ~tableattr::SystemObject}).Bind(3, Now());
+  const int attributes = keepSystemObject ? table.attributes : table.attributes & ~tableattr::SystemObject;
+  s.Bind(1, table.name).Bind(2, int64_t{attributes}).Bind(3, Now());
   s.Run();
   for (size_t i = 0; i < table.fields.size(); ++i) writeFieldRows(table.name, table.fields[i], static_cast<int>(i));
   for (const PropertyDef& p : table.properties) SetProperty(table.name, "", p);

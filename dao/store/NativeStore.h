@@ -76,7 +76,10 @@ public:
   // definition of a table it does not hold. Its indexes are DAO's description of what `rows`
   // keeps; they order table-type recordsets and Seek, and `rows` answers for their uniqueness.
   // Altering such a table (fields, indexes, enforced relations) is refused with 3027.
-  void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows);
+  // A table `mirrored` from a file of another format may also have complex fields (their columns
+  // hold only Nulls) and be a system object of that file (listed with the table attribute
+  // SystemObject).
+  void CreateForeignTable(const TableDef& table, std::unique_ptr<ForeignTable> rows, bool mirrored = false);
   // From now on every change of the schema (tables, fields, indexes, properties, relations,
   // queries, the password) is refused with 3027, while the rows of foreign tables may still
   // change: the store of a source in another format, whose tables are its files and which keeps
@@ -126,6 +129,9 @@ public:
   // field list); a relation without a name is named after its two tables.
   void CreateRelation(const RelationDef& relation);
   void DropRelation(const std::string& name);
+  // A relation of the file a read-only mirror serves, listed as that file keeps it: without the
+  // checks, index and triggers of CreateRelation, since nothing in the mirror can change.
+  void RecordMirroredRelation(const RelationDef& relation);
   // ALTER TABLE ... DROP CONSTRAINT: a relation of this foreign table, else an index.
   void DropConstraint(const std::string& table, const std::string& name);
 
@@ -143,7 +149,7 @@ private:
   void createTable(const TableDef& table, const std::vector<RelationDef>& relations, bool complexAllowed);
   void touchTable(const std::string& name);
   std::string sqlName(const std::string& table);  // the exact SQLite name of a table
-  void writeTableRows(const TableDef& table);
+  void writeTableRows(const TableDef& table, bool keepSystemObject = false);
   void requireNativeTable(const std::string& table);  // 3027 for a foreign table
   void createIndex(const std::string& table, const IndexDef& index);
   void writeFieldRows(const std::string& table, const FieldDef& field, int ordinal);
@@ -154,6 +160,7 @@ private:
   std::vector<PropertyDef> readProperties(const std::string& table, const std::string& field);
   void createRelation(RelationDef relation);  // inside a transaction
   void ensureRelationsTable();
+  void writeRelationRows(const RelationDef& relation);
   void resolveRelation(RelationDef& relation);
   void requireRelationIndex(const RelationDef& relation);
   void rebuildRelationTriggers(const std::string& table);

@@ -30,8 +30,9 @@ const TypeInfo* find(int daoType) {
 }  // namespace
 
 bool SameName(const std::string& a, const std::string& b) {
+  // Names mostly come spelt alike: equal bytes are not folded.
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return x == y || std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
 

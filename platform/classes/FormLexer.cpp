@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/classes/Errors.h"
+#include "platform/rtl/Utf8.h"
 
 namespace classes {
 
@@ -16,24 +17,6 @@ bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= '
 int hexValue(char c) { return isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10; }
 
 constexpr char kSymbols[] = "=:[](){}<>,+";
-
-void appendUtf8(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
 
 std::string describe(char c) {
   auto byte = static_cast<unsigned char>(c);
@@ -177,7 +160,7 @@ void FormLexer::appendCharCode(std::string& out) {
   if (start == pos_ || error != std::errc() || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
     Fail("invalid character code #" + std::string(text_.substr(start - (hex ? 1 : 0), pos_ - start + hex)));
   }
-  appendUtf8(out, code);
+  AppendUtf8(out, code);
 }
 
 std::string FormLexer::ReadHexBytes() {

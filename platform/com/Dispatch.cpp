@@ -44,6 +44,8 @@ Variant Call(const Variant& object, std::string_view member, std::initializer_li
   return invoke(object, member, nullptr, InvokeKind::Method, args);
 }
 
+constinit thread_local int LateBindingOnly::depth_ = 0;
+
 DispId Member::IdFor(const IDispatch& object) const {
   if (classKey_ != object.ClassKey()) {
     id_ = object.GetIDOfName(name_);

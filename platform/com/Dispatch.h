@@ -37,6 +37,15 @@ public:
 
   // Identifies the member table, so an id cached for one object serves others of its class.
   virtual const void* ClassKey() const = 0;
+
+  // A typed interface this object offers beside its members, as a dual interface does: a caller
+  // that knows the interface calls it directly, without looking members up by name or passing
+  // variants. Null when the object has no interface of that name, which every caller must
+  // accept by falling back to the members. The pointer lives as long as the object.
+  virtual void* QueryInterface(std::string_view interfaceName) {
+    (void)interfaceName;
+    return nullptr;
+  }
 };
 
 namespace com {
@@ -47,6 +56,33 @@ Variant Get(const Variant& object, std::string_view member, std::initializer_lis
 void Put(const Variant& object, std::string_view member, const Variant& value,
          std::initializer_list<Variant> index = {});
 Variant Call(const Variant& object, std::string_view member, std::initializer_list<Variant> args = {});
+
+// The typed interface I (a class with a static `kInterfaceName`) of the object a variant holds,
+// or null: for a variant without an object, an object without that interface, and on this thread
+// while a LateBindingOnly lives.
+template <class I>
+I* QueryInterface(const Variant& object);
+
+// While one lives, QueryInterface answers null on its thread, so that everything goes through the
+// members by name: a test compares what a component does on both paths with it. Scopes nest.
+class LateBindingOnly {
+public:
+  LateBindingOnly() { ++depth_; }
+  ~LateBindingOnly() { --depth_; }
+  LateBindingOnly(const LateBindingOnly&) = delete;
+  LateBindingOnly& operator=(const LateBindingOnly&) = delete;
+  static bool Active() { return depth_ > 0; }
+
+private:
+  static constinit thread_local int depth_;
+};
+
+template <class I>
+I* QueryInterface(const Variant& object) {
+  if (!object.IsDispatch() || LateBindingOnly::Active()) return nullptr;
+  IDispatch* target = object.AsDispatch().get();
+  return target ? static_cast<I*>(target->QueryInterface(I::kInterfaceName)) : nullptr;
+}
 
 // A member name whose id is looked up once per class and reused (for hot paths).
 class Member {

@@ -28,9 +28,20 @@ void TStringField::DeclarePublished(TPublished<TStringField>& p) {
 TStringField::TStringField(TComponent* owner) : TField(owner, TFieldType::ftString, 20) {}
 
 std::string TStringField::AsString() const {
-  std::string buffer(static_cast<size_t>(DataSize()), '\0');
-  if (!GetData(buffer.data())) return {};
-  return std::string(buffer.c_str());
+  // The buffer of a field of up to 63 characters (UTF-8) is on the stack: reading a text field
+  // is the commonest read of all.
+  const auto size = static_cast<size_t>(DataSize());
+  char local[256];
+  std::string heap;
+  char* buffer = local;
+  if (size > sizeof local) {
+    heap.assign(size, '\0');
+    buffer = heap.data();
+  } else {
+    std::memset(local, 0, size);
+  }
+  if (!GetData(buffer)) return {};
+  return std::string(buffer, strnlen(buffer, size));
 }
 
 void TStringField::SetAsString(const std::string& value) {

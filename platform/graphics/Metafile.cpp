@@ -2,6 +2,9 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <cmath>
+#include <optional>
 
 #include "platform/graphics/BmpReader.h"
 #include "platform/graphics/MetafilePlayers.h"
@@ -47,6 +50,65 @@ Layout placeable(std::string_view bytes) {
   return layout;
 }
 
+bool isWmfHeader(const metafile::RecordReader& r, size_t at) {
+  const uint16_t type = r.u16(at), headerWords = r.u16(at + 2), version = r.u16(at + 4);
+  return (type == 1 || type == 2) && headerWords == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+constexpr uint16_t kSetWindowOrg = 0x020B;
+constexpr uint16_t kSetWindowExt = 0x020C;
+
+// The first window origin and extent the records set, walking them by their sizes.
+struct WindowRecords {
+  std::optional<QPointF> origin;
+  std::optional<QSizeF> extent;
+};
+
+WindowRecords windowRecords(std::string_view records) {
+  WindowRecords window;
+  const metafile::RecordReader r(records);
+  for (size_t at = 0; r.has(at, 10) && !window.extent; ) {
+    const uint64_t size = uint64_t{r.u32(at)} * 2;
+    const uint16_t function = r.u16(at + 4);
+    if (size < 6 || function == 0) break;
+    if (function == kSetWindowOrg && !window.origin) window.origin = QPointF(r.i16(at + 8), r.i16(at + 6));
+    if (function == kSetWindowExt) window.extent = QSizeF(r.i16(at + 8), r.i16(at + 6));
+    at += size;
+  }
+  return window;
+}
+
+// The extent of what the records draw, in their logical units, when they set no window.
+QRectF drawnExtent(std::string_view records) {
+  QPicture picture;
+  QPainter painter(&picture);
+  {
+    metafile::Device device(painter, QTransform());
+    metafile::PlayWmf(records, device);
+  }
+  painter.end();
+  return picture.boundingRect();
+}
+
+// A metafile without the placeable header, as the clipboard and OLE presentations keep it: its
+// bounds are the window its records set (origin and extent), or else the extent of what they
+// draw, one logical unit a pixel.
+Layout plain(std::string_view bytes) {
+  const metafile::RecordReader r(bytes);
+  r.need(0, 18);
+  if (!isWmfHeader(r, 0)) refuse("the Windows metafile header is wrong");
+  Layout layout;
+  layout.records = bytes.substr(18);
+  const WindowRecords window = windowRecords(layout.records);
+  if (window.extent)
+    layout.source = QRectF(window.origin.value_or(QPointF()), *window.extent);
+  else
+    layout.source = drawnExtent(layout.records);
+  layout.width = static_cast<int>(std::min(std::abs(layout.source.width()), double(INT32_MAX)));
+  layout.height = static_cast<int>(std::min(std::abs(layout.source.height()), double(INT32_MAX)));
+  return layout;
+}
+
 Layout enhanced(std::string_view bytes) {
   const metafile::RecordReader r(bytes);
   r.need(0, kEmfHeaderMinimum);
@@ -74,7 +136,8 @@ Layout layoutOf(std::string_view bytes) {
   const metafile::RecordReader r(bytes);
   if (bytes.size() >= 4 && r.u32(0) == kPlaceableKey) return placeable(bytes);
   if (bytes.size() >= 44 && r.u32(0) == 1 && r.u32(40) == kEmfSignature) return enhanced(bytes);
-  refuse("neither a placeable Windows metafile nor an enhanced metafile");
+  if (bytes.size() >= 18 && isWmfHeader(r, 0)) return plain(bytes);
+  refuse("neither a Windows metafile nor an enhanced metafile");
 }
 
 void play(const Layout& layout, QPainter& painter, const QRectF& target) {

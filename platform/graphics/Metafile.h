@@ -1,11 +1,14 @@
 #pragma once
-// TMetafile: a placeable Windows metafile (WMF with its 22-byte placeable header) or an enhanced
-// metafile (EMF), played back by our own record players onto a QPainter.
+// TMetafile: a Windows metafile (WMF, with its 22-byte placeable header or without it, as the
+// clipboard and OLE presentations keep it) or an enhanced metafile (EMF), played back by our own
+// record players onto a QPainter.
 //
 // Sizes are those the class library reports, in screen pixels at 96 dots an inch: a placeable
 // file's bounding box scaled by its units an inch, an enhanced file's frame (hundredths of a
-// millimetre) converted at 2540 hundredths an inch. Drawing maps the whole picture onto the
-// rectangle: the placeable bounding box (or the window the records set), or the frame.
+// millimetre) converted at 2540 hundredths an inch. A WMF without the placeable header takes its
+// bounds from its records: the first window origin and extent they set, or, when they set none,
+// the extent of what they draw, one logical unit a pixel. Drawing maps the whole picture onto the
+// rectangle: those bounds (or the window the records set), or the frame.
 //
 // Loading checks the header and plays the records once onto nothing, so a file whose records do
 // not fit it is refused (EInvalidGraphic) at load and the metafile keeps what it held. Saving

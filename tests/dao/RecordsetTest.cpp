@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "DaoTestEnvironment.h"
+#include "platform/com/RecordCursor.h"
 
 namespace {
 
@@ -285,6 +286,41 @@ TEST_F(RecordsetTest, CrosstabColumnsFromTheData) {
   }
 }
 
+// A saved crosstab is a source like any saved select query: filtered, joined, counted, read by a
+// make-table query, with the columns its data gives or its IN list names, its parameters asked
+// for by the statement that reads it.
+TEST_F(RecordsetTest, SavedCrosstabsAreSources) {
+  Call(db_, "CreateQueryDef", {"Grid", "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > 4 GROUP BY City "
+                                       "ORDER BY City PIVOT Int(Score)"});
+  Call(db_, "CreateQueryDef", {"Fixed", "TRANSFORM Count(*) SELECT City FROM People GROUP BY City PIVOT City IN ('Oslo', 'Bod')"});
+  Call(db_, "CreateQueryDef", {"GridFrom", "TRANSFORM Sum(Score) SELECT City FROM People WHERE Score > [Least] "
+                                           "GROUP BY City PIVOT Int(Score)"});
+  auto rows = [&](const Variant& rs) {
+    std::string out;
+    Variant fields = Get(rs, "Fields");
+    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
+      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
+        Variant value = Get(Get(fields, "Item", {i}), "Value");
+        out += (value.IsNull() ? "" : value.AsString()) + (i + 1 < Get(fields, "Count").AsInteger() ? "," : ";");
+      }
+    }
+    return out;
+  };
+  EXPECT_EQ(rows(Open("SELECT City, [7] FROM Grid WHERE [5] Is Not Null", 4)), "Bergen,7.5;");
+  EXPECT_EQ(rows(Open("SELECT p.Name, g.[9] FROM People AS p INNER JOIN Grid AS g ON p.City = g.City "
+                      "WHERE g.[9] Is Not Null ORDER BY p.Name", 4)),
+            "Bob,9;Cid,9;");
+  EXPECT_EQ(rows(Open("SELECT City, Oslo, Bod FROM Fixed WHERE Oslo > 0", 4)), "Oslo,2,0;");
+  EXPECT_EQ(rows(Open("SELECT Count(*) FROM Grid", 4)), "3;");
+
+  Variant fromParameter = Call(db_, "CreateQueryDef", {"", "SELECT City FROM GridFrom"});
+  com::Put(Get(Get(fromParameter, "Parameters"), "Item", {"Least"}), "Value", Variant(8));
+  EXPECT_EQ(rows(Call(fromParameter, "OpenRecordset", {4})), "Oslo;");
+
+  Execute("SELECT * INTO GridCopy FROM Grid");
+  EXPECT_EQ(rows(Open("SELECT City, [5], [9] FROM GridCopy ORDER BY City", 4)), "Bergen,5,;Oslo,,9;Tromso,,;");
+}
+
 TEST_F(RecordsetTest, FindInFourDirections) {
   Variant rs = Open("SELECT * FROM People ORDER BY ID", 2);
   Call(rs, "FindFirst", {"City = 'Oslo'"});
@@ -402,6 +438,55 @@ TEST_F(RecordsetTest, SeekOnIndexes) {
   EXPECT_EQ(DaoErrorOf([&] { Call(rs, "Seek", {"=", "a", "b", "c"}); }), 3001);
   EXPECT_EQ(DaoErrorOf([&] { Put(rs, "Index", Variant("Nope")); }), 3800);
   EXPECT_EQ(DaoErrorOf([&] { Call(Open("People", 2), "Seek", {"=", "Bob"}); }), 3251);
+}
+
+// The typed cursor's Seek and forward step give what the members give: the same records, the same
+// NoMatch, the same errors.
+TEST_F(RecordsetTest, TheTypedCursorSeeksAndStepsAsTheMembersDo) {
+  auto outcome = [](auto&& call, const Variant& rs) {
+    try {
+      call();
+    } catch (const Exception& e) {
+      return std::string("raised ") + e.what();
+    }
+    return Get(rs, "NoMatch").AsBoolean() ? std::string("no match") : Field(rs, "Name").AsString();
+  };
+  const std::vector<std::vector<Variant>> searches = {
+      {"=", "Bob"}, {"=", "cid"}, {">=", "Bz"}, {"<", "Ann"}, {"=", "Oslo", "Bz"}, {"=", "a", "b", "c"}, {"~", "x"}, {"="}};
+  for (const char* index : {"", "ByName", "ByCityName"}) {
+    Variant byMember = Open("People", 1), typed = Open("People", 1);
+    if (*index) {
+      Put(byMember, "Index", Variant(index));
+      Put(typed, "Index", Variant(index));
+    }
+    auto* cursor = com::QueryInterface<com::IRecordCursor>(typed);
+    ASSERT_TRUE(cursor);
+    EXPECT_EQ(cursor->IndexName(), index);
+    for (const std::vector<Variant>& arguments : searches) {
+      IDispatch& member = *byMember.AsDispatch();
+      std::string expected =
+          outcome([&] { member.Invoke(member.GetIDOfName("Seek"), InvokeKind::Method, arguments); }, byMember);
+      EXPECT_EQ(outcome([&] { cursor->Seek(arguments); }, typed), expected) << index << " " << arguments[0].AsString();
+    }
+  }
+  // The forward steps walk the records the moves walk, with their bookmarks; at the end and once
+  // closed they answer as the members do.
+  Variant rs = Open("People", 2);
+  auto* cursor = com::QueryInterface<com::IRecordCursor>(rs);
+  cursor->MovePrevious();
+  std::string stepped;
+  com::IRecordCursor::Step step;
+  for (int32_t expected = 1; cursor->StepForward(step); ++expected) {
+    EXPECT_EQ(step.bookmark, expected);
+    ASSERT_TRUE(step.values);
+    stepped += (*step.values)[1].AsString() + " ";
+  }
+  EXPECT_EQ(stepped, Names(Open("People", 2)));
+  EXPECT_FALSE(cursor->StepForward(step));
+  EXPECT_TRUE(cursor->AtEOF());
+  cursor->Close();
+  EXPECT_EQ(DaoErrorOf([&] { cursor->StepForward(step); }), 3420);
+  EXPECT_EQ(DaoErrorOf([&] { Call(rs, "MoveFirst"); }), 3420);
 }
 
 // Seek keeps the index's definition between calls, but not past a change another connection made.

@@ -3,6 +3,8 @@
 // Jet compares them with the field's type, and see schema changes made between two opens.
 
 #include "DaoTestEnvironment.h"
+#include "dao/recordset/SourceShapes.h"
+#include "dao/sql/JetSql.h"
 
 namespace {
 
@@ -159,6 +161,49 @@ TEST_F(SelectShapeTest, BadLiteralsInAKeptShapeFailAsBefore) {
   EXPECT_EQ(DaoErrorOf([&] { Names("SELECT * FROM Items WHERE Made = #13/45/2000#"); }), 3075);
   EXPECT_EQ(DaoErrorOf([&] { Names("SELECT * FROM Items WHERE Name LIKE '[a'"); }), 93);
   EXPECT_EQ(DaoErrorOf([&] { Names("SELECT * FROM Items WHERE Code = 'x' AND Qty = [Wanted]"); }), 3061);
+}
+
+// The next text of a remembered one, recognised without tokenizing: only where it differs in
+// integer literals alone, and then with exactly the shape the tokenizer gives it.
+TEST(RecentShapeTest, ATextDifferingOnlyInIntegersHasTheTokenizersShape) {
+  struct Case {
+    const char* first;
+    const char* next;
+    bool recognised;
+  };
+  const Case cases[] = {
+      {"SELECT * FROM Lines WHERE OrderID = 17", "SELECT * FROM Lines WHERE OrderID = 18", true},
+      {"SELECT * FROM Lines WHERE OrderID = 9", "SELECT * FROM Lines WHERE OrderID = 123456", true},
+      {"SELECT * FROM Lines WHERE OrderID = 17", "SELECT * FROM Lines WHERE OrderID = 017", true},
+      {"SELECT * FROM T WHERE (A = 1 AND B = 22) ORDER BY A", "SELECT * FROM T WHERE (A = 333 AND B = 4) ORDER BY A", true},
+      {"SELECT * FROM T WHERE A = 1", "SELECT * FROM T WHERE A = 1", true},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = 17.5", false},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = 1e5", false},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = 'x'", false},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = 17 OR 1 = 1", false},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = 1234567890123456789", false},
+      {"SELECT * FROM T WHERE A = 17", "SELECT * FROM T WHERE A = -17", false},
+      {"SELECT * FROM T WHERE A = 17", "select * FROM T WHERE A = 18", false},
+      {"SELECT * FROM T WHERE N = 'a' AND A = 1", "SELECT * FROM T WHERE N = 'b' AND A = 2", false},
+      {"SELECT * FROM T WHERE A = 17 AND D = #1/2/2000#", "SELECT * FROM T WHERE A = 18 AND D = #1/2/2000#", false},
+  };
+  for (const Case& c : cases) {
+    dao::recordset::SourceShapes shapes;
+    auto first = jetsql::ShapeOf(c.first);
+    ASSERT_TRUE(first) << c.first;
+    shapes.Remember(c.first, *first);
+    auto recognised = shapes.ShapeLikeRecent(c.next);
+    ASSERT_EQ(recognised.has_value(), c.recognised) << c.next;
+    if (!recognised) continue;
+    auto tokenized = jetsql::ShapeOf(c.next);
+    ASSERT_TRUE(tokenized) << c.next;
+    EXPECT_EQ(recognised->key, tokenized->key) << c.next;
+    ASSERT_EQ(recognised->literals.size(), tokenized->literals.size()) << c.next;
+    for (size_t i = 0; i < tokenized->literals.size(); ++i) {
+      EXPECT_EQ(recognised->literals[i].first, tokenized->literals[i].first) << c.next;
+      EXPECT_TRUE(recognised->literals[i].second == tokenized->literals[i].second) << c.next;
+    }
+  }
 }
 
 }  // namespace

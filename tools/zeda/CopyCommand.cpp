@@ -54,7 +54,7 @@ int run(const Arguments& arguments) {
   for (const std::string& left : report.notCopied) std::fprintf(stderr, "zeda copy: not copied: %s\n", left.c_str());
   BufferedWriter out(STDOUT_FILENO);
   out.Append(std::to_string(report.tables) + " tables, " + std::to_string(report.records) + " records, " +
-             std::to_string(report.queries) + " queries copied\n");
+             std::to_string(report.queries) + " queries, " + std::to_string(report.relations) + " relations copied\n");
   out.Flush();
   return exitcode::kSuccess;
 }

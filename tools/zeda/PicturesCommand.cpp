@@ -81,12 +81,14 @@ int run(const Arguments& arguments) {
 Subcommand PicturesCommand() {
   return {"pictures", "DB TABLE FIELD DIR [--bmp] [--key FIELD]", "writes the pictures of a field as files",
           "Writes the picture each record of TABLE holds in FIELD into DIR, with the Access OLE\n"
-          "wrapper or the BDE header removed, in its own format (bmp, jpg, tif, ico, wmf, emf), and\n"
-          "prints each path. Files are named by the record's KEY value (letters, digits, '-', '_'\n"
-          "and '.' kept, anything else '_'), or by the record's number without --key or a usable\n"
-          "value. Every file is made new: a name already taken in DIR (by a file of this run or an\n"
-          "earlier one, a folder or a link) gets -2, -3, ..., so nothing is replaced and no link is\n"
-          "followed. Records without a picture it recognises are reported on stderr and skipped.\n"
+          "wrapper or the BDE header removed, in its own format (bmp, jpg, png, gif, tif, ico, wmf,\n"
+          "emf; a wrapped bitmap at its own length; an OLE object of another server as the metafile\n"
+          "or bitmap it shows of itself), and prints each path. Files are named by the record's KEY\n"
+          "value (letters, digits, '-', '_' and '.' kept, anything else '_'), or by the record's\n"
+          "number without --key or a usable value. Every file is made new: a name already taken in\n"
+          "DIR (by a file of this run or an earlier one, a folder or a link) gets -2, -3, ..., so\n"
+          "nothing is replaced and no link is followed. Records without a picture it recognises are\n"
+          "reported on stderr and skipped.\n"
           "  --bmp        write the bitmap the picture control shows, at full size, instead\n"
           "  --key FIELD  the field whose value names the files\n",
           {{"bmp", false, false}, {"key", true, false}}, 4, 4, run};

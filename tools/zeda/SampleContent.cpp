@@ -36,15 +36,15 @@ std::vector<SampleRecord> ImageSampleRecords() {
       {"Python logo (Pillow tests)", "Icon", sampleFile("pillow-python.ico")},
       {"Red disc (Pillow tests)", "Placeable metafile", sampleFile("pillow-drawing.wmf")},
       {"Formula (rtf.js tests)", "Enhanced metafile", sampleFile("rtfjs-image-2.emf")},
-      {"One pixel", "GIF", MakeGif()},
+      {"Green and red, first frame (image-gif tests)", "GIF", sampleFile("imagegif-anim-gr.gif")},
       {"No picture", "", std::nullopt},
   };
 }
 
 std::vector<SampleRecord> MediaSampleRecords() {
   return {
-      {"Video with sound (file-type tests)", "",
-       media::BuildMediaBlob("fixture.avi", sampleFile("filetype-fixture.avi"))},
+      {"Bouncing ball with a tone (made with GStreamer)", "",
+       media::BuildMediaBlob("ball.avi", sampleFile("gstreamer-ball.avi"))},
       {"Sound clip (file-type tests)", "", media::BuildMediaBlob("fixture.wav", sampleFile("filetype-fixture.wav"))},
       {"Not a clip", "", std::string("This record holds text, not a clip.")},
   };

@@ -74,15 +74,4 @@ std::string MakeCmykTiff(int width, int height) {
   return bytes;
 }
 
-std::string MakeGif() {
-  std::string bytes("GIF89a", 6);
-  for (int byte : {0x01, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00,  // 1 x 1, a two-colour table
-                   0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00,        // white, black
-                   0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,  // the image
-                   0x02, 0x02, 0x44, 0x01, 0x00,              // its LZW data: one white pixel
-                   0x3B})
-    bytes.push_back(static_cast<char>(byte));
-  return bytes;
-}
-
 }  // namespace zedatool

@@ -9,7 +9,4 @@ namespace zedatool {
 // strip: four bands, one for each ink, each fading from none to full across the picture.
 std::string MakeCmykTiff(int width, int height);
 
-// A 1 x 1 GIF (the control recognises GIF only to show nothing).
-std::string MakeGif();
-
 }  // namespace zedatool

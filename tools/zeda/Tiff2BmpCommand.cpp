@@ -35,8 +35,8 @@ int run(const Arguments& arguments) {
   char path[kTiffPathBufferSize] = {};
   in.copy(path, in.size());
   if (!ConvertTiffFile(path, bounds ? bounds->width : kUnbounded, bounds ? bounds->height : kUnbounded))
-    throw ToolError(in, "not a TIFF file the converter reads (uncompressed or PackBits strips, 1 to 8-bit grey "
-                        "or palette, RGB, CMYK or CIELab) or a damaged one");
+    throw ToolError(in, "not a TIFF file the converter reads (strips or tiles, uncompressed, PackBits, LZW, "
+                        "Deflate or JPEG, 1 to 8-bit grey or palette, RGB, CMYK or CIELab) or a damaged one");
   moveInto(path, out);
   return exitcode::kSuccess;
 }
@@ -45,8 +45,8 @@ int run(const Arguments& arguments) {
 
 Subcommand Tiff2BmpCommand() {
   return {"tiff2bmp", "IN.tif OUT.bmp [--max WxH]", "converts a TIFF file to a 24-bit bitmap",
-          "Converts the first picture of a TIFF file (uncompressed or PackBits) with the components'\n"
-          "TIFF converter into a 24-bit bitmap file.\n"
+          "Converts the first picture of a TIFF file (uncompressed, PackBits, LZW, Deflate or JPEG) with\n"
+          "the components' TIFF converter into a 24-bit bitmap file.\n"
           "  --max WxH   scale down to fit W x H, keeping the aspect ratio (default: full size)\n",
           {{"max", true, false}}, 2, 2, run};
 }

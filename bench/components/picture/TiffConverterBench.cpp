@@ -1,6 +1,7 @@
-// The TIFF converter on a large uncompressed RGB picture (8000 x 6000, written here with libtiff),
-// to display size (177 x 177) and to full size, beside libtiff decoding the same file in the
-// same run: its full decode to RGBA pixels (TIFFReadRGBAImage) and its raw scanline reading.
+// The TIFF converter on a large RGB picture (8000 x 6000, written here with libtiff, uncompressed,
+// LZW and Deflate, both compressions with the horizontal predictor), to display size (177 x 177)
+// and to full size, beside libtiff decoding the same file in the same run: its full decode to
+// RGBA pixels (TIFFReadRGBAImage) and its scanline reading.
 
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,22 +21,35 @@ namespace {
 constexpr uint32_t kWidth = 8000;
 constexpr uint32_t kHeight = 6000;
 
-// The picture and the temporary folder the converter writes into, made once per run.
-class Picture {
+// The folder of the pictures and the temporary folder the converter writes into, made once per run.
+class Folder {
 public:
-  static const Picture& Get() {
-    static Picture picture;
-    return picture;
+  static const std::string& Get() {
+    static Folder folder;
+    return folder.root_;
   }
-  const std::string& Path() const { return path_; }
 
 private:
-  Picture() {
+  Folder() {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_tiff_bench_XXXXXX";
     root_ = std::string(::mkdtemp(pattern.data())) + "/";
     std::filesystem::create_directory(root_ + "tmp");
     ::setenv("TMPDIR", (root_ + "tmp").c_str(), 1);
-    path_ = root_ + "big.tif";
+  }
+  ~Folder() { std::filesystem::remove_all(root_); }
+
+  std::string root_;
+};
+
+// The picture in one compression, made once per run.
+class Picture {
+public:
+  static const std::string& Path(uint16_t compression) {
+    static std::map<uint16_t, Picture> pictures;
+    return pictures.try_emplace(compression, compression).first->second.path_;
+  }
+  explicit Picture(uint16_t compression) {
+    path_ = Folder::Get() + "big" + std::to_string(compression) + ".tif";
     TIFF* tif = TIFFOpen(path_.c_str(), "w");
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
@@ -42,7 +57,8 @@ private:
     TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, compression);
+    if (compression != COMPRESSION_NONE) TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 64);
     std::vector<uint8_t> row(3 * kWidth);
     for (uint32_t y = 0; y < kHeight; ++y) {
@@ -55,14 +71,13 @@ private:
     }
     TIFFClose(tif);
   }
-  ~Picture() { std::filesystem::remove_all(root_); }
 
-  std::string root_;
+private:
   std::string path_;
 };
 
-void Convert(benchmark::State& state, int32_t bound) {
-  const std::string& path = Picture::Get().Path();
+void Convert(benchmark::State& state, uint16_t compression, int32_t bound) {
+  const std::string& path = Picture::Path(compression);
   for (auto _ : state) {
     char buffer[kTiffPathBufferSize];
     std::strcpy(buffer, path.c_str());
@@ -74,11 +89,11 @@ void Convert(benchmark::State& state, int32_t bound) {
   }
 }
 
-void BM_ConvertTo177(benchmark::State& state) { Convert(state, 177); }
-void BM_ConvertFullSize(benchmark::State& state) { Convert(state, 100000); }
+void BM_ConvertTo177(benchmark::State& state, uint16_t compression) { Convert(state, compression, 177); }
+void BM_ConvertFullSize(benchmark::State& state, uint16_t compression) { Convert(state, compression, 100000); }
 
-void BM_LibtiffRgbaDecode(benchmark::State& state) {
-  const std::string& path = Picture::Get().Path();
+void BM_LibtiffRgbaDecode(benchmark::State& state, uint16_t compression) {
+  const std::string& path = Picture::Path(compression);
   std::vector<uint32_t> raster(size_t{kWidth} * kHeight);
   for (auto _ : state) {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
@@ -92,8 +107,8 @@ void BM_LibtiffRgbaDecode(benchmark::State& state) {
   }
 }
 
-void BM_LibtiffScanlines(benchmark::State& state) {
-  const std::string& path = Picture::Get().Path();
+void BM_LibtiffScanlines(benchmark::State& state, uint16_t compression) {
+  const std::string& path = Picture::Path(compression);
   for (auto _ : state) {
     TIFF* tif = TIFFOpen(path.c_str(), "r");
     std::vector<uint8_t> line(TIFFScanlineSize(tif));
@@ -103,10 +118,16 @@ void BM_LibtiffScanlines(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_ConvertTo177)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvertFullSize)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibtiffRgbaDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibtiffScanlines)->Unit(benchmark::kMillisecond)->UseRealTime();
+// One picture after the other, so that each run of four compares the same file.
+#define ZEDA_TIFF_BENCHMARKS(name, compression)                                                         \
+  BENCHMARK_CAPTURE(BM_ConvertTo177, name, compression)->Unit(benchmark::kMillisecond)->UseRealTime();      \
+  BENCHMARK_CAPTURE(BM_ConvertFullSize, name, compression)->Unit(benchmark::kMillisecond)->UseRealTime();   \
+  BENCHMARK_CAPTURE(BM_LibtiffRgbaDecode, name, compression)->Unit(benchmark::kMillisecond)->UseRealTime(); \
+  BENCHMARK_CAPTURE(BM_LibtiffScanlines, name, compression)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+ZEDA_TIFF_BENCHMARKS(none, COMPRESSION_NONE);
+ZEDA_TIFF_BENCHMARKS(lzw, COMPRESSION_LZW);
+ZEDA_TIFF_BENCHMARKS(deflate, COMPRESSION_ADOBE_DEFLATE);
 
 }  // namespace
 

@@ -1,8 +1,14 @@
 // TZedaTable's searches and master/detail on 1,000,000 rows, each beside the same work in raw
-// SQLite on the same file in the same run: a case-insensitive partial Locate on an unindexed text
-// column beside a LIKE scan, a Locate through Seek on the primary key beside an indexed SELECT,
-// and a detail following its master through 1,000 master records beside 1,000 indexed SELECTs.
+// SQLite and in Qt's SQL module on the same file in the same run: a case-insensitive partial
+// Locate on an unindexed text column beside a LIKE scan, a Locate through Seek on the primary key
+// beside an indexed SELECT (raw, and a prepared QSqlQuery), and a detail following its master
+// through 1,000 master records beside 1,000 indexed SELECTs (raw, a prepared QSqlQuery run again
+// per move, and a QSqlTableModel given a new filter per move). Every reference reads the values
+// the table reads, into the same types.
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlTableModel>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/components/table/QtReference.h"
 #include "components/table/Register.h"
 #include "components/table/ZedaTable.h"
 #include "dao/Registration.h"
@@ -130,6 +137,7 @@ void TableLocateSeek(benchmark::State& state) {
   }
 }
 
+// The row found is read as the table's fetch of the match reads it.
 void RawIndexedSelect(benchmark::State& state) {
   sqlite3* db = openRaw();
   sqlite3_stmt* statement = nullptr;
@@ -140,9 +148,31 @@ void RawIndexedSelect(benchmark::State& state) {
     sqlite3_reset(statement);
     sqlite3_bind_int(statement, 1, key);
     if (sqlite3_step(statement) != SQLITE_ROW) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+    std::string name(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)),
+                     static_cast<size_t>(sqlite3_column_bytes(statement, 1)));
+    benchmark::DoNotOptimize(name);
+    benchmark::DoNotOptimize(sqlite3_column_double(statement, 2));
   }
   sqlite3_finalize(statement);
   sqlite3_close(db);
+}
+
+QSqlDatabase qtDatabase() { return OpenQtBenchDatabase(fixture().path); }
+
+void QtPreparedLookup(benchmark::State& state) {
+  QSqlQuery query(qtDatabase());
+  query.setForwardOnly(true);
+  query.prepare("SELECT ID, Name, Amount FROM Big WHERE ID = ?");
+  int key = 0;
+  for (auto _ : state) {
+    key = (key + 7919) % rowCount();
+    query.bindValue(0, key);
+    if (!query.exec() || !query.next()) state.SkipWithError("not found");
+    benchmark::DoNotOptimize(query.value(0).toLongLong());
+    benchmark::DoNotOptimize(query.value(1).toString());
+    benchmark::DoNotOptimize(query.value(2).toDouble());
+  }
 }
 
 // The detail reads its lines after each move, as a grid showing them would.
@@ -156,11 +186,20 @@ void TableMasterDetailScroll(benchmark::State& state) {
   detail->SetMasterSource(&source);
   detail->SetMasterFields(TStringList{"OrderID -> ID"});
   detail->Open();
+  TField& customer = master->FieldByName("Customer");
+  TField& orderId = detail->FieldByName("OrderID");
+  TField& item = detail->FieldByName("Item");
+  TField& quantity = detail->FieldByName("Quantity");
   for (auto _ : state) {
     master->First();
     int64_t total = 0;
     for (int i = 0; i < kScrolled; ++i) {
-      for (detail->First(); !detail->Eof(); detail->Next()) total += detail->FieldByName("Quantity").AsInteger();
+      benchmark::DoNotOptimize(customer.AsString());
+      for (detail->First(); !detail->Eof(); detail->Next()) {
+        benchmark::DoNotOptimize(orderId.AsInteger());
+        benchmark::DoNotOptimize(item.AsString());
+        total += quantity.AsInteger();
+      }
       master->Next();
     }
     if (total != kScrolled * 10) state.SkipWithError("wrong lines");
@@ -178,9 +217,18 @@ void RawDetailSelects(benchmark::State& state) {
     sqlite3_reset(orders);
     int64_t total = 0;
     for (int i = 0; i < kScrolled && sqlite3_step(orders) == SQLITE_ROW; ++i) {
+      std::string customer(reinterpret_cast<const char*>(sqlite3_column_text(orders, 1)),
+                           static_cast<size_t>(sqlite3_column_bytes(orders, 1)));
+      benchmark::DoNotOptimize(customer);
       sqlite3_reset(lines);
       sqlite3_bind_int64(lines, 1, sqlite3_column_int64(orders, 0));
-      while (sqlite3_step(lines) == SQLITE_ROW) total += sqlite3_column_int64(lines, 2);
+      while (sqlite3_step(lines) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_int64(lines, 0));
+        std::string item(reinterpret_cast<const char*>(sqlite3_column_text(lines, 1)),
+                         static_cast<size_t>(sqlite3_column_bytes(lines, 1)));
+        benchmark::DoNotOptimize(item);
+        total += sqlite3_column_int64(lines, 2);
+      }
     }
     if (total != kScrolled * 10) state.SkipWithError("wrong lines");
   }
@@ -189,11 +237,71 @@ void RawDetailSelects(benchmark::State& state) {
   sqlite3_close(db);
 }
 
+// Walks the first 1,000 orders, reading each one's customer, and hands each order's id to
+// `readLines`, which reads its lines and returns the sum of their quantities.
+template <class ReadLines>
+void walkOrders(benchmark::State& state, QSqlDatabase& db, ReadLines readLines) {
+  for (auto _ : state) {
+    QSqlQuery orders(db);
+    orders.setForwardOnly(true);
+    orders.exec("SELECT ID, Customer FROM Orders ORDER BY ID");
+    int64_t total = 0;
+    for (int i = 0; i < kScrolled && orders.next(); ++i) {
+      benchmark::DoNotOptimize(orders.value(1).toString());
+      total += readLines(orders.value(0));
+    }
+    if (total != kScrolled * 10) state.SkipWithError("wrong lines");
+  }
+}
+
+// The master's lines, read as the table's detail reads them (its three fields), through a
+// prepared query run again for each master record.
+void QtPreparedDetailQuery(benchmark::State& state) {
+  QSqlDatabase db = qtDatabase();
+  QSqlQuery lines(db);
+  lines.setForwardOnly(true);
+  lines.prepare("SELECT OrderID, Item, Quantity FROM Lines WHERE OrderID = ?");
+  walkOrders(state, db, [&](const QVariant& order) {
+    lines.bindValue(0, order);
+    lines.exec();
+    int64_t quantities = 0;
+    while (lines.next()) {
+      benchmark::DoNotOptimize(lines.value(0).toLongLong());
+      benchmark::DoNotOptimize(lines.value(1).toString());
+      quantities += lines.value(2).toLongLong();
+    }
+    return quantities;
+  });
+}
+
+// A Qt grid's detail model restricted anew for each master record.
+void QtTableModelFilterPerMove(benchmark::State& state) {
+  QSqlDatabase db = qtDatabase();
+  QSqlTableModel lines(nullptr, db);
+  lines.setTable("Lines");
+  walkOrders(state, db, [&](const QVariant& order) {
+    lines.setFilter("OrderID = " + QString::number(order.toLongLong()));
+    lines.select();
+    int64_t quantities = 0;
+    for (int row = 0; row < lines.rowCount(); ++row) {
+      benchmark::DoNotOptimize(lines.data(lines.index(row, 0)).toLongLong());
+      benchmark::DoNotOptimize(lines.data(lines.index(row, 1)).toString());
+      quantities += lines.data(lines.index(row, 2)).toLongLong();
+    }
+    return quantities;
+  });
+}
+
+// For figures, run them alternated in one process and compare the medians:
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 BENCHMARK(RawLikeScan)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(TableLocatePartialCaseInsensitive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(RawIndexedSelect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QtPreparedLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableLocateSeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawDetailSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QtPreparedDetailQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(QtTableModelFilterPerMove)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TableMasterDetailScroll)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -1,9 +1,10 @@
 // TZedaTable on a 1,000,000-row table of four columns (integer key, text, double, date), beside
 // raw sqlite3_step and Qt's SQL module (a forward-only QSqlQuery, a fully fetched
 // QSqlTableModel) on the same file in the same run: open and scan reading every field as a
-// program does, Last then RecNo, RecordCount, and the peak memory of an open table.
+// program does, Last then RecNo, RecordCount, and the peak memory of an open table. Each
+// reference reads the same values into the same types as the table (the date from its stored
+// text by arithmetic); Qt's toDateTime() is measured beside, labelled for what it is.
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,10 +13,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "bench/RawSqliteScan.h"
+#include "bench/components/table/QtReference.h"
 #include "components/table/Register.h"
 #include "components/table/ZedaTable.h"
 #include "dao/Registration.h"
@@ -26,7 +30,11 @@
 
 namespace {
 
-constexpr int kRows = 1000000;
+// 1,000,000 rows; ZEDA_BENCH_ROWS makes fewer for runs under a profiler.
+const int kRows = [] {
+  const char* wanted = std::getenv("ZEDA_BENCH_ROWS");
+  return wanted ? std::max(std::atoi(wanted), 1) : 1000000;
+}();
 
 struct Fixture {
   std::string folder;
@@ -77,25 +85,20 @@ std::unique_ptr<TZedaTable> openTable() {
 }
 
 void RawSqliteScan(benchmark::State& state) { ScanBigWithSqlite(state, fixture().path); }
+void RawSqliteScanIntoTypes(benchmark::State& state) { ScanBigWithSqliteIntoTypes(state, fixture().path); }
 
-// Qt's SQLite driver on the benchmark's file. The database component has brought up the
-// application object already; a Qt program without one gets a core application here.
-QSqlDatabase qtDatabase() {
-  fixture();
-  static int argc = 1;
-  static char name[] = "bench_table";
-  static char* argv[] = {name, nullptr};
-  static std::unique_ptr<QCoreApplication> app(QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv));
-  if (!QSqlDatabase::contains("bench")) {
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "bench");
-    db.setDatabaseName(QString::fromStdString(fixture().path));
-    db.setConnectOptions("QSQLITE_OPEN_READONLY");
-    db.open();
-  }
-  return QSqlDatabase::database("bench");
+QSqlDatabase qtDatabase() { return OpenQtBenchDatabase(fixture().path); }
+
+// The date the table reads from a stored date text, as a Qt program would take it from the
+// driver's text: toString() and plain arithmetic, no time-zone lookup.
+double oleDateOf(const QVariant& value) {
+  const QString text = value.toString();
+  return OleDateOfStampText([&text](int i) { return text[i].digitValue(); });
 }
 
-void QtQueryForwardOnlyScan(benchmark::State& state) {
+// A forward-only query reading every value, the date through `readDate`.
+template <class ReadDate>
+void scanWithQuery(benchmark::State& state, ReadDate readDate) {
   QSqlDatabase db = qtDatabase();
   for (auto _ : state) {
     QSqlQuery query(db);
@@ -106,14 +109,24 @@ void QtQueryForwardOnlyScan(benchmark::State& state) {
       benchmark::DoNotOptimize(query.value(0).toLongLong());
       benchmark::DoNotOptimize(query.value(1).toString());
       benchmark::DoNotOptimize(query.value(2).toDouble());
-      benchmark::DoNotOptimize(query.value(3).toDateTime());
+      benchmark::DoNotOptimize(readDate(query.value(3)));
       ++rows;
     }
     if (rows != kRows) state.SkipWithError("wrong row count");
   }
 }
 
-// The model a Qt grid would show: selected, fetched to the end, every value read once.
+// Every value into the types the table's fields give: the same work as TableOpenAndScan.
+void QtQueryForwardOnlyScan(benchmark::State& state) { scanWithQuery(state, oleDateOf); }
+
+// The date by toDateTime(), which builds a local-time QDateTime (a time-zone lookup per value):
+// more work than the table does, shown for what a program written that way pays.
+void QtQueryForwardOnlyScanWithToDateTime(benchmark::State& state) {
+  scanWithQuery(state, [](const QVariant& value) { return value.toDateTime(); });
+}
+
+// The model a Qt grid would show: selected, fetched to the end, every value read once into the
+// same types.
 void QtTableModelFullyFetched(benchmark::State& state) {
   QSqlDatabase db = qtDatabase();
   for (auto _ : state) {
@@ -126,7 +139,7 @@ void QtTableModelFullyFetched(benchmark::State& state) {
       benchmark::DoNotOptimize(model.data(model.index(row, 0)).toLongLong());
       benchmark::DoNotOptimize(model.data(model.index(row, 1)).toString());
       benchmark::DoNotOptimize(model.data(model.index(row, 2)).toDouble());
-      benchmark::DoNotOptimize(model.data(model.index(row, 3)).toDateTime());
+      benchmark::DoNotOptimize(oleDateOf(model.data(model.index(row, 3))));
     }
   }
 }
@@ -197,10 +210,15 @@ void TablePeakMemory(benchmark::State& state) {
 
 // First, before Qt's model has grown the heap that the table would then reuse.
 BENCHMARK(TablePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(QtQueryForwardOnlyScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+// One scan an iteration. For figures, run the scans alternated in one process and compare their
+// medians: --benchmark_filter='Scan|Fetched' --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// (and TablePeakMemory in a run of its own, before any other has grown the heap).
+BENCHMARK(RawSqliteScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(RawSqliteScanIntoTypes)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(QtQueryForwardOnlyScan)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(QtQueryForwardOnlyScanWithToDateTime)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(QtTableModelFullyFetched)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(TableOpenAndScan)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(TableOpenAndScan)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(TableLastThenRecNo)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TableRecordCount)->Unit(benchmark::kMicrosecond);
 

@@ -6,6 +6,9 @@
 #include "PictureTestEnvironment.h"
 #include "components/picture/DBImageUnit.h"
 #include "components/picture/PictureBlob.h"
+#include "components/picture/TIFtoBMP.h"
+#include "components/picture/PictureConversion.h"
+#include "platform/graphics/BmpReader.h"
 #include "platform/ui/Clipboard.h"
 #include "platform/ui/UiScript.h"
 #include "platform/ui/UserInput.h"
@@ -134,15 +137,16 @@ TEST_F(ActionMenuTest, JpegIsSavedInItsOwnFormatOrAsAFullSizeBitmap) {
 }
 
 TEST_F(ActionMenuTest, UnrecognisedPictureSavesItsStoredBytesAndHasNoBitmap) {
-  const std::string gif = "GIF89a\x02\x00\x02\x00\x80\x00\x00";
+  const std::string gif = Fixture("gif/imagegif-beacon.gif");
+  const std::string text = "plain text, no picture";
   AddRow(1, WrapInBdeHeader(gif));  // not unwrapped: only a bitmap loses a BDE header
-  AddRow(2, gif);
+  AddRow(2, text);
   Open();
   table_->Next();
   ui::TUiScript script;
   Choose(script, &TDBImageDialog::Panel6, Path("any.bin"));
   EXPECT_EQ(LastDialog(script)->items, (std::vector<std::string>{"All files (*.*) (*.*)"}));
-  EXPECT_EQ(ReadFile(Path("any.bin")), gif);
+  EXPECT_EQ(ReadFile(Path("any.bin")), text);
 
   const size_t shownBefore = script.Log().size();
   Choose(script, &TDBImageDialog::Panel7);
@@ -189,6 +193,65 @@ TEST_F(ActionMenuTest, LoadsAFileChosenInTheOpenDialog) {
   EXPECT_EQ(dialog->selected, dialog->items[0]);
   EXPECT_EQ(dialog->items[3], "JPEG Image (*.jpg) (*.jpg *.jpeg)");
   EXPECT_EQ(StoredBytes(1), bitmap);
+}
+
+// An LZW TIFF chosen in the open dialog is stored as it is and shown as the converter makes it at
+// the control's size.
+TEST_F(ActionMenuTest, LoadedLzwTiffIsStoredAndShown) {
+  AddRow(1, "");
+  Open();
+  image_->SetAutoPost(true);
+  const std::string tiff = Fixture("tiff/imagetiff-cmyk-4c-8b.tiff");
+  TMemoryStream(tiff).SaveToFile(Path("lzw.tif"));
+  ui::TUiScript script;
+  Choose(script, &TDBImageDialog::Panel8, Path("lzw.tif"));
+  EXPECT_TRUE(script.Finished()) << script.Report();
+  EXPECT_EQ(StoredBytes(1), tiff);
+  EXPECT_EQ(image_->PictureKind(), TPictureKind::pkTiff);
+
+  char buffer[kTiffPathBufferSize] = {};
+  std::strcpy(buffer, Path("lzw.tif").c_str());
+  ASSERT_TRUE(ConvertTiffFile(buffer, image_->Width(), image_->Height()));
+  TBitmap expected;
+  expected.LoadFromFile(buffer);
+  std::remove(buffer);
+  ASSERT_FALSE(image_->Picture().Bitmap().Empty());
+  EXPECT_EQ(image_->Picture().Bitmap().Image(), expected.Image());
+  EXPECT_EQ(TemporaryFiles(), 0);
+}
+
+// A PNG or GIF loaded through the menu is stored as it is (no header: it is no bitmap), shows,
+// and is saved back in its own format with its own filter.
+TEST_F(ActionMenuTest, PngAndGifLoadShowAndSaveInTheirOwnFormat) {
+  struct Case {
+    const char* fixture;
+    const char* file;
+    const char* filter;
+    const char* extension;
+  };
+  const Case cases[] = {
+      {"png/tango-address-book-new-32.png", "new.png", "PNG Image (*.png) (*.png)", "png"},
+      {"gif/imagegif-anim-gr.gif", "new.gif", "CompuServe Gif (*.gif) (*.gif)", "gif"},
+  };
+  AddRow(1, "");
+  Open();
+  image_->SetAutoPost(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::string picture = Fixture(c.fixture);
+    TMemoryStream(picture).SaveToFile(Path(c.file));
+    ui::TUiScript script;
+    Choose(script, &TDBImageDialog::Panel8, Path(c.file));
+    EXPECT_EQ(StoredBytes(1), picture);
+    EXPECT_EQ(image_->PictureExtension(), c.extension);
+    EXPECT_EQ(image_->Picture().Bitmap().Image().convertToFormat(QImage::Format_RGB32),
+              DecodeBitmapFile(StoredPictureAsBitmap(picture)).image.convertToFormat(QImage::Format_RGB32));
+    EXPECT_FALSE(image_->Picture().Bitmap().Empty());
+    Choose(script, &TDBImageDialog::Panel6, Path("saved"));
+    EXPECT_TRUE(script.Finished()) << script.Report();
+    EXPECT_EQ(LastDialog(script)->items, (std::vector<std::string>{c.filter, "All files (*.*) (*.*)"}));
+    EXPECT_EQ(ReadFile(Path("saved.") + c.extension), picture);
+  }
 }
 
 TEST_F(ActionMenuTest, ReadOnlyControlRefusesThePastedPicture) {

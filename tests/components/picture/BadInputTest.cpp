@@ -63,7 +63,7 @@ std::vector<Hostile> HostileFiles() {
       {"width 0", Grey().Long(256, 0).Bytes()},
       {"height 0", Grey().Long(257, 0).Bytes()},
       {"second page", Grey().Long(254, 2).Bytes()},
-      {"JPEG compression", Grey().Short(259, 7).Bytes()},
+      {"grey rows labelled JPEG", Grey().Short(259, 7).Bytes()},
       {"separate planes", Grey().Short(284, 2).Bytes()},
       {"LZW without strips", Grey().Short(259, 5).Entry(273, 4, 0, 0).Bytes()},
       {"no strips", Grey().Entry(273, 4, 0, 8).Bytes()},

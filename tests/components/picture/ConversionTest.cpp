@@ -34,7 +34,17 @@ TEST(PictureBlob, RecognisesEachKindAndUnwrapsOnlyBitmaps) {
       {"BDE-headed bitmap", WrapInBdeHeader(bitmap), TPictureKind::pkBitmap, bitmap},
       {"BDE-headed JPEG", std::string("\x01\x00\x00\x01", 4) + "\x10\x00\x00\x00" + jpeg, TPictureKind::pkNone, {}},
       {"JPEG", jpeg, TPictureKind::pkJpeg, jpeg},
-      {"GIF", "GIF89a\x01\x00\x01\x00", TPictureKind::pkNone, "GIF89a\x01\x00\x01\x00"},
+      {"GIF", Fixture("gif/imagegif-beacon.gif"), TPictureKind::pkGif, Fixture("gif/imagegif-beacon.gif")},
+      {"PNG", Fixture("png/pngsuite-basn2c08.png"), TPictureKind::pkPng, Fixture("png/pngsuite-basn2c08.png")},
+      {"PNG signature cut short", "\x89PNG\r\n", TPictureKind::pkNone, {}},
+      {"metafile without the placeable header", Fixture("wmf/rtfjs-simplepict-2.wmf"), TPictureKind::pkWmf,
+       Fixture("wmf/rtfjs-simplepict-2.wmf")},
+      {"Access OLE document with a metafile presentation", Fixture("ole/ole1-document-metafilepict.bin"),
+       TPictureKind::pkWmf, {}},
+      {"Access OLE 2 document with a DIB presentation", Fixture("ole/ole2-document-olepres-dib-ministream.bin"),
+       TPictureKind::pkBitmap, {}},
+      {"Access OLE package without a presentation", Fixture("ole/ole1-package-no-presentation.bin"),
+       TPictureKind::pkNone, {}},
       {"little-endian TIFF", "II*\0\x08\0\0\0", TPictureKind::pkTiff, "II*\0\x08\0\0\0"},
       {"icon", Fixture("icons-metafiles/pillow-hopper.ico"), TPictureKind::pkIcon, {}},
       {"cursor", Fixture("icons-metafiles/pillow-deerstalker.cur"), TPictureKind::pkNone, {}},
@@ -67,6 +77,31 @@ TEST(PictureBlob, AccessHeaderDescribesTheWrappedPicture) {
   EXPECT_EQ(header.Ole.HeaderSize, 47);
 }
 
+// A wrapped bitmap is cut to its own length: the file header's size, or the end of its pixels
+// when that size is missing or too small. A plain file keeps every byte.
+TEST(PictureBlob, WrappedBitmapIsCutToItsOwnLength) {
+  const std::string bitmap = BitmapFile(5, 3, 0x112233);
+  std::string noDeclaredSize = bitmap;
+  noDeclaredSize.replace(2, 4, std::string(4, '\0'));
+  std::string smallDeclaredSize = bitmap;
+  smallDeclaredSize.replace(2, 4, std::string("\x20\0\0\0", 4));
+  const std::string padding(10, '\0');
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string unwrapped;
+  };
+  const Case cases[] = {
+      {"Access, ten bytes after the bitmap", WrapInAccessHeader(bitmap + padding), bitmap},
+      {"BDE, eight bytes after the bitmap", WrapInBdeHeader(bitmap + padding.substr(2)), bitmap},
+      {"Access, no size in the file header", WrapInAccessHeader(noDeclaredSize + padding), noDeclaredSize},
+      {"Access, too small a size in the file header", WrapInAccessHeader(smallDeclaredSize + padding), smallDeclaredSize},
+      {"Access, cut inside the pixels", WrapInAccessHeader(bitmap.substr(0, 60)), bitmap.substr(0, 60)},
+      {"plain file with bytes after it", bitmap + padding, bitmap + padding},
+  };
+  for (const Case& c : cases) EXPECT_EQ(UnwrapStoredPicture(c.stored).Bytes, c.unwrapped) << c.name;
+}
+
 // Every cut of a wrapped picture and headers whose sizes point far away: never a read outside
 // the bytes (the sanitizer build watches), and a header that does not fit gives nothing.
 TEST(PictureBlob, DamagedAccessHeaderGivesAnEmptyPicture) {
@@ -97,7 +132,7 @@ TEST(PictureBlob, DamagedAccessHeaderGivesAnEmptyPicture) {
 std::vector<std::string> fixtureFiles() {
   std::vector<std::string> names;
   const std::string root = std::string(ZEDA_FIXTURES_DIR) + "/";
-  for (const char* folder : {"bmp", "jpeg", "tiff", "icons-metafiles", "bad"})
+  for (const char* folder : {"bmp", "jpeg", "tiff", "icons-metafiles", "png", "gif", "wmf", "ole", "bad"})
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root + folder))
       if (entry.is_regular_file()) names.push_back(std::filesystem::relative(entry.path(), root).string());
   std::sort(names.begin(), names.end());

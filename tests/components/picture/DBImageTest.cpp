@@ -2,6 +2,7 @@
 // fitting and showing stored pictures, storing new ones with their headers, and the properties
 // and mouse messages that switch what is shown.
 
+#include <QPainter>
 #include <filesystem>
 
 #include "PictureTestEnvironment.h"
@@ -9,6 +10,8 @@
 #include "components/picture/PictureBlob.h"
 #include "components/picture/PictureConversion.h"
 #include "platform/classes/PropertyAccess.h"
+#include "platform/db/Field.h"
+#include "platform/graphics/GraphicsErrors.h"
 #include "platform/graphics/Metafile.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/UiScript.h"
@@ -116,10 +119,84 @@ TEST_F(PictureTest, MetafilesAndIconsAreDrawnOntoBitmaps) {
   EXPECT_EQ(shown(*image_).Width(), 16);
 }
 
+// A PNG (with an alpha channel) and a GIF show as Qt reads them, drawn on white.
+TEST_F(PictureTest, PngAndGifShowAsQtReadsThem) {
+  const char* files[] = {"png/pngsuite-basn6a08.png", "gif/imagegif-sample_1.gif"};
+  for (int row = 1; row <= 2; ++row) AddRow(row, Fixture(files[row - 1]));
+  Open();
+  for (const TPictureKind kind : {TPictureKind::pkPng, TPictureKind::pkGif}) {
+    const std::string path = std::string(ZEDA_FIXTURES_DIR) + "/" + files[kind == TPictureKind::pkPng ? 0 : 1];
+    QImage expected(QImage(QString::fromStdString(path)).size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, QImage(QString::fromStdString(path)));
+    EXPECT_EQ(image_->PictureKind(), kind);
+    EXPECT_EQ(shown(*image_).Image().convertToFormat(QImage::Format_RGB32), expected) << path;
+    table_->Next();
+  }
+}
+
+// A GIF larger than the control is fitted as a bitmap of Qt's decode would be.
+TEST_F(PictureTest, LargeGifIsFittedLikeItsBitmap) {
+  const std::string path = std::string(ZEDA_FIXTURES_DIR) + "/gif/imagegif-interlaced.gif";
+  AddRow(1, Fixture("gif/imagegif-interlaced.gif"));
+  Open();
+  TBitmap decoded;
+  decoded.SetImage(QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32));
+  TMemoryStream bitmapFile;
+  decoded.SaveToStream(bitmapFile);
+  TBitmap fitted;
+  TMemoryStream fittedFile(FitBitmapToBounds(bitmapFile.Bytes(), image_->Width(), image_->Height()));
+  fitted.LoadFromStream(fittedFile);
+  EXPECT_EQ(shown(*image_).Width(), 177);
+  EXPECT_EQ(shown(*image_).Image().convertToFormat(QImage::Format_RGB32),
+            fitted.Image().convertToFormat(QImage::Format_RGB32));
+}
+
+// An OLE object of another server (a document embedded in an Access OLE field) shows the
+// presentation it carries; saving writes that presentation; the field itself is never rewritten,
+// also when the record is edited and posted.
+TEST_F(PictureTest, OleObjectShowsItsPresentationAndTheFieldStaysAsItWas) {
+  const std::string document = Fixture("ole/ole1-document-metafilepict.bin");
+  const std::string wmf = Fixture("wmf/rtfjs-simplepict-2.wmf");
+  AddRow(1, document);
+  AddRow(2, Fixture("ole/ole1-package-no-presentation.bin"));
+  Open();
+  image_->SetStretchWithAspect(false);
+  EXPECT_EQ(image_->PictureKind(), TPictureKind::pkWmf);
+  TMetafile metafile;
+  TMemoryStream wmfBytes(wmf);
+  metafile.LoadFromStream(wmfBytes);
+  TBitmap expected;
+  expected.Assign(metafile);
+  EXPECT_EQ(shown(*image_).Image().convertToFormat(QImage::Format_RGB32),
+            expected.Image().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(image_->AccessHeader().ClassName, "Word.Document.6");
+  EXPECT_TRUE(image_->SavePictureToFile(Path("presentation.wmf")));
+  EXPECT_EQ(ReadFile(Path("presentation.wmf")).substr(22), wmf);  // behind a placeable header
+  table_->Edit();
+  table_->FieldByName("Name").SetAsString("edited");
+  table_->Post();
+  EXPECT_EQ(StoredBytes(1), document);
+  table_->Next();
+  EXPECT_EQ(image_->PictureKind(), TPictureKind::pkNone);
+  EXPECT_TRUE(shown(*image_).Empty());
+}
+
+// Access writes some Paintbrush pictures with bytes after the bitmap inside the native data
+// (the sample database's photos: 10 more than the file header says). Saving writes the bitmap
+// at its own length.
+TEST_F(PictureTest, WrappedBitmapIsSavedAtItsOwnLength) {
+  const std::string bitmap = BitmapFile(30, 20, 0x0000FF);
+  AddRow(1, WrapInAccessHeader(bitmap + std::string(10, '\0')));
+  Open();
+  EXPECT_TRUE(image_->SavePictureToFile(Path("photo.bmp")));
+  EXPECT_EQ(ReadFile(Path("photo.bmp")), bitmap);
+}
+
 TEST_F(PictureTest, TiffIsScaledByTheConverterAndLeavesNoTemporaryFiles) {
   AddRow(1, rgbTiff(400, 200, 200));
   AddRow(2, Fixture("bad/tiff-oom-225817ca.tif"));
-  AddRow(3, Fixture("tiff/libtiff-lzw-single-strip.tiff"));
+  AddRow(3, Fixture("tiff/flower-rgb-planar-08.tif"));
   Open();
   image_->SetStretchWithAspect(false);
   EXPECT_EQ(image_->PictureKind(), TPictureKind::pkTiff);
@@ -134,7 +211,7 @@ TEST_F(PictureTest, TiffIsScaledByTheConverterAndLeavesNoTemporaryFiles) {
     EXPECT_EQ(TemporaryFiles(), 0) << row;
   }
   EXPECT_TRUE(image_->SavePictureAsBitmap(Path("refused.bin")));
-  EXPECT_EQ(ReadFile(Path("refused.bin")), Fixture("tiff/libtiff-lzw-single-strip.tiff"));
+  EXPECT_EQ(ReadFile(Path("refused.bin")), Fixture("tiff/flower-rgb-planar-08.tif"));
   EXPECT_EQ(TemporaryFiles(), 0);
 }
 
@@ -171,7 +248,8 @@ TEST_F(PictureTest, FullSizeBitmapGoesThroughTheControlsConversion) {
   decoded.LoadFromStream(bytes);
   EXPECT_EQ(decoded.Width(), 400);
   EXPECT_EQ(decoded.Height(), 200);
-  EXPECT_TRUE(StoredPictureAsBitmap("GIF89a").empty());
+  EXPECT_TRUE(StoredPictureAsBitmap("no picture").empty());
+  EXPECT_THROW(StoredPictureAsBitmap("GIF89a"), EInvalidGraphic);
   EXPECT_EQ(StoredPictureAsBitmap(WrapInAccessHeader(BitmapFile(4, 4, 1))), BitmapFile(4, 4, 1));
 }
 

@@ -120,15 +120,26 @@ std::vector<Record> records() {
   for (const std::string& name : filesIn("bmp/bmpsuite/b")) list.push_back({name, Fixture(name), Expect::Nothing});
   for (const std::string& name : filesIn("jpeg")) list.push_back({name, Fixture(name), Expect::Shows});
   for (const std::string& name : filesIn("tiff")) list.push_back({name, Fixture(name), Expect::ShowsIfConverted});
+  for (const char* folder : {"png", "gif", "wmf"})
+    for (const std::string& name : filesIn(folder)) list.push_back({name, Fixture(name), Expect::Shows});
+  // Access OLE objects of other servers show their presentation; the package has none.
+  for (const std::string& name : filesIn("ole")) {
+    if (!name.ends_with(".bin")) continue;
+    const bool presented = name.find("no-presentation") == std::string::npos;
+    list.push_back({name, Fixture(name), presented ? Expect::Shows : Expect::Nothing});
+  }
   for (const std::string& name : filesIn("icons-metafiles")) {
     const bool cursor = name.ends_with(".cur");
     list.push_back({name, Fixture(name), cursor ? Expect::Nothing : Expect::Shows});
   }
   // Two hostile TIFFs hold a picture the converter reads: one whose next directory points back at
   // itself (only the first is read) and a 1 x 1 one without strip tables. They may show.
+  // One hostile GIF (an LZW code out of range on a 3 x 23850 screen) is a picture Qt's reader
+  // reads: it may show.
   for (const std::string& name : filesIn("bad")) {
     const bool readable = name.ends_with("ifd_loop_to_self.tif") || name.ends_with("small-no-strips.tif");
-    list.push_back({name, Fixture(name), readable ? Expect::ShowsIfConverted : Expect::Nothing});
+    const bool qtReads = name.ends_with("gif-lzw-code-out-of-range.gif");
+    list.push_back({name, Fixture(name), qtReads ? Expect::Anything : readable ? Expect::ShowsIfConverted : Expect::Nothing});
   }
   return list;
 }

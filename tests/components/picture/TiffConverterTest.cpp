@@ -110,6 +110,32 @@ TEST_F(ConverterTest, StripsOfSixteenSixteenAndEightRows) {
   }
 }
 
+// Two 16-bit entries fit the entry's own value field, where libtiff writes them: 20 rows in
+// strips of 16 and 4 in both byte orders, uncompressed and in LZW (codes: clear, the row values).
+TEST_F(ConverterTest, TwoShortTableEntriesLieInTheValueField) {
+  for (bool big : {false, true}) {
+    for (bool lzw : {false, true}) {
+      TiffBuilder b(big);
+      b.Long(256, 1).Long(257, 20).Short(258, 8).Short(262, 1).Long(278, 16).Short(259, lzw ? 5 : 1);
+      std::string strips[2];
+      for (int row = 0; row < 20; ++row) strips[row / 16] += static_cast<char>(row + 1);
+      if (lzw) {
+        for (std::string& strip : strips) {
+          std::vector<int> codes = {256};
+          for (char value : strip) codes.push_back(value);
+          strip = LzwCodes(codes);
+        }
+      }
+      const uint16_t first = static_cast<uint16_t>(b.Add(strips[0])), second = static_cast<uint16_t>(b.Add(strips[1]));
+      b.Shorts(273, {first, second}).Shorts(279, {uint16_t(strips[0].size()), uint16_t(strips[1].size())});
+      Bitmap bmp;
+      ASSERT_TRUE(ConvertBytes(b.Bytes(), 177, 177, &bmp)) << big << lzw;
+      ASSERT_EQ(bmp.Height(), 20);
+      for (int y = 0; y < 20; ++y) EXPECT_EQ(bmp.Bgr(0, y)[0], y + 1) << "row " << y << (big ? " MM" : " II");
+    }
+  }
+}
+
 TEST_F(ConverterTest, RgbIsSwappedToBgrAndPalettesGiveTheirHighBytes) {
   Bitmap bmp;
   ASSERT_TRUE(ConvertBytes(Picture(2, 1, 2, {8, 8, 8}, B({10, 20, 30, 40, 50, 60})).Bytes(), 177, 177, &bmp));
@@ -356,14 +382,6 @@ TEST_F(ConverterTest, PackBitsPicturesAreScaledLikeOthers) {
   ASSERT_TRUE(ConvertBytes(b.Bytes(), 5, 100, &bmp));
   ASSERT_EQ(bmp.Height(), 6);
   for (int y = 0; y < 6; ++y) EXPECT_EQ(bmp.Bgr(0, y)[0], 2 * y + 1);
-}
-
-TEST_F(ConverterTest, LzwPicturesAreRefusedQuietly) {
-  TiffBuilder b;
-  b.Long(256, 2).Long(257, 1).Short(258, 8).Short(262, 1).Short(259, 5).Strips({B({0x80, 0x01, 0x02})}, 1);
-  EXPECT_FALSE(ConvertBytes(b.Bytes(), 177, 177));
-  EXPECT_FALSE(Convert(FixturePath("tiff/libtiff-lzw-single-strip.tiff"), 177, 177));
-  EXPECT_TRUE(boxes_.Requests().empty());
 }
 
 // A full temporary drive, made with a file size limit: the write fails, the user is told, and

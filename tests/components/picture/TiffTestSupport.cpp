@@ -92,6 +92,18 @@ TiffBuilder Picture(uint32_t width, uint32_t height, uint16_t photometric, const
   return b;
 }
 
+std::string LzwCodes(const std::vector<int>& codes) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (int code : codes) {
+    bits = bits << 9 | code;
+    for (count += 9; count >= 8; count -= 8) out += char(bits >> (count - 8));
+  }
+  if (count > 0) out += char(bits << (8 - count));
+  return out;
+}
+
 uint32_t Bitmap::Field(size_t offset, int size) const {
   uint32_t value = 0;
   for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes.at(offset + i));

@@ -52,6 +52,9 @@ private:
 TiffBuilder Picture(uint32_t width, uint32_t height, uint16_t photometric, const std::vector<uint16_t>& bits,
                     const std::string& rows, bool bigEndian = false);
 
+// LZW codes of 9 bits, most significant bit first, as the bytes of a strip.
+std::string LzwCodes(const std::vector<int>& codes);
+
 struct Bitmap {
   std::string bytes;  // the whole file
   uint32_t Field(size_t offset, int size) const;
@@ -76,6 +79,8 @@ protected:
   bool ConvertBytes(const std::string& bytes, int32_t maxWidth, int32_t maxHeight, Bitmap* bitmap = nullptr) {
     return Convert(WriteInput(bytes), maxWidth, maxHeight, bitmap);
   }
+  // A path beside the inputs, outside the temporary folder.
+  std::string InputPath(const std::string& name) const { return root_ + name; }
   std::vector<std::string> TempFolderFiles() const;
   const std::string& TempFolder() const { return tempFolder_; }
 

@@ -112,8 +112,19 @@ TEST_F(TableTest, LookupConditionsWriteEachTypesLiteral) {
 
 TEST_F(TableTest, NameAndValueListsSplitAsProgramsWriteThem) {
   TStringList list;
-  TZedaTable::SplitNameList(" A ;B;;C;", list);
-  EXPECT_EQ(list.Text(), "A\r\nB\r\n\r\nC\r\n");
+  const std::pair<const char*, const char*> names[] = {
+      {" A ;B;;C;", "A\r\nB\r\n\r\nC\r\n"},
+      {"ID", "ID\r\n"},
+      {"", ""},
+      {";", "\r\n"},
+      {"A\r\nB\n\nC\r", "A\r\nB\r\n\r\nC\r\n"},
+      {"A\r;B\r\rC", "A\r\nB\r\n\r\nC\r\n"},
+      {"A;\nB", "A\r\n\r\nB\r\n"},
+  };
+  for (const auto& [text, lines] : names) {
+    TZedaTable::SplitNameList(text, list);
+    EXPECT_EQ(list.Text(), lines) << text;
+  }
   TZedaTable::KeyValuesToText(Variant::FromArray({Variant(1), Variant::Null(), Variant("x")}), list);
   EXPECT_EQ(list.Text(), "1\r\nNULL\r\nx\r\n");
   TZedaTable::KeyValuesToText(Variant::FromArray({}), list);

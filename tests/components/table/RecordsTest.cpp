@@ -74,6 +74,8 @@ TEST_F(TableTest, ForwardOnlyTablesOnlyGoForward) {
 }
 
 TEST_F(TableTest, ARecordCountIsReusedUntilTheTableChanges) {
+  // The recorder sees the counts asked by name; the typed cursor's count is kept the same way.
+  com::LateBindingOnly byName;
   OpenSample();
   table_->RecordCount();
   {

@@ -36,6 +36,9 @@ TEST_F(TableTest, LocateFoldsCaseForEveryLetter) {
 }
 
 TEST_F(TableTest, LocateSeeksOnTheIndexWithItsSlots) {
+  // The recorder sees the Seek calls made by name; the typed cursor is given the same arguments,
+  // and ReadPathTest compares what both paths find.
+  com::LateBindingOnly byName;
   OpenSample();
   table_->IndexDefinitions().AddIndexDefinition("NameScore", "Name;Score", {});
   table_->Close();

@@ -12,7 +12,8 @@ namespace {
 TEST_F(TableTest, DaoValuesAreKeptInTheTextForm) {
   OpenSample();
   auto text = [&](const char* name) {
-    return TZedaTable::Header(table_->CurrentBuffer()).values[static_cast<size_t>(table_->FieldByName(name).FieldNo() - 1)].text;
+    const TField& field = table_->FieldByName(name);
+    return TZedaTable::TextOf(TZedaTable::Header(table_->CurrentBuffer()).values[static_cast<size_t>(field.FieldNo() - 1)], field);
   };
   EXPECT_EQ(text("Name"), "Ann");
   EXPECT_EQ(text("Active"), "True");
@@ -35,7 +36,7 @@ TEST_F(TableTest, ReadsTextsInEveryBinaryForm) {
   auto& values = TZedaTable::Header(table_->CurrentBuffer()).values;
   auto set = [&](const char* name, const char* text) {
     TField& field = table_->FieldByName(name);
-    values[static_cast<size_t>(field.FieldNo() - 1)].text = text;
+    values[static_cast<size_t>(field.FieldNo() - 1)].SetText(text);
     return &field;
   };
   struct Case {

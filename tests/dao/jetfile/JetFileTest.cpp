@@ -14,12 +14,17 @@
 #include "JetBytes.h"
 #include "JetFileWithPicture.h"
 #include "LargeJetFile.h"
+#include "MdbTools.h"
 #include "RealFileTest.h"
 #include "dao/jetfile/JetFile.h"
 #include "dao/jetfile/MdbTable.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
+
+using jetfiletest::Output;
+using jetfiletest::Quoted;
+using jetfiletest::Split;
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
@@ -30,35 +35,11 @@ const char* const kFiles[] = {
     "jackcess-testUnicodeCompV2003.mdb",   "jackcess-testV1997.mdb",            "jackcess-testV2010.accdb",
 };
 
-std::string Quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// What a command prints on stdout.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
-  ::pclose(pipe);
-  return text;
-}
-
 std::string Hex(const std::string& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";
   std::string text;
   for (unsigned char b : bytes) text += {kDigits[b >> 4], kDigits[b & 15]};
   return text;
-}
-
-std::vector<std::string> Split(const std::string& text, char separator) {
-  std::vector<std::string> parts;
-  std::string part;
-  std::istringstream in(text);
-  while (std::getline(in, part, separator)) parts.push_back(part);
-  return parts;
 }
 
 std::string Upper(std::string text) {
@@ -475,7 +456,7 @@ TEST_F(JetFileTest, SavedQueriesOpenWhereTheirSqlWasRebuilt) {
       {"UnionQuery", "Select Table1.col1", false},
       {"PassthroughQuery", "", false},
   };
-  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb"}) {
+  for (const char* file : {"jackcess-queryTestV1997.mdb", "jackcess-queryTestV2000.mdb", "jackcess-queryTestV2007.accdb"}) {
     SCOPED_TRACE(file);
     Variant db = Open(kFixtures + file);
     std::vector<std::string> names;
@@ -552,21 +533,37 @@ int64_t MirroredRows(dao::store::NativeStore& store, const std::string& table) {
   return count.Int(0);
 }
 
-// A table's records are copied when the engine first needs the table, and only then, so the first
-// record of one table never waits for the others.
-TEST_F(JetFileTest, TablesAreFilledWhenFirstUsed) {
+// No table is copied: each user table of the file is a foreign table served from its pages, and
+// so are the file's own system tables whose names the store does not use itself, listed as
+// system objects and readable by SQL.
+TEST_F(JetFileTest, TablesAreServedFromThePagesWithoutACopy) {
   auto store = dao::jetfile::OpenJetFile(kFixtures + "jackcess-indexTestV1997.mdb", "3.6");
-  EXPECT_EQ(store->Tables().size(), 11u);  // three user tables beside the system tables
-  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_EQ(MirroredRows(*store, table), 0) << table;
-  ASSERT_TRUE(store->FindTable("table2"));
+  for (const char* table : {"Table1", "Table2", "Table3"}) EXPECT_TRUE(store->IsForeignTable(table)) << table;
   EXPECT_EQ(MirroredRows(*store, "Table2"), 3);
-  EXPECT_EQ(MirroredRows(*store, "Table1"), 0);
-  ASSERT_TRUE(store->FindTable("Table2"));
-  EXPECT_EQ(MirroredRows(*store, "Table2"), 3) << "copied once";
+  for (const char* system : {"MSysObjects", "MSysACEs"}) {
+    SCOPED_TRACE(system);
+    auto table = store->FindTable(system);
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(store->IsForeignTable(system));
+    EXPECT_NE(table->attributes & dao::store::tableattr::SystemObject, 0);
+  }
+  dao::store::Statement names = store->Sql().Prepare("SELECT count(*) FROM MSysObjects WHERE Name IN ('Table1', 'Table2', 'Table3') AND Type = 1");
+  names.Step();
+  EXPECT_EQ(names.Int(0), 3);
+  // A scan gives the rows in the order of their identities, a walk of the primary key in the
+  // key's: the recordsets' orders need no sort, so the first record of a large table does not
+  // wait for all of them.
+  for (const char* order : {"rowid", "id, rowid"}) {
+    SCOPED_TRACE(order);
+    dao::store::Statement plan = store->Sql().Prepare(std::string("EXPLAIN QUERY PLAN SELECT * FROM Table1 ORDER BY ") + order);
+    std::string steps;
+    while (plan.Step()) steps += plan.Text(3) + "\n";
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+  }
 }
 
 // A table grown on appended pages far past what its inline page map reached: mdbtools' programs and
-// the engine read the same records, and opening the small table beside it reads none of them.
+// the engine read the same records.
 TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   constexpr int kRows = 40000;  // about 870 pages; the inline map reached 512
   const std::string path = Path("large.mdb");
@@ -580,7 +577,7 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   auto store = dao::jetfile::OpenJetFile(path, "3.6");
   ASSERT_TRUE(store->FindTable(jetfiletest::kSmallTable));
   EXPECT_EQ(MirroredRows(*store, jetfiletest::kSmallTable), 3);
-  EXPECT_EQ(MirroredRows(*store, jetfiletest::kLargeTable), 0);
+  EXPECT_TRUE(store->IsForeignTable(jetfiletest::kLargeTable)) << "served from the pages, not copied";
 
   Variant rs = Call(Open(path), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 4});
   Variant id = Get(Get(rs, "Fields"), "Item", {"id"}), data = Get(Get(rs, "Fields"), "Item", {"data"});
@@ -700,6 +697,39 @@ TEST_F(JetFileTest, SeekSortFilterAndFindWorkOnARealFile) {
   Call(dynaset, "FindFirst", {"data Like 'baz1*' And otherfk2 > 12"});
   ASSERT_FALSE(Get(dynaset, "NoMatch").AsBoolean());
   EXPECT_EQ(Get(Get(Get(dynaset, "Fields"), "Item", {"id"}), "Value").AsInteger(), 3);
+}
+
+// One table's damaged property block in the catalogue costs only that table: it is listed and
+// refused by name, and the file's other tables are read.
+TEST_F(JetFileTest, ADamagedCatalogueEntryCostsOnlyItsTable) {
+  const std::string file = "jackcess-indexTestV2000.mdb";
+  std::string bytes = jetfiletest::ReadFixture(file);
+  // Table1's property block, by the bytes mdbtools exports for its catalogue row.
+  const std::vector<std::string> rows = Split(Output("mdb-export -H -Q -d '\\t' -b hex " + Quoted(kFixtures + file) + " MSysObjects"), '\n');
+  const std::vector<std::string> header = Split(Split(Output("mdb-export -d '\\t' -Q " + Quoted(kFixtures + file) + " MSysObjects | head -1"), '\n')[0], '\t');
+  const size_t name = std::find(header.begin(), header.end(), "Name") - header.begin();
+  const size_t properties = std::find(header.begin(), header.end(), "LvProp") - header.begin();
+  std::string block;
+  for (const std::string& row : rows)
+    if (auto cells = Split(row, '\t'); cells.size() > properties && cells[name] == "Table1") block = cells[properties];
+  ASSERT_GE(block.size(), 32u);
+  std::string start;
+  for (size_t i = 0; i < 32; i += 2) start += static_cast<char>(std::stoi(block.substr(i, 2), nullptr, 16));
+  const size_t at = bytes.find(start);
+  ASSERT_NE(at, std::string::npos);
+  jetfiletest::putLittleEndian(bytes, at + 4, 1, 4);  // the first block's length: shorter than its header
+  jetfiletest::WriteFile(Path("entry.mdb"), bytes);
+
+  Variant db = Open(Path("entry.mdb"));
+  EXPECT_EQ(UserTables(db), (std::vector<std::string>{"Table1", "Table2", "Table3"}));
+  try {
+    Call(db, "OpenRecordset", {Variant("Table1"), 4});
+    ADD_FAILURE() << "Table1 opened";
+  } catch (const EOleException& e) {
+    EXPECT_EQ(e.Number(), 3343);
+    EXPECT_EQ(e.Description(), "Unrecognized database format '" + Path("entry.mdb") + "', table 'Table1'.");
+  }
+  EXPECT_EQ(Records(db, "Table2").size(), 3u);
 }
 
 }  // namespace

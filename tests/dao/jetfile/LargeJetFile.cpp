@@ -134,6 +134,20 @@ void mapPages(std::string& file, const MapRow& map, const std::vector<size_t>& p
   putLittleEndian(file, map.start + 1, static_cast<uint32_t>(mapPage), 4);
 }
 
+// The appended records are in neither of Table3's indexes (both over `id`): an index would give
+// only the four records it holds. Each real index entry of the definition (after the columns and
+// their names, 52 bytes each, its ten column slots 4 bytes in) loses its columns, so readers take
+// the table as having no index over any column.
+void dropIndexColumns(std::string& file) {
+  const size_t names = at(kDefinitionPage, 0x3f + 2 * 12 + 2 * 25);
+  const size_t realIndexes = names + (2 + 2 * 2) + (2 + 2 * 4);  // "id" and "data" in UCS-2
+  for (size_t index = 0; index < 2; ++index) {
+    const size_t slots = realIndexes + 52 * index + 4;
+    require(littleEndian(file, slots, 2) == 0 && littleEndian(file, slots + 3, 2) == 0xFFFF, "an index over id alone");
+    for (size_t slot = 0; slot < 10; ++slot) putLittleEndian(file, slots + 3 * slot, 0xFFFF, 2);
+  }
+}
+
 }  // namespace
 
 int32_t LargeTableId(int n) { return 1000 + n; }
@@ -151,6 +165,7 @@ void WriteLargeJetFile(const std::string& path, int rows) {
   std::vector<size_t> pages = pagesInInlineMap(file, map);
   for (size_t page : appendDataPages(file, rows)) pages.push_back(page);
   mapPages(file, map, pages);
+  dropIndexColumns(file);
   putLittleEndian(file, at(kDefinitionPage, 0x10), kLargeTableOriginalRows + rows, 4);
   WriteFile(path, file);
 }

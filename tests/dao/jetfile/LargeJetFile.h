@@ -20,9 +20,10 @@ std::string LargeTableText(int n);
 
 // Writes to `path` a copy of jackcess-indexTestV2000.mdb whose Table3 holds `rows` more records
 // after its own four, on appended data pages: even records keep their text as Jet 4's compressed
-// Unicode, odd ones as plain UCS-2. Nothing else of the file changes but the table's page map and
-// its row count (the file-wide page map on page 1 is left as it was: readers of a table follow
-// the table's own map).
+// Unicode, odd ones as plain UCS-2. Nothing else of the file changes but the table's page map, its
+// row count, and its two indexes over `id`, which lose their columns (the appended records are not
+// in them; the file-wide page map on page 1 is left as it was: readers of a table follow the
+// table's own map).
 void WriteLargeJetFile(const std::string& path, int rows);
 
 }  // namespace jetfiletest

@@ -113,6 +113,8 @@ protected:
       call();
     } catch (const EOleException& e) {
       return {e.Number(), e.Description()};
+    } catch (const dao::store::DaoFailure& e) {  // from the database object's own members
+      return {e.Number(), e.Message()};
     }
     return {};
   }
@@ -245,6 +247,25 @@ TEST_F(ForeignTableTest, ConditionsOnTheIndexReachTheTableAsAWalk) {
     EXPECT_EQ(log_->lastConditions.size(), c.conditions) << c.where;
     for (const auto& condition : log_->lastConditions) EXPECT_EQ(condition.column, 0) << c.where;
   }
+  // Joins put the table where it is read once, or walked by its key per row of the other.
+  for (const char* join : {"SELECT p.Name FROM Cities AS c INNER JOIN Foreign AS p ON p.City = c.ID",
+                           "SELECT p.Name FROM Native AS n LEFT JOIN Foreign AS p ON p.ID = n.ID WHERE n.Age > 30",
+                           "SELECT p.Name FROM Foreign AS p WHERE p.City IN (SELECT ID FROM Cities)"}) {
+    log_->walks = log_->scans = 0;
+    Query(join);
+    EXPECT_LE(log_->scans, 1) << join;
+    EXPECT_TRUE(log_->scans == 1 || log_->walks > 0) << join;
+  }
+  // The key's order comes from the walk, also with the row id a table-type recordset adds as its
+  // tie-break (the primary key's values are all different): no scan, so no sort.
+  for (const char* source : {"SELECT ID FROM Foreign ORDER BY ID", "Foreign"}) {
+    log_->walks = log_->scans = 0;
+    Variant rs = Call(db_, "OpenRecordset", {Variant(source), Variant(*source == 'F' ? 1 : 4)});
+    if (*source == 'F') Put(rs, "Index", Variant("PrimaryKey"));
+    EXPECT_EQ(Records(rs).size(), 8u) << source;
+    EXPECT_EQ(log_->scans, 0) << source;
+    EXPECT_GE(log_->walks, 1) << source;
+  }
 }
 
 TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
@@ -295,11 +316,12 @@ TEST_F(ForeignTableTest, RecordsetsOfEveryTypeReadTheRows) {
 
 TEST_F(ForeignTableTest, ADynasetReadsItsRecordsByIdAndReportsDeletedOnes) {
   for (int id = 10; id < 210; ++id) Execute("INSERT INTO Foreign (ID, Name) VALUES (" + std::to_string(id) + ", 'n')");
-  log_->scans = log_->finds = 0;
+  log_->scans = log_->finds = log_->walks = 0;
   Variant rs = Call(db_, "OpenRecordset", {"Foreign", 2});
   EXPECT_EQ(Records(rs).size(), 208u);
-  // One scan for the keyset; the windows of records are read by their ids.
-  EXPECT_EQ(log_->scans, 1);
+  // One pass for the keyset (a walk of the primary key, which gives the keyset's order by the key
+  // and then rowid); the windows of records are read by their ids.
+  EXPECT_EQ(log_->scans + log_->walks, 1);
   EXPECT_GE(log_->finds, 190);
 
   for (const char* table : {"Foreign", "Native"}) {
@@ -444,6 +466,30 @@ TEST_F(ForeignTableTest, TransactionsEndInTheTable) {
   EXPECT_EQ(log_->rollbacks, rollbacks + 1);
 }
 
+// The table commits before SQLite does: when it cannot, nothing of the transaction stays, in the
+// table or in the native tables beside it.
+TEST_F(ForeignTableTest, ACommitTheTableRefusesUndoesTheWholeTransaction) {
+  const std::vector<std::string> foreign = AllOf("Foreign"), native = AllOf("Native");
+  log_->failCommit = true;
+  EXPECT_EQ(FailureOf([&] { Execute("INSERT INTO Foreign (ID, Name) VALUES (30, 'Lost')"); }).number, 3026);
+  EXPECT_EQ(AllOf("Foreign"), foreign);
+
+  database_->BeginTrans(1);
+  Execute("INSERT INTO Native (ID, Name) VALUES (31, 'Lost too')");
+  Execute("UPDATE Foreign SET Age = 0");
+  Failure f = FailureOf([&] { database_->CommitTrans(1); });
+  EXPECT_EQ(f.number, 3026);
+  EXPECT_EQ(f.description, dao::DaoErrorText(3026, {}));
+  log_->failCommit = false;
+  EXPECT_TRUE(sqlite3_get_autocommit(store_->Sql().Handle()));  // no transaction left open
+  EXPECT_EQ(AllOf("Foreign"), foreign);
+  EXPECT_EQ(AllOf("Native"), native);
+  // The program's Rollback after the failed commit finds nothing more to undo, and later work lasts.
+  database_->Rollback(1);
+  Execute("INSERT INTO Native (ID, Name) VALUES (32, 'Kept')");
+  EXPECT_TRUE(sqlite3_get_autocommit(store_->Sql().Handle()));
+}
+
 TEST_F(ForeignTableTest, AFailureInTheMiddleOfAScanSurfacesWithItsText) {
   log_->failScanAfter = 3;
   const std::string text = "Unrecognized database format 'people.dat' (page 7 of table People).";
@@ -525,15 +571,51 @@ TEST_F(ForeignTableTest, AReadOnlyStoreReadsTheTableAndRefusesChanges) {
   EXPECT_EQ(AllOf("Foreign"), before);
 }
 
+TEST_F(ForeignTableTest, ATableThatFailsToDescribeItselfIsNotRegistered) {
+  auto log = std::make_shared<MemoryLog>();
+  log->failIndexes = true;
+  dao::store::TableDef definition = *store_->FindTable("Native");
+  definition.name = "Broken";
+  Failure f = FailureOf([&] { store_->CreateForeignTable(definition, std::make_unique<MemoryTable>(log)); });
+  EXPECT_EQ(f.number, 3343);
+  EXPECT_EQ(f.description, dao::DaoErrorText(3343, {"people.dat"}));
+  EXPECT_FALSE(store_->FindTable("Broken"));
+  EXPECT_FALSE(store_->Sql().HasTable("Broken"));
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Broken"); }), 3078);
+}
+
 TEST_F(ForeignTableTest, ASchemaChangeOfTheTableIsRefused) {
   EXPECT_EQ(DaoErrorOf([&] { Execute("ALTER TABLE Foreign ADD COLUMN Extra LONG"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE INDEX ByAge ON Foreign (Age)"); }), 3027);
   EXPECT_EQ(DaoErrorOf([&] { Execute("CREATE TABLE Foreign (X LONG)"); }), 3010);
+  // A relation is enforced by triggers, which a foreign table cannot have; one only stored may be.
+  auto relate = [&](const char* name, int attributes) {
+    Variant relation = Call(db_, "CreateRelation", {Variant(name), "Cities", "Foreign", Variant(attributes)});
+    Variant field = Call(relation, "CreateField", {"ID"});
+    Put(field, "ForeignName", Variant("City"));
+    Call(Get(relation, "Fields"), "Append", {field});
+    Call(Get(db_, "Relations"), "Append", {relation});
+  };
+  EXPECT_EQ(DaoErrorOf([&] { relate("Enforced", 0); }), 3027);
+  relate("Loose", 2);
+  EXPECT_EQ(Get(Get(db_, "Relations"), "Count").AsInteger(), 1);
+  Execute("INSERT INTO Foreign (ID, City) VALUES (40, 99)");  // no city 99, and nothing enforces one
+  Execute("DELETE FROM Foreign WHERE ID = 40");
+  Call(Get(db_, "Relations"), "Delete", {"Loose"});
+
   // Its definition is DAO's: fields, types and indexes as given.
   Variant def = Get(Get(db_, "TableDefs"), "Item", {"Foreign"});
   EXPECT_EQ(Get(Get(def, "Fields"), "Count").AsInteger(), 5);
   EXPECT_EQ(Get(Get(Get(def, "Fields"), "Item", {"Born"}), "Type").AsInteger(), 8);
   EXPECT_EQ(Get(Get(def, "Indexes"), "Count").AsInteger(), 2);
+  // A drop that a transaction's rollback undoes brings the table back, rows and all.
+  database_->BeginTrans(1);
+  Execute("DROP TABLE Foreign");
+  EXPECT_EQ(DaoErrorOf([&] { Query("SELECT * FROM Foreign"); }), 3078);
+  database_->Rollback(1);
+  EXPECT_EQ(AllOf("Foreign"), AllOf("Native"));
+  def = Get(Get(db_, "TableDefs"), "Item", {"Foreign"});
+
   Put(def, "Name", Variant("Renamed"));
   EXPECT_EQ(Query("SELECT Count(*) FROM Renamed WHERE ID > 4"), (std::vector<std::string>{"4"}));
   Execute("DROP TABLE Renamed");

@@ -81,6 +81,11 @@ std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Find(int64_t rowId) {
   return std::make_unique<MemoryCursor>(std::vector<MemoryRow>{*row}, std::nullopt);
 }
 
+std::vector<ForeignIndex> MemoryTable::Indexes() {
+  if (log_->failIndexes) dao::store::Fail(3343, {"people.dat"});
+  return {log_->index};
+}
+
 std::unique_ptr<dao::store::ForeignCursor> MemoryTable::Walk(int, const std::vector<ForeignCondition>& conditions) {
   ++log_->walks;
   log_->lastConditions = conditions;
@@ -148,6 +153,7 @@ void MemoryTable::Begin() {
 
 void MemoryTable::Commit() {
   ++log_->commits;
+  if (log_->failCommit) dao::store::Fail(3026, {});
   savepoints_.clear();
 }
 

@@ -29,6 +29,8 @@ struct MemoryLog {
   std::optional<int> counterColumn;  // numbered by the table when a new row leaves it Null
   bool refuseChanges = false;
   std::optional<size_t> failScanAfter;  // a Scan or Walk raises 3343 on reaching this row
+  bool failCommit = false;  // Commit raises 3026, as a full disk would
+  bool failIndexes = false;  // Indexes raises 3343, as a damaged index page would
   int scans = 0, finds = 0, walks = 0, begins = 0, commits = 0, rollbacks = 0, rollbacksTo = 0;
   std::vector<ForeignCondition> lastConditions;
   int64_t nextId = 1;
@@ -41,7 +43,7 @@ public:
   int64_t EstimatedRows() override { return static_cast<int64_t>(log_->rows.size()); }
   std::unique_ptr<dao::store::ForeignCursor> Scan() override;
   std::unique_ptr<dao::store::ForeignCursor> Find(int64_t rowId) override;
-  std::vector<ForeignIndex> Indexes() override { return {log_->index}; }
+  std::vector<ForeignIndex> Indexes() override;
   std::unique_ptr<dao::store::ForeignCursor> Walk(int index, const std::vector<ForeignCondition>& conditions) override;
 
   int64_t Insert(const std::vector<ForeignValue>& values) override;

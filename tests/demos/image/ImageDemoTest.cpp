@@ -72,7 +72,7 @@ TEST_F(ImageDemoTest, GridAndPictureFollowTheRecordsAndARightClickOpensTheMenu) 
     const std::string name = form->ZedaTable1->FieldByName("Name").AsString();
     SCOPED_TRACE("record " + std::to_string(record) + ": " + form->ZedaTable1->FieldByName("Kind").AsString());
     ASSERT_EQ(form->ZedaTable1->RecNo(), record);
-    const bool showsNothing = record >= kSampleRecords - 1;  // the GIF and the empty record
+    const bool showsNothing = record == kSampleRecords;  // the empty record
     // The screen catches up with the control when the machine is busy; wait for it, bounded.
     QImage crop;
     EXPECT_TRUE(SettleUntil(

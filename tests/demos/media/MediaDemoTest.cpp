@@ -6,6 +6,8 @@
 #include <QColor>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "demos/media/ZedaDBMediaPlayerDemoUnit1.h"
@@ -71,25 +73,37 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
   form->DBGrid1->SetFocus();
   ASSERT_TRUE(SettleUntil([&] { return player.DeviceID() != 0; }, 5000)) << "the first record's clip is open";
   Settle(200);
-  EXPECT_TRUE(InTemporaryFolder(player.FileName(), "_fixture.avi")) << player.FileName();
+  EXPECT_TRUE(InTemporaryFolder(player.FileName(), "_ball.avi")) << player.FileName();
   const std::string videoFile = player.FileName();
+  // The sample clip lasts a few seconds and carries a picture and a sound track.
+  std::ifstream clipFile(videoFile, std::ios::binary);
+  const std::string clip((std::istreambuf_iterator<char>(clipFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(clip.find("vids"), std::string::npos) << "a video stream";
+  EXPECT_NE(clip.find("auds"), std::string::npos) << "a sound stream";
+  EXPECT_GE(player.Length(), 2000);
+  EXPECT_LE(player.Length(), 10000);
 
+  // Playing shows one frame after another (the ball moves), each within the display area.
   const int buttonWidth = player.Width() / 9;
-  // The sample video is a single frame, which a busy machine's video sink may drop as late: play
-  // it again (from the start, AutoRewind) until its frame has come through.
-  bool framePlayed = false;
-  for (int attempt = 0; attempt < 3 && !framePlayed; ++attempt) {
-    ui::Click(player, buttonWidth / 2, player.Height() / 2);  // the play button
-    framePlayed = SettleUntil([&] { return !player.CurrentFrame().isNull(); }, 5000);
-  }
-  ASSERT_TRUE(framePlayed) << "a frame was played";
-  Settle(100);
+  ui::Click(player, buttonWidth / 2, player.Height() / 2);  // the play button
+  ASSERT_TRUE(SettleUntil([&] { return !player.CurrentFrame().isNull(); }, 5000)) << "a frame was played";
+  const QImage first = player.CurrentFrame();
+  EXPECT_TRUE(SettleUntil([&] { return player.CurrentFrame() != first; }, 5000)) << "the picture moves";
+  const QImage moving = player.CurrentFrame();
+  EXPECT_LE(moving.width(), panel.MediaDisplay().Width());
+  EXPECT_LE(moving.height(), panel.MediaDisplay().Height());
+  ui::Click(player, buttonWidth * 3 / 2, player.Height() / 2);  // the pause button
+  ASSERT_TRUE(SettleUntil([&] { return player.Mode() == TMPModes::mpPaused; }, 5000));
+  const auto screenShowsTheFrame = [&] {
+    const QImage screen = demotest::GrabControl(panel.MediaDisplay());
+    const QImage frame = player.CurrentFrame();
+    for (int x = 5; x < frame.width(); x += 25)
+      for (int y = 5; y < frame.height(); y += 25)
+        if (!near(screen.pixelColor(x, y), frame.pixelColor(x, y))) return false;
+    return true;
+  };
+  EXPECT_TRUE(SettleUntil(screenShowsTheFrame, 3000)) << "the paused frame is on the screen";
   SaveScreenshot("demo_media_playing.png");
-  const QImage screen = demotest::GrabControl(panel.MediaDisplay());
-  const QImage frame = player.CurrentFrame();
-  for (int x : {10, 60, 120, 200, 300}) {
-    EXPECT_TRUE(near(screen.pixelColor(x, 40), frame.pixelColor(x, 40))) << "x " << x;
-  }
 
   ui::PressKey(*form, VK_DOWN);
   SettleUntil([&] { return player.DeviceID() != 0 && player.FileName().ends_with(".wav"); }, 5000);
@@ -103,7 +117,11 @@ TEST_F(MediaDemoTest, PlaysTheCurrentRecordsClipAndFollowsTheGrid) {
   EXPECT_EQ(form->ZedaTable1->RecNo(), 3);
   EXPECT_EQ(player.Src(), "") << "a record without a clip shows nothing";
   EXPECT_EQ(player.DeviceID(), 0);
-  EXPECT_TRUE(TemporaryFiles().empty()) << "and leaves no file";
+  // Folders the sound client makes once the clip's tone has played (PulseAudio's "pulse-XXXX",
+  // a runtime folder when XDG_RUNTIME_DIR is unset) are not the player's: its clips are files.
+  std::vector<std::string> left = TemporaryFiles();
+  std::erase_if(left, [&](const std::string& name) { return std::filesystem::is_directory(temp_ + "/" + name); });
+  EXPECT_TRUE(left.empty()) << "and leaves no file, but left " << (left.empty() ? "" : left.front());
   EXPECT_TRUE(script.Finished()) << script.Report();
   form->HideForm();
 }

@@ -9,9 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/Metafile.h"
+#include "platform/rtl/Streams.h"
+
 namespace graphicstest {
 
 inline std::string FixturePath(const std::string& relative) { return std::string(ZEDA_FIXTURES_DIR) + "/" + relative; }
+
+// A metafile loaded from `bytes` (EInvalidGraphic when they are refused).
+inline TMetafile LoadMetafile(const std::string& bytes) {
+  TMetafile metafile;
+  TMemoryStream stream(bytes);
+  metafile.LoadFromStream(stream);
+  return metafile;
+}
 
 inline std::vector<std::string> FixtureFiles(const std::string& folder) {
   std::vector<std::string> names;

@@ -38,12 +38,7 @@ std::string hundredByFifty(std::initializer_list<uint32_t> polygonFields = {}) {
   return emf;
 }
 
-TMetafile load(const std::string& bytes) {
-  TMetafile metafile;
-  TMemoryStream stream(bytes);
-  metafile.LoadFromStream(stream);
-  return metafile;
-}
+TMetafile load(const std::string& bytes) { return graphicstest::LoadMetafile(bytes); }
 
 TEST(Metafile, ReportedSizes) {
   struct Case {
@@ -153,6 +148,93 @@ TEST(Metafile, DamagedFilesAreRefused) {
       }
     }
   }
+}
+
+// ---- Metafiles without the placeable header -------------------------------------------------
+
+void put16(std::string& out, uint16_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8);
+}
+
+// The same records behind a placeable header whose box is `box`, at 96 units an inch, so that
+// the placeable route (tested against the platform's sizes above) draws them the same size.
+std::string withPlaceableHeader(const std::string& plain, QRect box) {
+  std::string out("\xD7\xCD\xC6\x9A\0\0", 6);
+  for (int v : {box.left(), box.top(), box.left() + box.width(), box.top() + box.height()}) put16(out, uint16_t(v));
+  put16(out, 96);
+  put32(out, 0);
+  uint16_t checksum = 0;
+  for (size_t i = 0; i < out.size(); i += 2) checksum ^= uint16_t(uint8_t(out[i]) | uint8_t(out[i + 1]) << 8);
+  put16(out, checksum);
+  return out + plain;
+}
+
+QImage drawn(const TMetafile& metafile) {
+  TBitmap bitmap;
+  bitmap.Assign(metafile);
+  return bitmap.Image();
+}
+
+// Real metafiles as Windows keeps them in the clipboard and in presentations (taken from RTF
+// documents of rtf.js's tests): their size is their window's extent, and they draw exactly as
+// the same records behind a placeable header of that box.
+TEST(PlainMetafile, RealFilesTakeTheirWindowAndDrawAsThePlaceableForm) {
+  struct Case {
+    const char* file;
+    QRect window;
+  };
+  const Case cases[] = {
+      {"rtfjs-japanese-single-double-byte-0.wmf", QRect(0, 0, 159, 130)},
+      {"rtfjs-simplepict-0.wmf", QRect(0, 0, 134, 62)},
+      {"rtfjs-simplepict-2.wmf", QRect(0, 0, 134, 62)},
+      {"rtfjs-wmf-and-emf-0.wmf", QRect(0, 0, 804, 1141)},
+      {"rtfjs-wmf-and-emf-1.wmf", QRect(0, 0, 1294, 1016)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string plain = ReadFileBytes(FixturePath(std::string("wmf/") + c.file));
+    TMetafile metafile;
+    ASSERT_NO_THROW(metafile = load(plain));
+    EXPECT_FALSE(metafile.Enhanced());
+    EXPECT_EQ(QSize(metafile.Width(), metafile.Height()), c.window.size());
+    const QImage ours = drawn(metafile);
+    EXPECT_EQ(graphicstest::FirstDifference(ours, drawn(load(withPlaceableHeader(plain, c.window)))), "");
+    // Something is drawn: not every pixel is the white of a new bitmap.
+    EXPECT_NE(ours.convertToFormat(QImage::Format_RGB32), QImage(ours.size(), QImage::Format_RGB32).convertToFormat(QImage::Format_RGB32)) << "blank";
+  }
+}
+
+// Records that set no window: the bounds are the extent of what they draw.
+TEST(PlainMetafile, WithoutAWindowTheDrawingGivesTheBounds) {
+  std::string wmf("\x01\x00\x09\x00\x00\x03", 6);
+  put32(wmf, 0);  // size in words, not read
+  put16(wmf, 1);  // objects
+  put32(wmf, 0);  // largest record
+  put16(wmf, 0);
+  const auto add = [&](uint16_t function, std::initializer_list<uint16_t> words) {
+    put32(wmf, uint32_t(3 + words.size()));
+    put16(wmf, function);
+    for (uint16_t w : words) put16(wmf, w);
+  };
+  add(0x02FC, {0, 0x00FF, 0x0000, 0});  // a solid blue brush (colour 0x00FF0000, as two words)
+  add(0x012D, {0});                     // select it
+  add(0x041B, {60, 90, 20, 30});        // rectangle: bottom 60, right 90, top 20, left 30
+  add(0x0000, {});
+  const TMetafile metafile = load(wmf);
+  EXPECT_GT(metafile.Width(), 55);
+  EXPECT_LE(metafile.Width(), 62);
+  EXPECT_GT(metafile.Height(), 35);
+  EXPECT_LE(metafile.Height(), 42);
+  const QImage image = drawn(metafile);
+  EXPECT_NE(image.pixel(image.width() / 2, image.height() / 2), qRgb(255, 255, 255));
+}
+
+TEST(PlainMetafile, DamagedRecordsAreRefused) {
+  const std::string plain = ReadFileBytes(FixturePath("wmf/rtfjs-simplepict-2.wmf"));
+  std::string overrun = plain;
+  overrun.replace(18, 4, std::string("\xFF\xFF\x00\x00", 4));  // the first record claims 128 KB
+  for (const std::string& bytes : {plain.substr(0, 17), overrun}) EXPECT_THROW(load(bytes), EInvalidGraphic);
 }
 
 }  // namespace

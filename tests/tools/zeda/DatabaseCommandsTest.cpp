@@ -130,10 +130,10 @@ TEST_F(DatabaseCommandsTest, SampleWritesTheDemonstrationDatabases) {
     const char* skipped;
   } cases[] = {
       {"image", "image.mdb", "ID\tName\tKind\tImage\n", {"pictures", "Table1", "Image", Path("pictures"), "--key", "ID"},
-       "1.bmp 2.bmp 3.bmp 4.jpg 5.tif 6.tif 7.tif 8.tif 9.ico 10.wmf 11.emf ", "record 12: no picture it recognises\n"
-       "zeda: record 13: no picture it recognises\n"},
+       "1.bmp 2.bmp 3.bmp 4.jpg 5.tif 6.tif 7.tif 8.tif 9.ico 10.wmf 11.emf 12.gif ",
+       "record 13: no picture it recognises\n"},
       {"media", "Media.mdb", "ID\tTitle\tMedia\n", {"media", "Table1", "Media", Path("clips")},
-       "fixture.avi fixture.wav ", "record 3: no media clip\n"},
+       "ball.avi fixture.wav ", "record 3: no media clip\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -52,7 +52,7 @@ TEST_F(IsamCommandsTest, ExportAndCopyFromEachFormat) {
     const std::string copy = Path(std::string(c.table) + ".db");
     ZedaRun copied = RunZeda({"copy", c.source, copy});
     ASSERT_EQ(copied.exitCode, 0) << copied.err;
-    EXPECT_EQ(copied.out, "1 tables, 2 records, 0 queries copied\n");
+    EXPECT_EQ(copied.out, "1 tables, 2 records, 0 queries, 0 relations copied\n");
     EXPECT_EQ(RunZeda({"export", copy, c.table}).out, exported.out);
     EXPECT_EQ(RunZeda({"sql", copy, std::string("DELETE FROM [") + c.table + "]"}).exitCode, 0) << "the copy can be changed";
   }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "ToolTestEnvironment.h"
+#include "ZedaProcess.h"
 #include "components/picture/PictureBlob.h"
 #include "platform/com/Dispatch.h"
 
@@ -60,6 +61,48 @@ TEST_F(PicturesCommandTest, WritesEachPictureUnwrappedOrAsTheShownBitmap) {
   EXPECT_EQ(photo.substr(0, 2), "BM");
   EXPECT_EQ(photo.size(), 54u + 3u * 227u * 149u + (4 - (3 * 227) % 4) % 4 * 149u);  // 227 x 149, 24 bits
   EXPECT_FALSE(std::filesystem::exists(shown + "5.bmp"));
+}
+
+// Every picture fixture, bitmaps also behind the Access header with bytes after them inside the
+// native data (as Access stores the sample database's photos) and behind the BDE header:
+// ImageMagick reads every file zeda pictures writes, in the picture's own format and as the shown
+// bitmap. (This ImageMagick has no metafile reader, so metafiles are read as bitmaps only; the
+// bmpsuite's questionable and bad files are left out: ImageMagick refuses several of the
+// originals.)
+TEST_F(PicturesCommandTest, ImageMagickReadsEveryFileWritten) {
+  namespace fs = std::filesystem;
+  const std::string root = std::string(ZEDA_FIXTURES_DIR) + "/";
+  std::vector<std::pair<Variant, Variant>> rows;
+  for (const char* folder : {"bmp", "jpeg", "png", "gif", "tiff", "icons-metafiles", "wmf", "ole"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root + folder)) {
+      const std::string relative = fs::relative(entry.path(), root).string();
+      const bool questionable = relative.find("bmpsuite/b/") != std::string::npos || relative.find("bmpsuite/q/") != std::string::npos;
+      if (!entry.is_regular_file() || questionable || entry.path().extension() == ".py") continue;
+      const std::string bytes = ReadFile(entry.path().string());
+      rows.emplace_back(Variant(relative), Variant::FromBytes(bytes));
+      if (bytes.starts_with("BM")) {
+        rows.emplace_back(Variant(relative + " (Access)"), Variant::FromBytes(WrapInAccessHeader(bytes + std::string(10, '\0'))));
+        rows.emplace_back(Variant(relative + " (BDE)"), Variant::FromBytes(WrapInBdeHeader(bytes)));
+      }
+    }
+  }
+  const std::string db = MakePicturesDatabase(rows);
+  int identified = 0;
+  for (const bool asBitmap : {false, true}) {
+    const std::string out = Path(asBitmap ? "shown/" : "own/");
+    std::vector<std::string> args{"pictures", db, "Pics", "Image", out, "--key", "Name"};
+    if (asBitmap) args.push_back("--bmp");
+    const ZedaRun run = RunZeda(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& entry : fs::directory_iterator(out)) {
+      const std::string extension = entry.path().extension().string();
+      if (extension == ".wmf" || extension == ".emf") continue;
+      const ZedaRun identify = RunProgram(IDENTIFY_PROGRAM, {"-regard-warnings", entry.path().string()});
+      EXPECT_EQ(identify.exitCode, 0) << entry.path() << ": " << identify.err;
+      ++identified;
+    }
+  }
+  EXPECT_GT(identified, 250);
 }
 
 // Names already taken in the folder, by links another user planted or by an earlier run's file,
