@@ -44,7 +44,7 @@ TEST_F(IsamFolderCommandsTest, ExportAndCopyFromDbaseAndParadox) {
     const std::string copy = Path(std::string(c.table) + ".db");
     ZedaRun copied = RunZeda({"copy", c.source, copy});
     ASSERT_EQ(copied.exitCode, 0) << copied.err;
-    EXPECT_EQ(copied.out, "1 tables, 3 records, 0 queries copied\n");
+    EXPECT_EQ(copied.out, "1 tables, 3 records, 0 queries, 0 relations copied\n");
     EXPECT_EQ(RunZeda({"export", copy, c.table}).out, exported.out);
   }
 }
