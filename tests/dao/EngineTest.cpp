@@ -204,7 +204,9 @@ TEST_F(EngineTest, MissingForeignAndCorruptFiles) {
   WriteFileBytes(Path("cut.mdb"), whole.substr(0, 100));
   EXPECT_EQ(DaoErrorOf([&] { Call(ws, "OpenDatabase", {Path("cut.mdb")}); }), 3343);
   EXPECT_EQ(DaoErrorOf([&] { Call(ws, "CreateDatabase", {Path("whole.mdb"), ""}); }), 3204);
-  EXPECT_EQ(DaoErrorOf([&] { Call(ws, "OpenDatabase", {Path("whole.mdb"), false, false, "dBASE IV;"}); }), 3170);
+  EXPECT_EQ(DaoErrorOf([&] { Call(ws, "OpenDatabase", {Path("whole.mdb"), false, false, "dBASE IV;"}); }), 3044)
+      << "a dBASE database is a folder";
+  EXPECT_EQ(DaoErrorOf([&] { Call(ws, "OpenDatabase", {Path("whole.mdb"), false, false, "Lotus WK3;"}); }), 3170);
   EXPECT_EQ(DaoErrorOf([&] { Call(ws, "OpenDatabase", {"Sales", 1, false, "ODBC;DSN=Sales"}); }), 3151);
 }
 

@@ -129,6 +129,8 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
   CreateDatabase(Path("locked.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0;pwd=Open Sesame");
   std::filesystem::create_directory(Path("text"));
   std::ofstream(Path("text/orders.csv")) << "Id,Item\r\n1,Tea\r\n2,Rice\r\n";
+  std::filesystem::create_directory(Path("dbf"));
+  std::filesystem::copy_file(ZEDA_FIXTURES_DIR "/dbase/dbfread-people.dbf", Path("dbf/people.dbf"));
   struct Case {
     const char* type;
     int32_t engineType;
@@ -146,8 +148,10 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
       {"Text", 2, "Admin", "", Path("text"), "OpenDatabase", Variant(false), "Text", 0},
       {"text", 2, "scott", "tiger", Path("text"), "OpenDatabase", Variant(false), "text;UID=scott;PWD=tiger", 0},
       {"Excel 8.0", 2, "Admin", "", Path("book.xls"), "OpenDatabase", Variant(false), "Excel 8.0", 3024},
-      {"dBASE IV", 2, "Admin", "", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV", 3170},
-      {"dBASE IV", 2, "scott", "tiger", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV;UID=scott;PWD=tiger", 3170},
+      {"dBASE IV", 2, "Admin", "", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV", 0},
+      {"dBASE IV", 2, "scott", "tiger", Path("dbf"), "OpenDatabase", Variant(false), "dBASE IV;UID=scott;PWD=tiger", 0},
+      {"Paradox 4.X", 2, "Admin", "", Path("dbf"), "OpenDatabase", Variant(false), "Paradox 4.X", 0},
+      {"Lotus WK3", 2, "Admin", "", Path("dbf"), "OpenDatabase", Variant(false), "Lotus WK3", 3170},
       {"ODBC", 2, "scott", "tiger", "Sales", "OpenDatabase", Variant(1), "ODBC;UID=scott;PWD=tiger;DSN=Sales", 3151},
       {"odbc", 1, "Admin", "", "Sales", "OpenConnection", Variant(1), "odbc;UID=Admin;PWD=;DSN=Sales", 3151},
   };
@@ -183,6 +187,8 @@ TEST_F(ConnectionTest, OpeningByDatabaseType) {
 TEST_F(ConnectionTest, ATextFolderConnectsForReal) {
   std::filesystem::create_directory(Path("text"));
   std::ofstream(Path("text/orders.csv")) << "Id,Item\r\n1,Tea\r\n2,Rice\r\n";
+  std::filesystem::create_directory(Path("dbf"));
+  std::filesystem::copy_file(ZEDA_FIXTURES_DIR "/dbase/dbfread-people.dbf", Path("dbf/people.dbf"));
   auto database = std::make_unique<TZedaDatabase>(nullptr);
   database->SetDatabaseType("Text");
   database->SetDatabase(Path("text"));

@@ -1,0 +1,179 @@
+
+#include <filesystem>
+#include <fstream>
+
+#include "DaoFailureOf.h"
+#include "DaoTestEnvironment.h"
+#include "ParadoxFiles.h"
+#include "PythonFiles.h"
+#include "dao/isam/paradox/ParadoxTable.h"
+#include "dao/store/NativeStore.h"
+#include "dao/store/Schema.h"
+#include "platform/rtl/DateTime.h"
+
+namespace {
+
+namespace type = dao::store::type;
+
+class ParadoxFormatTest : public DaoTest {
+protected:
+  void SetUp() override {
+    DaoTest::SetUp();
+    data_ = Path("data");
+    std::filesystem::create_directory(data_);
+  }
+  Variant Open(const std::string& connect = "Paradox 5.X;") {
+    Variant ws = Get(Engine(), "Workspaces", {0});
+    return Call(ws, "OpenDatabase", {data_, false, false, connect});
+  }
+  static Variant Field(const Variant& rs, const char* name) { return Get(Get(rs, "Fields", {name}), "Value"); }
+  std::string data_;
+};
+
+TEST_F(ParadoxFormatTest, ReadsAKeyedTableWrittenByPxlib) {
+  WritePeopleTable(data_ + "/PEOPLE.DB");
+  auto direct = dao::isam::paradox::ParadoxTable::Open(data_ + "/PEOPLE.DB");
+  ASSERT_EQ(direct->Definition().indexes.size(), 1u) << "the key field as the primary key";
+  EXPECT_TRUE(direct->Definition().indexes[0].primary);
+  EXPECT_EQ(direct->Definition().indexes[0].fields.at(0).name, "Id");
+  for (const char* connect : {"Paradox 3.X;", "Paradox 4.X;", "Paradox 5.X;", "Paradox 7.X;"}) {
+    SCOPED_TRACE(connect);
+    Variant db = Open(connect);
+    Variant table = Get(db, "TableDefs", {"PEOPLE"});
+    struct Column {
+      const char* name;
+      int type;
+    };
+    for (Column c : {Column{"Id", type::Long}, Column{"Name", type::Text}, Column{"Count", type::Integer},
+                     Column{"Born", type::Date}, Column{"Height", type::Double}, Column{"Alive", type::Boolean}})
+      EXPECT_EQ(Get(Get(table, "Fields", {c.name}), "Type").AsInteger(), c.type) << c.name;
+    ASSERT_EQ(Get(Get(table, "Indexes"), "Count").AsInteger(), 1);
+    Variant key = Get(table, "Indexes", {"PrimaryKey"});
+    EXPECT_TRUE(Get(key, "Primary").AsBoolean());
+    EXPECT_EQ(Get(Get(key, "Fields", {0}), "Name").AsString(), "Id");
+
+    Variant rs = Call(db, "OpenRecordset", {"SELECT * FROM PEOPLE ORDER BY Id"});
+    EXPECT_EQ(Field(rs, "Name").AsString(), "Zoë Brontë");
+    EXPECT_EQ(Field(rs, "Count").AsInteger(), -7);
+    EXPECT_DOUBLE_EQ(Field(rs, "Born").AsDouble(), EncodeDate(1961, 12, 24));
+    EXPECT_DOUBLE_EQ(Field(rs, "Height").AsDouble(), 1.72);
+    EXPECT_TRUE(Field(rs, "Alive").AsBoolean());
+    Call(rs, "MoveNext");
+    for (const char* blank : {"Name", "Count", "Born", "Height"}) EXPECT_TRUE(Field(rs, blank).IsNull()) << blank;
+    Call(rs, "MoveNext");
+    EXPECT_EQ(Field(rs, "Count").AsInteger(), 30000);
+    EXPECT_DOUBLE_EQ(Field(rs, "Height").AsDouble(), -12.5);
+
+    // The key orders a table-type recordset and serves Seek.
+    Variant byKey = Call(db, "OpenRecordset", {"PEOPLE", 1});
+    Put(byKey, "Index", "PrimaryKey");
+    Call(byKey, "Seek", {"=", 3});
+    EXPECT_FALSE(Get(byKey, "NoMatch").AsBoolean());
+    EXPECT_EQ(Field(byKey, "Name").AsString(), "Smith");
+    Call(byKey, "Seek", {">=", 2});
+    EXPECT_EQ(Field(byKey, "Id").AsInteger(), 2);
+  }
+}
+
+TEST_F(ParadoxFormatTest, ReadsMemosAndBlobsFromTheMbFile) {
+  WriteMemoTable(data_);
+  Variant db = Open("Paradox 7.X;");
+  Variant table = Get(db, "TableDefs", {"MEMOS"});
+  EXPECT_EQ(Get(Get(table, "Fields", {"Note"}), "Type").AsInteger(), type::Memo);
+  EXPECT_EQ(Get(Get(table, "Fields", {"Data"}), "Type").AsInteger(), type::LongBinary);
+  Variant rs = Call(db, "OpenRecordset", {"SELECT * FROM MEMOS ORDER BY Id"});
+  EXPECT_EQ(Field(rs, "Note").AsString(), "short");
+  EXPECT_TRUE(Field(rs, "Data").IsNull());
+  Call(rs, "MoveNext");
+  EXPECT_TRUE(Field(rs, "Note").IsNull());
+  Call(rs, "MoveNext");
+  EXPECT_EQ(Field(rs, "Note").AsString(), "long memo é " + std::string(300, 'x'));
+  Variant data = Field(rs, "Data");
+  ASSERT_TRUE(data.IsArray());
+  EXPECT_EQ(data.AsBytes(), std::string("\x01\x02\x00\x03", 4));
+
+  // Without its .mb the memos cannot be read: the table says which file it misses.
+  std::filesystem::remove(data_ + "/MEMOS.MB");
+  std::string description;
+  try {
+    Open();
+  } catch (const EOleException& e) {
+    description = e.Message();
+  }
+  EXPECT_NE(description.find("MEMOS"), std::string::npos) << description;
+}
+
+TEST_F(ParadoxFormatTest, RefusesChangesAndDamagedFiles) {
+  WritePeopleTable(data_ + "/PEOPLE.DB");
+  const std::string before = ReadFile(data_ + "/PEOPLE.DB");
+  Variant db = Open();
+  EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DELETE FROM PEOPLE"}); }), 3027);
+  EXPECT_EQ(ReadFile(data_ + "/PEOPLE.DB"), before);
+
+  // The first data block names itself as the next one: pxlib would follow the chain for ever.
+  std::string looped = before;
+  const size_t firstBlock = static_cast<unsigned char>(before[0x0E]) | (static_cast<unsigned char>(before[0x0F]) << 8);
+  const size_t blockSize = static_cast<unsigned char>(before[0x05]) * 1024;
+  const size_t headerBytes = static_cast<unsigned char>(before[2]) | (static_cast<unsigned char>(before[3]) << 8);
+  looped[headerBytes + (firstBlock - 1) * blockSize] = static_cast<char>(firstBlock);
+  looped[headerBytes + (firstBlock - 1) * blockSize + 1] = 0;
+  std::ofstream(data_ + "/LOOPED.DB", std::ios::binary) << looped;
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOOPED.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/LOOPED.DB");
+  // A password-protected table (found by the fuzz harness): pxlib would decrypt its blocks with a
+  // key from the header and follow the chain the garbled bytes make, for ever.
+  std::filesystem::copy_file(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-encrypted-loop-90910470.db", data_ + "/LOCKED.DB");
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/LOCKED.DB");
+  // A table whose header gives a number field more than its 8 bytes (found by the fuzz harness,
+  // as its input: two bytes of the .db's length, the .db, the .mb): pxlib copies them all into a
+  // double.
+  const std::string input = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-field-length-cdc9d389.bin");
+  ASSERT_GT(input.size(), 2u);
+  const size_t dbSize = std::min<size_t>(static_cast<unsigned char>(input[0]) | (static_cast<unsigned char>(input[1]) << 8),
+                                         input.size() - 2);
+  std::ofstream(data_ + "/WIDE.DB", std::ios::binary) << input.substr(2, dbSize);
+  std::ofstream(data_ + "/WIDE.MB", std::ios::binary) << input.substr(2 + dbSize);
+  EXPECT_EQ(DaoFailureOf([&] { dao::isam::paradox::ParadoxTable::Open(data_ + "/WIDE.DB"); }), 3274);
+  std::filesystem::remove(data_ + "/WIDE.DB");
+  std::filesystem::remove(data_ + "/WIDE.MB");
+
+  struct Case {
+    const char* what;
+    size_t cutAt;
+  };
+  const size_t headerSize = static_cast<unsigned char>(before[2]) | (static_cast<unsigned char>(before[3]) << 8);
+  for (Case c : {Case{"cut inside the header", 40}, Case{"cut inside the first record", headerSize + 6 + 20},
+                 Case{"empty", 0}}) {
+    std::ofstream(data_ + "/BROKEN.DB", std::ios::binary | std::ios::trunc) << before.substr(0, c.cutAt);
+    std::string description;
+    int number = 0;
+    try {
+      Open();
+    } catch (const EOleException& e) {
+      number = e.Number();
+      description = e.Message();
+    }
+    EXPECT_EQ(number, 3274) << c.what;
+    EXPECT_NE(description.find("BROKEN.DB"), std::string::npos) << c.what << ": " << description;
+  }
+}
+
+// A damaged table with a memo file of the same bytes (found by the fuzz harness, when pxlib still
+// opened memo files and overran its stack on every one): refused, naming the table.
+TEST_F(ParadoxFormatTest, ADamagedTableWithItsMemoFileIsRefused) {
+  const std::string bytes = ReadFile(std::string(ZEDA_FIXTURES_DIR) + "/bad/paradox-memo-crash-4a3be4e6.db");
+  ASSERT_FALSE(bytes.empty());
+  std::ofstream(data_ + "/LOCKED.DB", std::ios::binary) << bytes;
+  std::ofstream(data_ + "/LOCKED.MB", std::ios::binary) << bytes;
+  std::string description;
+  try {
+    dao::isam::paradox::ParadoxTable::Open(data_ + "/LOCKED.DB");
+  } catch (const dao::store::DaoFailure& e) {
+    EXPECT_EQ(e.Number(), 3274);
+    description = e.what();
+  }
+  EXPECT_NE(description.find("LOCKED."), std::string::npos) << description;
+}
+
+}  // namespace
