@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "MemoryTable.h"
+#include "bench/PrivateHome.h"
 #include "dao/Database.h"
 #include "dao/Registration.h"
 #include "dao/store/NativeStore.h"
@@ -19,16 +20,12 @@ namespace {
 constexpr int kRows = 100000;
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"bench_foreign"};
+  std::string folder = home_.Folder();
   std::shared_ptr<dao::DatabaseObject> database;
   Variant db;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_bench_foreign_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     com::CoInitialize();
     dao::RegisterEngine();
     auto store = dao::store::NativeStore::Create("", 1033);
@@ -50,7 +47,6 @@ struct Fixture {
   ~Fixture() {
     db = Variant();
     database.reset();
-    std::filesystem::remove_all(folder);
   }
 };
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/PrivateHome.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/Dispatch.h"
@@ -17,20 +18,15 @@ constexpr int kPosts = 10000;
 const std::string kJet4File = ZEDA_FIXTURES_DIR "/mdb/jackcess-testPromotionV2000.mdb";
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"jetwrite_bench"};
+  std::string folder = home_.Folder();
   Variant workspace;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_jetwrite_bench_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     com::CoInitialize();
     dao::RegisterEngine();
     workspace = com::Call(com::CreateOleObject("DAO.DBEngine.36"), "CreateWorkspace", {"W", "Admin", "", 2});
   }
-  ~Fixture() { std::filesystem::remove_all(folder); }
 };
 
 Fixture& fixture() {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "bench/PrivateHome.h"
 #include "bench/RawSqliteScan.h"
 #include "dao/Registration.h"
 #include "dao/store/Sqlite.h"
@@ -20,16 +21,12 @@ namespace {
 constexpr int kRows = 1000000;
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"bench"};
+  std::string folder = home_.Folder();
   std::string path;
   Variant db;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_bench_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     path = folder + "/big.mdb";
     com::CoInitialize();
     dao::RegisterEngine();
@@ -45,7 +42,6 @@ struct Fixture {
   }
   ~Fixture() {
     db = Variant();
-    std::filesystem::remove_all(folder);
   }
 };
 

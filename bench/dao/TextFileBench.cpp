@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ReadRecordset.h"
+#include "bench/PrivateHome.h"
 #include "dao/Registration.h"
 #include "dao/isam/text/TextFolder.h"
 #include "platform/com/ClassRegistry.h"
@@ -24,15 +25,11 @@ constexpr int kRows = 100000;
 constexpr int kForwardOnly = 8;
 
 struct Fixture {
-  std::string folder, data, file;
+  PrivateHome home_{"text_bench"};
+  std::string folder = home_.Folder(), data, file;
   Variant workspace;
 
   Fixture() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_text_bench_XXXXXX";
-    folder = ::mkdtemp(pattern.data());
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     data = folder + "/data";
     std::filesystem::create_directory(data);
     file = data + "/rows.csv";
@@ -48,7 +45,6 @@ struct Fixture {
   }
   ~Fixture() {
     workspace = Variant();
-    std::filesystem::remove_all(folder);
   }
 };
 

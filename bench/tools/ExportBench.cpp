@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PrivateHome.h"
 #include "bench/tools/ChildProcess.h"
 #include "dao/Registration.h"
 #include "dao/store/Sqlite.h"
@@ -22,15 +23,11 @@ namespace {
 constexpr int kRows = 1000000;
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"export_bench"};
+  std::string folder = home_.Folder();
   std::string path;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_export_bench_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     path = folder + "/export.mdb";
     com::CoInitialize();
     dao::RegisterEngine();
@@ -47,7 +44,6 @@ struct Fixture {
            std::to_string(kRows) +
            ") SELECT i, 'name ' || i, i * 0.25, strftime('%Y-%m-%d %H:%M:%S', 2451545 + i / 100.0) FROM n");
   }
-  ~Fixture() { std::filesystem::remove_all(folder); }
 };
 
 Fixture& fixture() {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/PrivateHome.h"
 #include "bench/tools/ChildProcess.h"
 #include "dao/Registration.h"
 #include "platform/com/ClassRegistry.h"
@@ -20,16 +21,12 @@
 namespace {
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"startup_bench"};
+  std::string folder = home_.Folder();
   std::string path;
 
   Fixture() {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_startup_bench_XXXXXX";
-    folder = ::mkdtemp(pattern.data());
-    ::setenv("HOME", folder.c_str(), 1);
     ::unsetenv("XDG_DATA_HOME");
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     path = folder + "/tiny.mdb";
     com::CoInitialize();
     dao::RegisterEngine();
@@ -41,7 +38,6 @@ struct Fixture {
       com::Call(db, "Execute", {std::string("INSERT INTO Small (ID, Name) VALUES (") + row + ")"});
     com::Call(db, "Close");
   }
-  ~Fixture() { std::filesystem::remove_all(folder); }
 };
 
 Fixture& fixture() {

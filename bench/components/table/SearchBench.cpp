@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "bench/PrivateHome.h"
 #include "bench/components/table/QtReference.h"
 #include "components/table/Register.h"
 #include "components/table/ZedaTable.h"
@@ -43,16 +44,12 @@ int rowCount() {
 }
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"table_search_bench"};
+  std::string folder = home_.Folder();
   std::string path;
   std::unique_ptr<TZedaDatabase> database;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_table_search_bench_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     path = folder + "/search.mdb";
     com::CoInitialize();
     dao::RegisterEngine();
@@ -81,7 +78,6 @@ struct Fixture {
   }
   ~Fixture() {
     database.reset();
-    std::filesystem::remove_all(folder);
   }
 };
 

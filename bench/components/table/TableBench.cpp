@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "bench/PrivateHome.h"
 #include "bench/RawSqliteScan.h"
 #include "bench/components/table/QtReference.h"
 #include "components/table/Register.h"
@@ -37,16 +38,12 @@ const int kRows = [] {
 }();
 
 struct Fixture {
-  std::string folder;
+  PrivateHome home_{"table_bench"};
+  std::string folder = home_.Folder();
   std::string path;
   std::unique_ptr<TZedaDatabase> database;
 
   Fixture() {
-    folder = std::filesystem::temp_directory_path().string() + "/zeda_table_bench_" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
-    ::setenv("HOME", folder.c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_MACHINE", (folder + "/machine.reg").c_str(), 1);
-    ::setenv("ZEDA_REGISTRY_USER", (folder + "/user.reg").c_str(), 1);
     path = folder + "/big.mdb";
     com::CoInitialize();
     dao::RegisterEngine();
@@ -67,7 +64,6 @@ struct Fixture {
   }
   ~Fixture() {
     database.reset();
-    std::filesystem::remove_all(folder);
   }
 };
 
