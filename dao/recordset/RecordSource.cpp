@@ -177,6 +177,7 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   source.table = name;
   source.temporary = true;
   source.fixedRows = true;
+  source.foreign = false;
   source.keysetTexts.reset();
   source.updatable = false;
   source.alias.clear();
@@ -283,7 +284,8 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   std::optional<std::vector<size_t>> literals;
   if (simple) {
     source.table = simple->table.name;
-    source.fixedRows = s.ReadOnly() && s.IsForeignTable(source.table);
+    source.foreign = s.IsForeignTable(source.table);
+    source.fixedRows = s.ReadOnly() && source.foreign;
     source.alias = simple->alias;
     const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
@@ -367,6 +369,8 @@ KeysetTexts writeKeysetTexts(const RecordSource& source) {
   };
   auto mark = [&](size_t n) { return "?" + std::to_string(source.whereValues.size() + n); };
   KeysetTexts texts;
+  texts.all = "SELECT rowid" + from + where("") + " ORDER BY " +
+              (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
   if (!source.orderBy.empty()) {
     texts.skipping = "SELECT rowid" + from + where("") + " ORDER BY " + source.orderBy + ", rowid LIMIT " + mark(1) +
                      " OFFSET " + mark(2);
@@ -397,11 +401,19 @@ KeysetReader::KeysetReader(DatabaseContext& db, const RecordSource& source, std:
                            std::vector<std::vector<Variant>>* firstRows)
     : limit_(limit), step_(kOpenStep) {
   keys.clear();
-  if (!source.orderBy.empty()) {
+  if (!source.orderBy.empty() || (source.foreign && !source.fixedRows)) {
     // A source in another order that can change is read whole now, so that rows another user
-    // adds or deletes meanwhile cannot shift the later reads.
-    if (source.fixedRows) readMore(db, source, keys, 0);
-    else ReadAll(db, source, keys);
+    // adds or deletes meanwhile cannot shift the later reads; so is a foreign table that can.
+    if (source.fixedRows) {
+      readMore(db, source, keys, 0);
+      return;
+    }
+    std::optional<KeysetTexts> written;
+    runKeysetQuery(db.Store().Sql(), source, textsOf(source, written).all, {},
+                   [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+    if (limit_ > 0 && keys.size() > limit_) keys.resize(limit_);
+    readCount_ = keys.size();
+    complete_ = true;
     return;
   }
   store::Connection& connection = db.Store().Sql();

@@ -41,9 +41,9 @@ struct SourceSpec {
 
 // The texts of the statements KeysetReader runs on a source: the first records with their values,
 // and the ids after a given one (a source in row id order) or after a given number of them (a
-// source of fixed rows in any order).
+// source of fixed rows in any order), or all ids at once.
 struct KeysetTexts {
-  std::string first, after, skipping;
+  std::string first, after, skipping, all;
 };
 
 struct RecordSource {
@@ -61,6 +61,9 @@ struct RecordSource {
   // while the recordset is open, so it needs no copy for a snapshot or forward-only recordset and
   // its keyset may be read in any order in steps.
   bool fixedRows = false;
+  // The base table is a foreign table (served as a virtual table). One that can change has its
+  // keyset read whole at open: a bounded range of its row ids costs a walk of the whole table.
+  bool foreign = false;
   // Its SQL carries no values (they are all bound), so its statements recur for other values of
   // the same text's shape and are worth keeping prepared.
   bool recurs = false;
