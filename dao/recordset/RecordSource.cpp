@@ -350,7 +350,7 @@ namespace {
 // source's statements recur; `row` sees each row.
 template <typename Row>
 void runKeysetQuery(store::Connection& connection, const RecordSource& source, const std::string& sql,
-                    std::initializer_list<int64_t> extra, Row&& row) {
+                    const std::vector<int64_t>& extra, Row&& row) {
   std::optional<store::CachedStatement> kept;
   std::optional<store::Statement> own;
   store::Statement& s = source.recurs ? *kept.emplace(connection.Cached(sql)) : own.emplace(connection.Prepare(sql));
@@ -376,10 +376,11 @@ KeysetTexts writeKeysetTexts(const RecordSource& source) {
                      " OFFSET " + mark(2);
     return texts;
   }
-  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from + where("") + " ORDER BY rowid LIMIT " +
-                std::to_string(kFirstRowsRead + 1);
   // Rows of a table that can change are read up to the largest row id at open: later ones are
-  // rows added since.
+  // rows added since (another connection may add one even between the first two statements).
+  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from +
+                where(source.fixedRows ? "" : "rowid <= " + mark(1)) + " ORDER BY rowid LIMIT " +
+                std::to_string(kFirstRowsRead + 1);
   const std::string bound = source.fixedRows ? "" : " AND rowid <= " + mark(2);
   texts.after = "SELECT rowid" + from + where("rowid > " + mark(1) + bound) + " ORDER BY rowid LIMIT " +
                 mark(source.fixedRows ? 2 : 3);
@@ -428,7 +429,8 @@ KeysetReader::KeysetReader(DatabaseContext& db, const RecordSource& source, std:
     firstRows->clear();
     firstRows->reserve(kFirstRowsRead);
   }
-  runKeysetQuery(connection, source, texts.first, {}, [&](store::Statement& s) {
+  const std::vector<int64_t> bound = source.fixedRows ? std::vector<int64_t>{} : std::vector<int64_t>{maxRowId_};
+  runKeysetQuery(connection, source, texts.first, bound, [&](store::Statement& s) {
     keys.push_back(s.Int(0));
     if (firstRows && keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
   });
