@@ -162,6 +162,20 @@ void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
   }
 }
 
+// The last record of the large table through a dynaset: its keyset read whole, in the doubling
+// steps that MoveLast takes after the first.
+void OpenAndMoveLastOfLargeTable(benchmark::State& state) {
+  com::Member value("Value");
+  const std::string& file = fixture().largeFile;
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(file), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 2});
+    com::Call(rs, "MoveLast");
+    if (com::Get(rs, "RecordCount").AsInteger() != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
+      state.SkipWithError("records missing");
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
 // The first record of the large table without a recordset: a statement over the store (the
 // virtual table streams from the pages), and the page layer alone.
 void OpenToFirstRowOfLargeTableBySql(benchmark::State& state) {
@@ -235,6 +249,7 @@ BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfLargeTable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndMoveLastOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRowOfLargeTableBySql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(PageLayerOpensToFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(MdbExportFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
