@@ -2,9 +2,10 @@
 // mdb-export printing the same tables in the same run; and the time from opening a file to the
 // first record of its largest table, beside opening it and touching every table. Then a Jet 4 file
 // made large (one table of 1,000,000 records, 90 MB): the first record of the small table beside it,
-// with and without the large table in the file, the first record and every row of the large table
-// (through the engine and through the page layer alone) beside mdb-export of it, and the peak
-// memory each read reaches above what the process held before it.
+// with and without the large table in the file, the first record of the large table through each
+// recordset type beside a statement's first row and mdb-export's, every row of it (through the
+// engine and through the page layer alone) beside mdb-export of it, and the peak memory each read
+// reaches above what the process held before it.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -149,13 +150,28 @@ void OpenToFirstRecordOfSmallTable(benchmark::State& state) {
   }
 }
 
-// Argument: the recordset type (1 table, 2 dynaset: its keyset of every row's identity is taken at
-// open, 4 snapshot, 8 forward-only).
+// Argument: the recordset type (1 table, 2 dynaset, 4 snapshot, 8 forward-only). Each reads the
+// first step of its keyset at open and the rest as it moves on; the snapshot and the forward-only
+// recordset of a read-only file need no copy.
 void OpenToFirstRecordOfLargeTable(benchmark::State& state) {
   com::Member value("Value");
   const int type = static_cast<int>(state.range(0));
   for (auto _ : state) {
     Variant rs = com::Call(fixture().Open(fixture().largeFile), "OpenRecordset", {Variant(jetfiletest::kLargeTable), type});
+    benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
+  }
+}
+
+// The last record of the large table through a dynaset: its keyset read whole, in the doubling
+// steps that MoveLast takes after the first.
+void OpenAndMoveLastOfLargeTable(benchmark::State& state) {
+  com::Member value("Value");
+  const std::string& file = fixture().largeFile;
+  for (auto _ : state) {
+    Variant rs = com::Call(fixture().Open(file), "OpenRecordset", {Variant(jetfiletest::kLargeTable), 2});
+    com::Call(rs, "MoveLast");
+    if (com::Get(rs, "RecordCount").AsInteger() != kLargeTableRows + jetfiletest::kLargeTableOriginalRows)
+      state.SkipWithError("records missing");
     benchmark::DoNotOptimize(value.Get(com::Get(com::Get(rs, "Fields"), "Item", {0})));
   }
 }
@@ -179,6 +195,14 @@ void PageLayerOpensToFirstRowOfLargeTable(benchmark::State& state) {
     if (!rows->Next()) state.SkipWithError("no record");
     benchmark::DoNotOptimize(rows->Value(1));
   }
+}
+
+// mdb-export's first row: the process stops when `head` has taken the first line and gone (its
+// output reaches the pipe a buffer at a time, so it has written some dozens of rows by then).
+void MdbExportFirstRowOfLargeTable(benchmark::State& state) {
+  const std::string command = "mdb-export -H '" + fixture().largeFile + "' " + jetfiletest::kLargeTable + " | head -n 1 > /dev/null";
+  for (auto _ : state)
+    if (std::system(command.c_str()) != 0) state.SkipWithError("mdb-export failed");
 }
 
 void MdbExportLargeTable(benchmark::State& state) {
@@ -225,8 +249,10 @@ BENCHMARK(OpenToFirstRecordOfOneTable)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(OpenAndTouchEveryTableOfFour)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfSmallTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRecordOfLargeTable)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(OpenAndMoveLastOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(OpenToFirstRowOfLargeTableBySql)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(PageLayerOpensToFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+BENCHMARK(MdbExportFirstRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(MdbExportLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(OpenAndReadEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(PageLayerReadsEveryRowOfLargeTable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -3,8 +3,9 @@
 //
 // The table counts the cursor's position itself (CurrentRecNo), because DAO's own position is
 // not known for every recordset type. Counts and record numbers take the engine's keyset size
-// and position (RecordCount, AbsolutePosition), which the engine knows at once without a walk;
-// only an OnFilterRecord handler makes the table walk the records it accepts.
+// and position (RecordCount, AbsolutePosition); the engine reads a large keyset in steps, and a
+// clone's MoveLast makes it whole without moving the table's cursor. Only an OnFilterRecord
+// handler makes the table walk the records it accepts.
 
 #include <algorithm>
 #include <cmath>
@@ -500,9 +501,10 @@ int TZedaTable::CountRecords() {
     count = walkAcceptedRecords(0);
     NotifyCursorMoved();
   } else {
-    // The engine's keyset is complete once the recordset is open: its size is the count that
-    // DAO would give after MoveLast, and reading it does not move the cursor.
+    // Until its keyset is whole the engine's RecordCount counts the records visited, as DAO's
+    // does: a clone shares the keyset, and its MoveLast reads the rest without moving the cursor.
     try {
+      Call(Call(recordset_, "Clone"), "MoveLast");
       count = daoRecordCount();
       if (tableType_ == 1 && highestRecNo_ < count && warnOnBadDatabase_ && recountOnSnapshot() != count) {
         raiseRepairMessage();

@@ -137,6 +137,7 @@ RecordSource materialize(DatabaseContext& db, const std::string& sql, const Para
   RecordSource source;
   source.table = temporaryName();
   source.temporary = true;
+  source.fixedRows = true;  // a private copy nobody changes
   std::string columns;
   for (const jetsql::ColumnInfo& c : translation.columns) {
     std::string name = c.name;
@@ -175,6 +176,8 @@ void copyToTemporary(DatabaseContext& db, RecordSource& source) {
   copy.Run();
   source.table = name;
   source.temporary = true;
+  source.fixedRows = true;
+  source.foreign = false;
   source.keysetTexts.reset();
   source.updatable = false;
   source.alias.clear();
@@ -281,6 +284,8 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   std::optional<std::vector<size_t>> literals;
   if (simple) {
     source.table = simple->table.name;
+    source.foreign = s.IsForeignTable(source.table);
+    source.fixedRows = s.ReadOnly() && source.foreign;
     source.alias = simple->alias;
     const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
@@ -334,7 +339,8 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
 
 RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot) {
   RecordSource source = readSource(db, spec);
-  if (wantSnapshot && !source.temporary) copyToTemporary(db, source);
+  // Rows that cannot change need no copy to stay as they were at open.
+  if (wantSnapshot && !source.temporary && !source.fixedRows) copyToTemporary(db, source);
   return source;
 }
 
@@ -344,55 +350,142 @@ namespace {
 // source's statements recur; `row` sees each row.
 template <typename Row>
 void runKeysetQuery(store::Connection& connection, const RecordSource& source, const std::string& sql,
-                    std::optional<int64_t> extra, Row&& row) {
+                    const std::vector<int64_t>& extra, Row&& row) {
   std::optional<store::CachedStatement> kept;
   std::optional<store::Statement> own;
   store::Statement& s = source.recurs ? *kept.emplace(connection.Cached(sql)) : own.emplace(connection.Prepare(sql));
   for (size_t i = 0; i < source.whereValues.size(); ++i)
     jetsql::BindValue(s.Handle(), static_cast<int>(i + 1), source.whereValues[i], source.whereTypes[i]);
-  if (extra) s.Bind(static_cast<int>(source.whereValues.size() + 1), *extra);
+  int at = static_cast<int>(source.whereValues.size());
+  for (int64_t value : extra) s.Bind(++at, value);
   while (s.Step()) row(s);
 }
 
 KeysetTexts writeKeysetTexts(const RecordSource& source) {
   const std::string from = " FROM " + aliasedTable(source);
+  auto where = [&](const std::string& more) {
+    if (more.empty()) return source.where.empty() ? std::string() : " WHERE " + source.where;
+    return " WHERE " + (source.where.empty() ? more : "(" + source.where + ") AND " + more);
+  };
+  auto mark = [&](size_t n) { return "?" + std::to_string(source.whereValues.size() + n); };
   KeysetTexts texts;
-  texts.all = "SELECT rowid" + from;
-  if (!source.where.empty()) texts.all += " WHERE " + source.where;
-  texts.all += " ORDER BY " + (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
-  if (!source.orderBy.empty()) return texts;
-  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from;
-  if (!source.where.empty()) texts.first += " WHERE " + source.where;
-  texts.first += " ORDER BY rowid LIMIT " + std::to_string(kFirstRowsRead + 1);
-  const std::string after = "rowid > ?" + std::to_string(source.whereValues.size() + 1);
-  texts.rest = "SELECT rowid" + from + " WHERE " +
-               (source.where.empty() ? after : "(" + source.where + ") AND " + after) + " ORDER BY rowid";
+  texts.all = "SELECT rowid" + from + where("") + " ORDER BY " +
+              (source.orderBy.empty() ? std::string("rowid") : source.orderBy + ", rowid");
+  if (!source.orderBy.empty()) {
+    texts.skipping = "SELECT rowid" + from + where("") + " ORDER BY " + source.orderBy + ", rowid LIMIT " + mark(1) +
+                     " OFFSET " + mark(2);
+    return texts;
+  }
+  // Rows of a table that can change are read up to the largest row id at open: later ones are
+  // rows added since (another connection may add one even between the first two statements).
+  texts.first = "SELECT rowid" + RowReader::ColumnList(source) + from +
+                where(source.fixedRows ? "" : "rowid <= " + mark(1)) + " ORDER BY rowid LIMIT " +
+                std::to_string(kFirstRowsRead + 1);
+  const std::string bound = source.fixedRows ? "" : " AND rowid <= " + mark(2);
+  texts.after = "SELECT rowid" + from + where("rowid > " + mark(1) + bound) + " ORDER BY rowid LIMIT " +
+                mark(source.fixedRows ? 2 : 3);
   return texts;
 }
 
+const KeysetTexts& textsOf(const RecordSource& source, std::optional<KeysetTexts>& written) {
+  return source.keysetTexts ? *source.keysetTexts : written.emplace(writeKeysetTexts(source));
+}
+
+// What the reads at open ask for besides the first records: enough for the first windows of
+// RowReader without a further read, little enough that the first record comes at once.
+constexpr size_t kOpenStep = 1024;
+constexpr int64_t kNoLimit = -1;
+
 }  // namespace
 
-std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
-                                std::vector<std::vector<Variant>>* firstRows) {
+KeysetReader::KeysetReader(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t limit,
+                           std::vector<std::vector<Variant>>* firstRows)
+    : limit_(limit), step_(kOpenStep) {
+  keys.clear();
+  if (!source.orderBy.empty() || (source.foreign && !source.fixedRows)) {
+    // A source in another order that can change is read whole now, so that rows another user
+    // adds or deletes meanwhile cannot shift the later reads; so is a foreign table that can.
+    if (source.fixedRows) {
+      readMore(db, source, keys, 0);
+      return;
+    }
+    std::optional<KeysetTexts> written;
+    runKeysetQuery(db.Store().Sql(), source, textsOf(source, written).all, {},
+                   [&](store::Statement& s) { keys.push_back(s.Int(0)); });
+    if (limit_ > 0 && keys.size() > limit_) keys.resize(limit_);
+    readCount_ = keys.size();
+    complete_ = true;
+    return;
+  }
   store::Connection& connection = db.Store().Sql();
+  if (!source.fixedRows) {
+    store::CachedStatement max = connection.Cached("SELECT max(rowid) FROM " + std::string(source.temporary ? "temp." : "") +
+                                                   QuoteIdentifier(source.table));
+    maxRowId_ = max->Step() ? max->Int(0) : 0;
+  }
   std::optional<KeysetTexts> written;
-  const KeysetTexts& texts = source.keysetTexts ? *source.keysetTexts : written.emplace(writeKeysetTexts(source));
-  std::vector<int64_t> keys;
-  if (firstRows && source.orderBy.empty()) {
-    // The first records with their values; only when there are more, the rest of the ids, from
-    // where the first statement stopped.
+  const KeysetTexts& texts = textsOf(source, written);
+  if (firstRows) {
     firstRows->clear();
     firstRows->reserve(kFirstRowsRead);
-    runKeysetQuery(connection, source, texts.first, std::nullopt, [&](store::Statement& s) {
-      keys.push_back(s.Int(0));
-      if (keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
-    });
-    if (keys.size() <= kFirstRowsRead) return keys;
-    runKeysetQuery(connection, source, texts.rest, keys.back(), [&](store::Statement& s) { keys.push_back(s.Int(0)); });
-    return keys;
   }
-  runKeysetQuery(connection, source, texts.all, std::nullopt, [&](store::Statement& s) { keys.push_back(s.Int(0)); });
-  return keys;
+  const std::vector<int64_t> bound = source.fixedRows ? std::vector<int64_t>{} : std::vector<int64_t>{maxRowId_};
+  runKeysetQuery(connection, source, texts.first, bound, [&](store::Statement& s) {
+    keys.push_back(s.Int(0));
+    if (firstRows && keys.size() <= kFirstRowsRead) firstRows->push_back(RowReader::ReadRow(s, 1, source));
+  });
+  readCount_ = keys.size();
+  if (!keys.empty()) lastRowId_ = keys.back();
+  if (limit_ > 0 && readCount_ >= limit_) {
+    keys.resize(limit_);
+    readCount_ = limit_;
+    if (firstRows && firstRows->size() > limit_) firstRows->resize(limit_);
+    complete_ = true;
+    return;
+  }
+  if (keys.size() <= kFirstRowsRead) {
+    complete_ = true;
+    return;
+  }
+  readMore(db, source, keys, 0);
+}
+
+bool KeysetReader::ReadTo(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t slot) {
+  while (keys.size() <= slot && !complete_) readMore(db, source, keys, slot + 1);
+  return keys.size() > slot;
+}
+
+void KeysetReader::ReadAll(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys) {
+  if (!complete_) readMore(db, source, keys, SIZE_MAX);
+}
+
+void KeysetReader::readMore(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t wanted) {
+  store::Connection& connection = db.Store().Sql();
+  std::optional<KeysetTexts> written;
+  const KeysetTexts& texts = textsOf(source, written);
+  int64_t asked = kNoLimit;
+  if (wanted != SIZE_MAX) {
+    asked = static_cast<int64_t>(std::max(step_, wanted > keys.size() ? wanted - keys.size() : 0));
+    step_ *= 2;
+  }
+  if (limit_ > 0) {
+    const auto left = static_cast<int64_t>(limit_ - readCount_);
+    asked = asked == kNoLimit ? left : std::min(asked, left);
+  }
+  size_t got = 0;
+  auto take = [&](store::Statement& s) {
+    keys.push_back(s.Int(0));
+    ++got;
+  };
+  if (!source.orderBy.empty())
+    runKeysetQuery(connection, source, texts.skipping, {asked, static_cast<int64_t>(readCount_)}, take);
+  else if (source.fixedRows)
+    runKeysetQuery(connection, source, texts.after, {lastRowId_, asked}, take);
+  else
+    runKeysetQuery(connection, source, texts.after, {lastRowId_, maxRowId_, asked}, take);
+  readCount_ += got;
+  if (got > 0 && source.orderBy.empty()) lastRowId_ = keys.back();
+  if (asked == kNoLimit || static_cast<int64_t>(got) < asked || (limit_ > 0 && readCount_ >= limit_)) complete_ = true;
 }
 
 bool BaseTableExists(DatabaseContext& db, const RecordSource& source) {

@@ -39,10 +39,11 @@ struct SourceSpec {
   ParameterValues parameters;
 };
 
-// The texts of the statements ReadKeyset runs on a source: the first records with their values
-// and the ids after them (a source in row id order), or all ids in record order.
+// The texts of the statements KeysetReader runs on a source: the first records with their values,
+// and the ids after a given one (a source in row id order) or after a given number of them (a
+// source of fixed rows in any order), or all ids at once.
 struct KeysetTexts {
-  std::string first, rest, all;
+  std::string first, after, skipping, all;
 };
 
 struct RecordSource {
@@ -56,6 +57,13 @@ struct RecordSource {
   std::vector<int> whereTypes;      // their DAO types
   std::string orderBy;              // SQLite ORDER BY list, may be empty (row id order)
   bool updatable = false;
+  // The base table is served from a file opened read-only (a Jet file): its rows cannot change
+  // while the recordset is open, so it needs no copy for a snapshot or forward-only recordset and
+  // its keyset may be read in any order in steps.
+  bool fixedRows = false;
+  // The base table is a foreign table (served as a virtual table). One that can change has its
+  // keyset read whole at open: a bounded range of its row ids costs a walk of the whole table.
+  bool foreign = false;
   // Its SQL carries no values (they are all bound), so its statements recur for other values of
   // the same text's shape and are worth keeping prepared.
   bool recurs = false;
@@ -67,12 +75,34 @@ struct RecordSource {
 // 3078 for an unknown table or query, the SQL syntax errors, 3061 for missing parameters.
 RecordSource OpenSource(DatabaseContext& db, const SourceSpec& spec, bool wantSnapshot);
 
-// The row ids of the source in record order. With `firstRows`, a source in row id order also
-// hands over the values of its first records (at most kFirstRowsRead, as RowReader reads them),
-// read with their ids: a small keyset - a detail's lines - then needs no further read.
+// Reads the row ids of a source in record order, in steps: the first ones at open, the rest as a
+// recordset needs them. Its source's rows added after the open are never read: in row id order the
+// reads stop at the largest row id there was at open; a source in another order reads its ids
+// in steps only when its rows cannot change (fixedRows), and all at open otherwise.
 constexpr size_t kFirstRowsRead = 16;
-std::vector<int64_t> ReadKeyset(DatabaseContext& db, const RecordSource& source,
-                                std::vector<std::vector<Variant>>* firstRows = nullptr);
+class KeysetReader {
+public:
+  // Reads the first ids into `keys` (at most `limit`, 0: no limit). With `firstRows`, a source in
+  // row id order also hands over the values of its first records (at most kFirstRowsRead, as
+  // RowReader reads them), read with their ids: a small keyset - a detail's lines - then needs no
+  // further read.
+  KeysetReader(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t limit,
+               std::vector<std::vector<Variant>>* firstRows = nullptr);
+  bool Complete() const { return complete_; }
+  // Reads on until `keys` holds more than `slot` ids; false when the source has no more.
+  bool ReadTo(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t slot);
+  void ReadAll(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys);
+
+private:
+  void readMore(DatabaseContext& db, const RecordSource& source, std::vector<int64_t>& keys, size_t wanted);
+
+  size_t limit_;
+  size_t step_;              // how many ids the next read asks for at least; doubles with each read
+  size_t readCount_ = 0;     // ids the source gave so far (those this recordset adds come after)
+  int64_t lastRowId_ = 0;    // the last id read, in row id order
+  int64_t maxRowId_ = 0;     // the largest row id at open; the bound of later reads
+  bool complete_ = false;
+};
 
 // False only when another connection dropped the user table that the source reads.
 bool BaseTableExists(DatabaseContext& db, const RecordSource& source);

@@ -58,7 +58,8 @@ std::shared_ptr<SharedRecords> readRecords(const DatabaseContextPtr& db, const S
   auto shared = std::make_shared<SharedRecords>();
   shared->db = db;
   shared->source = OpenSource(*db, spec, type == kSnapshot || type == kForwardOnly);
-  shared->keys = ReadKeyset(*db, shared->source, &shared->firstRows);
+  shared->keysetReader.emplace(*db, shared->source, shared->keys, static_cast<size_t>(std::max(spec.maxRecords, 0)),
+                               &shared->firstRows);
   return shared;
 }
 
@@ -75,8 +76,6 @@ std::shared_ptr<SharedRecords> loadRecords(const DatabaseContextPtr& db, const S
     shared.reset();
   }
   if (!shared) shared = readRecords(db, spec, type);
-  if (spec.maxRecords > 0 && static_cast<int64_t>(shared->keys.size()) > spec.maxRecords)
-    shared->keys.resize(static_cast<size_t>(spec.maxRecords));
   return shared;
 }
 
@@ -270,7 +269,24 @@ void RecordsetObject::setPosition(int64_t slot) {
   pos_ = slot;
   bof_ = slot < 0;
   eof_ = slot >= count();
-  if (count() == 0 || shared_->keys.size() == shared_->deleted) bof_ = eof_ = true;
+  if (slot >= 0 && slot < count()) shared_->visited = std::max(shared_->visited, slot + 1);
+  if (noRecords()) bof_ = eof_ = true;
+}
+
+bool RecordsetObject::haveSlot(int64_t slot) const {
+  if (slot < 0) return false;
+  if (slot < count()) return true;
+  return shared_->keysetReader->ReadTo(*shared_->db, shared_->source, shared_->keys, static_cast<size_t>(slot));
+}
+
+void RecordsetObject::readWholeKeyset() const {
+  shared_->keysetReader->ReadAll(*shared_->db, shared_->source, shared_->keys);
+}
+
+bool RecordsetObject::noRecords() const {
+  while (shared_->keys.size() == shared_->deleted)
+    if (!haveSlot(count())) return true;
+  return false;
 }
 
 void RecordsetObject::requireCurrent() const {
@@ -284,11 +300,12 @@ void RecordsetObject::checkBackwards() const {
 void RecordsetObject::moveFirst() {
   if (type_ == kForwardOnly && pos_ > 0) checkBackwards();
   int64_t slot = 0;
-  while (slot < count() && !live(slot)) ++slot;
+  while (haveSlot(slot) && !live(slot)) ++slot;
   setPosition(slot < count() ? slot : -1);
 }
 
 void RecordsetObject::moveLast() {
+  readWholeKeyset();
   int64_t slot = count() - 1;
   while (slot >= 0 && !live(slot)) --slot;
   if (type_ == kForwardOnly && slot < pos_) checkBackwards();
@@ -297,10 +314,10 @@ void RecordsetObject::moveLast() {
 
 void RecordsetObject::moveNext() {
   if (eof_ && !bof_) Raise(err::NoCurrentRecord);
-  if (recordCount() == 0) Raise(err::NoCurrentRecord);
+  if (noRecords()) Raise(err::NoCurrentRecord);
   int64_t slot = pos_ + 1;
-  while (slot < count() && !live(slot)) ++slot;
-  setPosition(slot);
+  while (haveSlot(slot) && !live(slot)) ++slot;
+  setPosition(std::min(slot, count()));
 }
 
 void RecordsetObject::movePrevious() {
@@ -318,7 +335,7 @@ void RecordsetObject::move(int64_t rows, const Variant& start) {
   int64_t step = rows < 0 ? -1 : 1;
   for (int64_t left = rows < 0 ? -rows : rows; left > 0 && slot >= 0 && slot < count();) {
     slot += step;
-    if (slot >= 0 && slot < count() && live(slot)) --left;
+    if (haveSlot(slot) && live(slot)) --left;
   }
   setPosition(std::clamp<int64_t>(slot, -1, count()));
 }
@@ -333,14 +350,21 @@ int64_t RecordsetObject::absolutePosition() const {
 }
 
 void RecordsetObject::setAbsolutePosition(int64_t position) {
-  if (position < 0 || position >= recordCount()) Raise(err::InvalidArgument);
+  if (position < 0) Raise(err::InvalidArgument);
   int64_t slot = 0;
-  for (int64_t seen = -1; slot < count(); ++slot)
+  for (int64_t seen = -1; haveSlot(slot); ++slot)
     if (live(slot) && ++seen == position) break;
+  if (slot >= count()) Raise(err::InvalidArgument);
   setPosition(slot);
 }
 
-int64_t RecordsetObject::recordCount() const { return count() - static_cast<int64_t>(shared_->deleted); }
+// A table-type recordset always knows its count; the others count what they visited until the
+// keyset is whole. Only visited records are deleted by this family, so they come off the visited.
+int64_t RecordsetObject::recordCount() const {
+  if (type_ == kTable) readWholeKeyset();
+  if (keysetComplete()) return count() - static_cast<int64_t>(shared_->deleted);
+  return std::max<int64_t>(shared_->visited - static_cast<int64_t>(shared_->deleted), 0);
+}
 
 int64_t RecordsetObject::bookmarkSlot() const {
   if (type_ == kForwardOnly) Raise(err::NotSupported);
@@ -581,6 +605,8 @@ void RecordsetObject::update() {
       write.Run();
     }
     shared_->inSourceOrder = false;
+    // A record this family adds joins the end of the whole keyset.
+    if (editMode_ == kEditAdd) readWholeKeyset();
     if (editMode_ == kEditAdd) {
       shared_->keys.push_back(c.LastInsertRowId());
       lastModified_ = count() - 1;
@@ -625,6 +651,7 @@ void RecordsetObject::find(const std::string& condition, bool fromStart, bool fo
   jetsql::Condition where = jetsql::TranslateCondition(condition, fieldInfos(shared_->source), catalog, {},
                                                        jetsql::UnknownNames::AreErrors);
   auto keys = matchingKeys(shared_->db->Store().Sql(), "SELECT \"__key\" FROM (" + keyedView(shared_->source) + ") WHERE " + where.sql, {});
+  readWholeKeyset();
   int64_t slot = fromStart ? (forward ? 0 : count() - 1) : (hasCurrent() ? pos_ + (forward ? 1 : -1) : (forward ? 0 : count() - 1));
   for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
     if (live(slot) && keys.count(shared_->keys[slot])) break;
@@ -687,6 +714,7 @@ void RecordsetObject::seekOn(const SharedRecords::SeekDefinitions& definitions, 
   auto keys = matchingKeys(shared_->db->Store().Sql(),
                            "SELECT rowid FROM " + tableSql(shared_->source) + " WHERE " + seekPredicate(definitions, probeKey),
                            values);
+  readWholeKeyset();
   int64_t slot = forward ? 0 : count() - 1;
   for (; slot >= 0 && slot < count(); slot += forward ? 1 : -1)
     if (live(slot) && keys.count(shared_->keys[slot])) break;
@@ -772,6 +800,10 @@ std::optional<int64_t> RecordsetObject::probeIndex(const SharedRecords::SeekDefi
   if (!probe.Step()) return -1;
   int64_t rowid = probe.Int(0);
   auto slot = shared_->positions.SlotOf(shared_->keys, rowid);
+  if (!slot && !keysetComplete()) {
+    readWholeKeyset();
+    slot = shared_->positions.SlotOf(shared_->keys, rowid);
+  }
   if (!slot || shared_->keys[static_cast<size_t>(*slot)] != rowid) return std::nullopt;
   reader_->Keep(*slot, probe, 1);
   return slot;
@@ -807,6 +839,7 @@ void RecordsetObject::reload(const SourceSpec& spec, std::optional<int64_t> key)
   shared_->firstRows.clear();
   holdTable();
   spec_ = spec;
+  if (key) readWholeKeyset();
   auto at = key ? std::find(fresh->keys.begin(), fresh->keys.end(), *key) : fresh->keys.end();
   setPosition(at != fresh->keys.end() ? at - fresh->keys.begin() : (count() > 0 ? 0 : -1));
 }
@@ -847,6 +880,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                     r.RequireOpen();
                     double percent = v.AsDouble();
                     if (percent < 0 || percent > 100) r.Raise(err::InvalidArgument);
+                    r.readWholeKeyset();
                     int64_t n = r.recordCount();
                     if (n > 0) r.setAbsolutePosition(std::min<int64_t>(n - 1, static_cast<int64_t>(percent * n / 100.0)));
                   })
@@ -881,7 +915,7 @@ const com::MemberTable& RecordsetObject::Table() const {
                   auto clone = std::make_shared<R>(r.ErrorLogPtr(), r.shared_, r.spec_, r.type_, r.options_);
                   clone->lockEdits_ = r.lockEdits_;
                   clone->pos_ = -1;
-                  clone->bof_ = clone->eof_ = r.recordCount() == 0;
+                  clone->bof_ = clone->eof_ = r.noRecords();
                   return Variant(DispatchRef(clone));
                 })
         .Method("Close", [](R& r, const com::Args&) { r.close(); return Variant(); })

@@ -3,7 +3,10 @@
 // cursors with moves, bookmarks, positions, field values, editing with optimistic or pessimistic
 // locking, finds, Seek on the current index, and recordsets opened from this one.
 //
-// Records are the keyset's row ids, in order. A bookmark is four bytes: the record's slot in the
+// Records are the keyset's row ids, in order. The keyset is read in steps (KeysetReader): the first
+// ids at open, more as the recordset moves on, the rest when something needs them all (MoveLast,
+// Find, Seek, PercentPosition, an addition, a table-type RecordCount). Until then a dynaset's,
+// snapshot's or forward-only recordset's RecordCount is the number of records visited so far. A bookmark is four bytes: the record's slot in the
 // keyset plus one, so bookmarks are never 0, increase in record order and are shared by clones.
 // A row is read when it is visited; one that another connection deleted answers 3167 when its
 // values are read. Rows this recordset deletes are skipped from then on; rows it adds join the end.
@@ -30,6 +33,11 @@ struct SharedRecords {
   DatabaseContextPtr db;
   RecordSource source;
   std::vector<int64_t> keys;  // kDeletedKey marks a row this recordset family deleted
+  // Reads the rest of the keyset as the family needs it; the keyset is whole once it is Complete.
+  std::optional<KeysetReader> keysetReader;
+  // One past the furthest slot the family has stood on: what RecordCount reports until the keyset
+  // is whole.
+  int64_t visited = 0;
   std::vector<std::vector<Variant>> firstRows;  // read with the keys, until the first reader takes them
   size_t deleted = 0;
   KeyPositions positions;
@@ -105,6 +113,12 @@ private:
   // positions
   int64_t count() const { return static_cast<int64_t>(shared_->keys.size()); }
   bool live(int64_t slot) const { return shared_->keys[slot] != kDeletedKey; }
+  // Reads the keyset on until it holds `slot`; false when the recordset has no such slot.
+  bool haveSlot(int64_t slot) const;
+  void readWholeKeyset() const;
+  bool keysetComplete() const { return shared_->keysetReader->Complete(); }
+  // No record left: every id read is one this family deleted, and there are no more.
+  bool noRecords() const;
   void moveFirst();
   void moveLast();
   void moveNext();

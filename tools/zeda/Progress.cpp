@@ -14,7 +14,9 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-Progress::Progress(int64_t total) : total_(total), active_(::isatty(STDERR_FILENO) == 1), last_(std::chrono::steady_clock::now()) {}
+bool Progress::isTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
+Progress::Progress(bool active) : active_(active), last_(std::chrono::steady_clock::now()) {}
 
 Progress::~Progress() { clear(); }
 

@@ -9,7 +9,11 @@ namespace zedatool {
 
 class Progress {
 public:
-  explicit Progress(int64_t total);
+  // `total` is asked only when the bar is drawn at all.
+  template <class Total>
+  explicit Progress(Total&& total) : Progress(isTerminal()) {
+    if (active_) total_ = total();
+  }
   ~Progress();
 
   void Step(int64_t done) {
@@ -17,10 +21,12 @@ public:
   }
 
 private:
+  explicit Progress(bool active);
+  static bool isTerminal();
   void draw(int64_t done);
   void clear();
 
-  int64_t total_;
+  int64_t total_ = 0;
   bool active_;
   bool drawn_ = false;
   std::chrono::steady_clock::time_point last_;

@@ -44,7 +44,12 @@ StreamOutcome streamRows(const Variant& recordset, BufferedWriter& out, OutputFo
   RecordsetFields fields = readFields(recordset);
   RowWriter writer(out, format, fields.names);
   writer.Header();
-  Progress progress(com::Get(recordset, "RecordCount").AsInt64());
+  // A dynaset counts the records visited until its keyset is whole; a clone's MoveLast reads the
+  // rest of the keyset (shared with the clone) without moving this recordset.
+  Progress progress([&] {
+    com::Call(com::Call(recordset, "Clone"), "MoveLast");
+    return com::Get(recordset, "RecordCount").AsInt64();
+  });
   std::vector<Variant> values(fields.objects.size());
   StreamOutcome outcome;
   while (!eof.Get(recordset).AsBoolean()) {

@@ -588,6 +588,48 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
 }
 
+// A table of a read-only file larger than a keyset's first read, through every recordset type and
+// through a dynaset in another order than the file's: every record once, in the order a statement
+// gives, with RecordCount counting the visited records (a table type's the whole) until MoveLast.
+TEST_F(JetFileTest, EveryRecordsetTypeReadsALargeTableWhole) {
+  constexpr int kRows = 6000;
+  const std::string path = Path("large.mdb");
+  jetfiletest::WriteLargeJetFile(path, kRows);
+  const int total = kRows + jetfiletest::kLargeTableOriginalRows;
+  auto idsBy = [&](const std::string& sql) {
+    auto store = dao::jetfile::OpenJetFile(path, "3.6");
+    std::vector<int64_t> ids;
+    for (dao::store::Statement s = store->Sql().Prepare(sql); s.Step();) ids.push_back(s.Int(0));
+    return ids;
+  };
+  const std::vector<int64_t> inFileOrder = idsBy("SELECT id FROM Table3");
+  const std::vector<int64_t> byText = idsBy("SELECT id FROM Table3 ORDER BY data DESC, id");
+  ASSERT_EQ(inFileOrder.size(), static_cast<size_t>(total));
+  ASSERT_NE(inFileOrder, byText);
+  struct Case {
+    const char* source;
+    int type;
+    const std::vector<int64_t>& order;
+  };
+  Variant db = Open(path);
+  for (const Case& c : {Case{"Table3", 1, inFileOrder}, Case{"Table3", 2, inFileOrder}, Case{"Table3", 4, inFileOrder},
+                        Case{"Table3", 8, inFileOrder}, Case{"SELECT * FROM Table3 ORDER BY data DESC, id", 2, byText}}) {
+    SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.type));
+    Variant rs = Call(db, "OpenRecordset", {Variant(c.source), c.type});
+    EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), c.type == 1 ? total : 1);
+    Variant id = Get(Get(rs, "Fields"), "Item", {"id"});
+    std::vector<int64_t> ids;
+    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) ids.push_back(Get(id, "Value").AsInt64());
+    EXPECT_EQ(ids, c.order);
+    EXPECT_EQ(Get(rs, "RecordCount").AsInteger(), total);
+    if (c.type == 8) continue;
+    Call(rs, "MoveLast");
+    EXPECT_EQ(Get(id, "Value").AsInt64(), c.order.back());
+    Put(rs, "AbsolutePosition", Variant(4321));
+    EXPECT_EQ(Get(id, "Value").AsInt64(), c.order[4321]);
+  }
+}
+
 // The complex columns of an ACE file are fields of DAO's complex types whose value is Null, with a
 // property saying what they hold; the other fields of their records read as mdbtools prints them,
 // and SQL over the table runs. A native database still refuses such a type.

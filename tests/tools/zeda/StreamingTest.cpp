@@ -85,6 +85,13 @@ TEST_F(StreamingTest, ProgressBarOnlyOnATerminal) {
   EXPECT_EQ(terminal.exitCode, 0);
   EXPECT_EQ(terminal.out, piped.out);
   EXPECT_NE(terminal.err.find(" / " + std::to_string(kRows) + " rows"), std::string::npos) << terminal.err;
+
+  // A table without a key, read in row id order with its keyset in steps: the bar still has the
+  // whole count.
+  ASSERT_EQ(RunZeda({"sql", db, "SELECT * INTO Plain FROM Big"}).exitCode, 0);
+  ZedaRun statement = RunZeda({"sql", db, "SELECT * FROM Plain", "--format", "json"}, options);
+  EXPECT_EQ(statement.exitCode, 0);
+  EXPECT_NE(statement.err.find(" / " + std::to_string(kRows) + " rows"), std::string::npos) << statement.err;
 }
 
 }  // namespace
