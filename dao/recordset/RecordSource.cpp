@@ -285,7 +285,9 @@ RecordSource readSource(DatabaseContext& db, const SourceSpec& spec) {
   if (simple) {
     source.table = simple->table.name;
     source.foreign = s.IsForeignTable(source.table);
-    source.fixedRows = s.ReadOnly() && source.foreign;
+    // A foreign table this engine changes nowhere (a read-only file, or a table its format keeps
+    // read-only) keeps the rows it had at open.
+    source.fixedRows = source.foreign && !s.TakesRowChanges(source.table);
     source.alias = simple->alias;
     const std::string& sourceName = simple->alias.empty() ? simple->table.name : simple->alias;
     source.columns = simple->columns;
