@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -104,9 +105,9 @@ void IndexWalkOfThePageLayer(benchmark::State& state) {
   namespace jet = dao::jetfile;
   jet::JetPages pages(fixture().largeFile, fixture().largeFile);
   const jet::TableDefinition definition = jet::ReadTableDefinition(pages, kLargeTableDefinitionPage, jetfiletest::kLargeTable);
-  const auto primaryKey = std::find_if(definition.logicalIndexes.begin(), definition.logicalIndexes.end(),
+  const auto primaryKey = std::find_if(definition.indexes.begin(), definition.indexes.end(),
                                        [](const jet::LogicalIndex& index) { return index.kind == 1; });
-  if (primaryKey == definition.logicalIndexes.end()) std::abort();
+  if (primaryKey == definition.indexes.end()) std::abort();
   const uint32_t root = definition.realIndexes[static_cast<size_t>(primaryKey->realIndex)].firstPage;
   jet::Page held;
   jet::PageSource source = [&](uint32_t number) -> std::span<const uint8_t> {
