@@ -1,7 +1,8 @@
 // Finding one record by its primary key in a Jet 4 table of 1,000,004 records (the large file of
 // LargeJetFile.h, whose index over `id` holds every record): Seek "=" on a table-type recordset
 // opened once, a statement with the id in its WHERE through a recordset, our page layer's walk of
-// the index alone, and, in the same run, mdb-sql finding the same record (a process per search).
+// the index alone, and, in the same run, mdb-sql finding the same record (a process per search),
+// and finding one by the column no index covers.
 // Each iteration looks for another id, drawn at random (fixed seed) from the whole table.
 
 #include <benchmark/benchmark.h>
@@ -135,11 +136,23 @@ void MdbSqlWhereId(benchmark::State& state) {
   }
 }
 
+// The same on the column no index covers (`data`): what mdb-sql takes to find the record by
+// reading the table, beside the above.
+void MdbSqlWhereUnindexedColumn(benchmark::State& state) {
+  RandomRecords records;
+  for (auto _ : state) {
+    const std::string command = "echo \"SELECT id FROM Table3 WHERE data = '" + records.Next().text +
+                                "'\" | mdb-sql -HFP '" + fixture().largeFile + "' > /dev/null";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("mdb-sql failed");
+  }
+}
+
 }  // namespace
 
 BENCHMARK(SeekOnTableTypeRecordset)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(SelectWhereIdThroughRecordset)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(IndexWalkOfThePageLayer)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 BENCHMARK(MdbSqlWhereId)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(MdbSqlWhereUnindexedColumn)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -643,7 +643,8 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
   }
 
   // The engine finds records by the primary key (Seek on a table-type recordset, and a statement's
-  // condition), as mdb-sql does; either end of the ids and one inside.
+  // condition), as mdb-sql does (which reads the table, not the index, but reads the definition
+  // with its indexes); either end of the ids and one inside.
   Variant db = Open(path);
   Variant table = Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 1});
   Put(table, "Index", Variant("PrimaryKey"));
