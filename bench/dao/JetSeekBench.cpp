@@ -111,7 +111,9 @@ void IndexWalkOfThePageLayer(benchmark::State& state) {
   if (primaryKey == definition.indexes.end()) std::abort();
   const uint32_t root = definition.realIndexes[static_cast<size_t>(primaryKey->realIndex)].firstPage;
   jet::Page held;
+  int64_t pagesRead = 0;
   jet::PageSource source = [&](uint32_t number) -> std::span<const uint8_t> {
+    ++pagesRead;
     if (number >= pages.PageCount()) return {};
     held = pages.Read(number);
     return {held->data(), held->size()};
@@ -124,6 +126,7 @@ void IndexWalkOfThePageLayer(benchmark::State& state) {
     if (!walk.Next()) state.SkipWithError("the walk found no entry");
     benchmark::DoNotOptimize(walk.Row());
   }
+  state.counters["pages_per_walk"] = static_cast<double>(pagesRead) / static_cast<double>(state.iterations());
 }
 
 // mdb-sql reading the statement from its standard input, its one row to /dev/null.

@@ -731,7 +731,11 @@ TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
 
   std::string bytes = jetfiletest::ReadFile(Path("large.mdb"));
   const size_t pages = bytes.size() / jetfiletest::kJet4PageSize;
-  for (size_t pagesLeft : {pages - 1, pages / 2}) {  // without the map page; without half the data
+  // The table's page map (row 0 of page 34) names the map page appended after the data pages.
+  const size_t mapRow = 34 * jetfiletest::kJet4PageSize + (jetfiletest::littleEndian(bytes, 34 * jetfiletest::kJet4PageSize + 0x0e, 2) & 0x1FFF);
+  ASSERT_EQ(bytes[mapRow], 1) << "a reference map";
+  const size_t mapPage = jetfiletest::littleEndian(bytes, mapRow + 1, 4);
+  for (size_t pagesLeft : {mapPage, pages / 2}) {  // without the map page (and what follows it); without half the data
     SCOPED_TRACE(pagesLeft);
     const std::string cut = Path("cut" + std::to_string(pagesLeft) + ".mdb");
     jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * jetfiletest::kJet4PageSize));
