@@ -16,8 +16,12 @@
 #include "LargeJetFile.h"
 #include "MdbTools.h"
 #include "RealFileTest.h"
+#include "dao/jetfile/IndexKey.h"
+#include "dao/jetfile/IndexWalk.h"
 #include "dao/jetfile/JetFile.h"
+#include "dao/jetfile/JetPages.h"
 #include "dao/jetfile/MdbTable.h"
+#include "dao/jetfile/TableDefinition.h"
 #include "platform/rtl/DateTime.h"
 
 namespace {
@@ -586,6 +590,80 @@ TEST_F(JetFileTest, ALargeTableOnAppendedPagesIsReadWhole) {
     ASSERT_EQ(ExportForm(Get(id, "Value")) + "\t" + Get(data, "Value").AsString(), exported[row]) << row;
   EXPECT_EQ(row, exported.size());
   EXPECT_TRUE(Get(rs, "EOF").AsBoolean());
+
+  // Both indexes keep their column (id, ascending) and hold every record once, in the order of
+  // id, each entry with the key of the id its row holds (read here from the data page itself).
+  namespace jet = dao::jetfile;
+  const std::string bytes = jetfiletest::ReadFile(path);
+  constexpr size_t kPage = 4096;
+  const uint32_t pageCount = static_cast<uint32_t>(bytes.size() / kPage);
+  size_t pagesRead = 0;
+  jet::PageSource source = [&](uint32_t page) -> std::span<const uint8_t> {
+    ++pagesRead;
+    if (page >= pageCount) return {};
+    return {reinterpret_cast<const uint8_t*>(bytes.data()) + page * kPage, kPage};
+  };
+  auto idOfRow = [&](jet::RowPosition at) {
+    const size_t start = jetfiletest::littleEndian(bytes, at.page * kPage + 0x0e + 2 * at.row, 2) & 0x1FFF;
+    return static_cast<int32_t>(jetfiletest::littleEndian(bytes, at.page * kPage + start + 2, 4));
+  };
+  std::vector<int32_t> idsInOrder = {10, 11, 12, 13};
+  for (int n = 0; n < kRows; ++n) idsInOrder.push_back(jetfiletest::LargeTableId(n));
+  const jet::KeyDefinition idKey{jet::JetFormat::Jet4, {{jet::jettype::Long}}};
+  auto keyOf = [&](int32_t id) { return jet::EncodeKey(idKey, {int64_t{id}}); };
+
+  jet::JetPages pages(path, path);
+  const jet::TableDefinition definition = jet::ReadTableDefinition(pages, 33, jetfiletest::kLargeTable);
+  ASSERT_EQ(definition.realIndexes.size(), 2u);
+  for (const jet::RealIndex& index : definition.realIndexes) {
+    SCOPED_TRACE("the index rooted at page " + std::to_string(index.firstPage));
+    ASSERT_EQ(index.columns.size(), 1u);
+    EXPECT_EQ(index.columns[0].column, 0);
+    EXPECT_FALSE(index.columns[0].descending);
+    std::vector<int32_t> ids;
+    std::set<jet::RowPosition> rows;
+    jet::IndexWalk walk(jet::JetFormat::Jet4, source, pageCount, index.firstPage);
+    while (walk.Next()) {
+      ids.push_back(idOfRow(walk.Row()));
+      rows.insert(walk.Row());
+      ASSERT_EQ(walk.Key(), keyOf(ids.back())) << "entry " << ids.size();
+    }
+    EXPECT_EQ(ids, idsInOrder);
+    EXPECT_EQ(rows.size(), idsInOrder.size());
+
+    // A seek descends to its leaf: a page per level, not a walk along the leaves.
+    const int32_t sought = jetfiletest::LargeTableId(kRows / 2 + 7);
+    pagesRead = 0;
+    jet::IndexWalk seek(jet::JetFormat::Jet4, source, pageCount, index.firstPage,
+                        {jet::KeyBound{keyOf(sought)}, jet::KeyBound{keyOf(sought)}});
+    ASSERT_TRUE(seek.Next());
+    EXPECT_EQ(idOfRow(seek.Row()), sought);
+    EXPECT_FALSE(seek.Next());
+    EXPECT_LE(pagesRead, 4u);
+  }
+
+  // The engine finds records by the primary key (Seek on a table-type recordset, and a statement's
+  // condition), as mdb-sql does (which reads the table, not the index, but reads the definition
+  // with its indexes); either end of the ids and one inside.
+  Variant db = Open(path);
+  Variant table = Call(db, "OpenRecordset", {Variant(jetfiletest::kLargeTable), 1});
+  Put(table, "Index", Variant("PrimaryKey"));
+  for (int n : {-1, 0, kRows / 3, kRows - 1}) {
+    const int32_t sought = n < 0 ? 12 : jetfiletest::LargeTableId(n);
+    const std::string text = n < 0 ? "bar12" : jetfiletest::LargeTableText(n);
+    SCOPED_TRACE(sought);
+    Call(table, "Seek", {"=", sought});
+    ASSERT_FALSE(Get(table, "NoMatch").AsBoolean());
+    EXPECT_EQ(Get(Get(Get(table, "Fields"), "Item", {"data"}), "Value").AsString(), text);
+    Variant found = Call(db, "OpenRecordset", {Variant("SELECT data FROM Table3 WHERE id = " + std::to_string(sought)), 4});
+    ASSERT_FALSE(Get(found, "EOF").AsBoolean());
+    EXPECT_EQ(Get(Get(Get(found, "Fields"), "Item", {0}), "Value").AsString(), text);
+    const std::string byMdbSql = Output("echo " + Quoted("SELECT data FROM Table3 WHERE id = " + std::to_string(sought)) +
+                                        " | mdb-sql -HFP " + Quoted(path));
+    EXPECT_EQ(byMdbSql, "\n" + text + "\n");  // mdb-sql prints an empty line before the rows
+  }
+  Call(table, "Seek", {"=", jetfiletest::LargeTableId(kRows)});
+  EXPECT_TRUE(Get(table, "NoMatch").AsBoolean());
 }
 
 // A table of a read-only file larger than a keyset's first read, through every recordset type and
@@ -695,7 +773,11 @@ TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
 
   std::string bytes = jetfiletest::ReadFile(Path("large.mdb"));
   const size_t pages = bytes.size() / jetfiletest::kJet4PageSize;
-  for (size_t pagesLeft : {pages - 1, pages / 2}) {  // without the map page; without half the data
+  // The table's page map (row 0 of page 34) names the map page appended after the data pages.
+  const size_t mapRow = 34 * jetfiletest::kJet4PageSize + (jetfiletest::littleEndian(bytes, 34 * jetfiletest::kJet4PageSize + 0x0e, 2) & 0x1FFF);
+  ASSERT_EQ(bytes[mapRow], 1) << "a reference map";
+  const size_t mapPage = jetfiletest::littleEndian(bytes, mapRow + 1, 4);
+  for (size_t pagesLeft : {mapPage, pages / 2}) {  // without the map page (and what follows it); without half the data
     SCOPED_TRACE(pagesLeft);
     const std::string cut = Path("cut" + std::to_string(pagesLeft) + ".mdb");
     jetfiletest::WriteFile(cut, bytes.substr(0, pagesLeft * jetfiletest::kJet4PageSize));

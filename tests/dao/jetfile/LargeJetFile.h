@@ -21,9 +21,10 @@ std::string LargeTableText(int n);
 // Writes to `path` a copy of jackcess-indexTestV2000.mdb whose Table3 holds `rows` more records
 // after its own four, on appended data pages: even records keep their text as Jet 4's compressed
 // Unicode, odd ones as plain UCS-2. Nothing else of the file changes but the table's page map, its
-// row count, and its two indexes over `id`, which lose their columns (the appended records are not
-// in them; the file-wide page map on page 1 is left as it was: readers of a table follow the
-// table's own map).
+// row count, and its two indexes over `id` (the primary key and another), each rebuilt over every
+// record on appended index pages, its root in the definition and its usage map naming its pages
+// (the file-wide page map on page 1 is left as it was: readers of a table follow the table's own
+// map, and of an index its root).
 void WriteLargeJetFile(const std::string& path, int rows);
 
 }  // namespace jetfiletest
