@@ -63,6 +63,7 @@ Page JetPages::Read(uint32_t number, const std::string& table) const {
   RequireInside(number, table);
   auto bytes = std::make_shared<PageBytes>(pageSize_);
   if (!readAt(fd_, bytes->data(), pageSize_, static_cast<off_t>(number) * pageSize_)) Fail(table, number);
+  ++pagesRead_;
   if (header_.encodingKey != 0 && number != 0) {
     const uint32_t key = header_.encodingKey ^ number;
     const uint8_t keyBytes[4] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), static_cast<uint8_t>(key >> 16),

@@ -44,6 +44,9 @@ public:
   // end of the file or cannot be read.
   Page Read(uint32_t number, const std::string& table = {}) const;
 
+  // How many pages have been read from the file so far (those the cache held not counted).
+  uint64_t PagesRead() const { return pagesRead_; }
+
   [[noreturn]] void Fail(const std::string& table = {}, std::optional<uint32_t> page = {}) const;
   // Raises PageBeyondEnd naming `table` and `page` unless the page lies inside the file.
   void RequireInside(uint32_t page, const std::string& table = {}) const;
@@ -61,6 +64,7 @@ private:
     Page page;
   };
   mutable std::array<Slot, kCacheSlots> cache_;
+  mutable uint64_t pagesRead_ = 0;
 };
 
 }  // namespace dao::jetfile
