@@ -3,10 +3,6 @@
 // the sanitizers' findings (and libFuzzer's own bounds on time and memory for one input) it traps
 // when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343.
 
-#include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <string>
 
@@ -27,13 +23,7 @@ constexpr int kSnapshot = 4;
 struct Engine : PrivateWorkspace {
   std::string file;
 
-  Engine() : PrivateWorkspace("zeda_jet_file_fuzz") {
-    // While mdbtools works, the reader moves descriptor 2 to a capture of the library's output: a
-    // sanitizer's report written then would be lost, so reports go to a copy of the real one.
-    const int reports = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-    if (reports >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(reports)));
-    file = folder + "/input.mdb";
-  }
+  Engine() : PrivateWorkspace("zeda_jet_file_fuzz") { file = folder + "/input.mdb"; }
 };
 
 // Each value of each record, so that every long value is followed to its end.

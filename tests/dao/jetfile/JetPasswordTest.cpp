@@ -1,11 +1,13 @@
 // Database passwords of Jet 3 and Jet 4 files: a protected file opens only with its password, as a
 // native database does. No test file has one, so the tests set one in a copy (JetBytes.h).
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "JetBytes.h"
+#include "Mdb.h"
 #include "RealFileTest.h"
 #include "dao/jetfile/JetHeader.h"
 
@@ -87,6 +89,26 @@ TEST_F(JetPasswordTest, FilesWithoutAPasswordOpenWithAnyPassword) {
   EXPECT_EQ(files, 28);
   EXPECT_EQ(Records(OpenWith(kFixtures + "jackcess-indexTestV2000.mdb", ";PWD=anything"), "Table2"),
             Records(Open(kFixtures + "jackcess-indexTestV2000.mdb"), "Table2"));
+}
+
+// mdbtools' library reads a Jet 3 password (its first 14 characters; it has no reading of Jet 4's):
+// it finds the one the copies carry, and so does the engine's header reader.
+TEST_F(JetPasswordTest, AJet3PasswordReadsAsMdbtoolsReadsIt) {
+  for (const std::u16string& password : {std::u16string(u"Secret1"), std::u16string(u"ABCDEFGHIJKLMN"), std::u16string(u"a")}) {
+    const std::string text(password.begin(), password.end());
+    SCOPED_TRACE(text);
+    const std::string path = Path("mdbtools-" + text + ".mdb");
+    jetfiletest::WriteFile(path, jetfiletest::WithDatabasePassword(jetfiletest::ReadFixture("jackcess-testV1997.mdb"), password));
+    MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+    ASSERT_NE(mdb, nullptr);
+    const std::string read(mdb->f->db_passwd, strnlen(mdb->f->db_passwd, sizeof mdb->f->db_passwd));
+    mdb_close(mdb);
+    EXPECT_EQ(read, text);
+    auto header = dao::jetfile::ReadJetHeaderOf(path);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_TRUE(header->hasPassword);
+    EXPECT_EQ(header->password, text);
+  }
 }
 
 // The engines keep their own texts before the password: the 3.5 engine refuses a protected Jet 4
