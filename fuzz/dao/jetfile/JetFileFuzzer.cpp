@@ -1,7 +1,8 @@
 // Feeds bytes as an Access file (Jet 3, Jet 4 or ACE) to OpenDatabase, then reads what opened:
 // every table's fields and records, every index's fields and every saved query's records. Besides
 // the sanitizers' findings (and libFuzzer's own bounds on time and memory for one input) it traps
-// when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343.
+// when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343
+// or, for a header that reads as carrying a database password (the harness gives none), 3031.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@ using daoapi::Item;
 namespace {
 
 constexpr int kUnrecognizedFormat = 3343;
+constexpr int kBadDatabasePassword = 3031;
 constexpr int kSnapshot = 4;
 
 struct Engine : PrivateWorkspace {
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     database = Call(engine.workspace, "OpenDatabase", {engine.file, false, true});
   } catch (const EOleException& e) {
-    if (e.Number() != kUnrecognizedFormat) __builtin_trap();
+    if (e.Number() != kUnrecognizedFormat && e.Number() != kBadDatabasePassword) __builtin_trap();
     return 0;
   }
   Attempt([&] { ReadDatabase(database); });
