@@ -27,15 +27,6 @@ protected:
     for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) ++records;
     return records;
   }
-  template <typename F>
-  static std::pair<int, std::string> ErrorOf(F&& call) {
-    try {
-      call();
-    } catch (const EOleException& e) {
-      return {e.Number(), e.Description()};
-    }
-    return {0, "no error"};
-  }
 };
 
 // The right password opens the file and its tables read as without one; any other (none, another
