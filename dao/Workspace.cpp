@@ -46,7 +46,7 @@ Variant WorkspaceObject::OpenDatabase(const com::Args& args) {
   options.exclusive = args.Boolean(1, false);
   options.readOnly = args.Boolean(2, false);
   options.password = connect.Value("PWD").value_or("");
-  auto store = jetfile::IsJetFile(name) ? jetfile::OpenJetFile(name, engine_->version, options.readOnly)
+  auto store = jetfile::IsJetFile(name) ? jetfile::OpenJetFile(name, engine_->version, options.password, options.readOnly)
                                         : store::NativeStore::Open(name, options);
   store->OpenExternalTablesWith(&isam::OpenExternalTable);
   return track(std::make_shared<DatabaseObject>(ErrorLogPtr(), std::move(store), name, args.String(3, "")));

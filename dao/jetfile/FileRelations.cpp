@@ -19,7 +19,7 @@ std::string text(const Variant& value) { return value.IsNull() ? std::string() :
 
 }  // namespace
 
-std::vector<store::RelationDef> ReadFileRelations(const MdbFile& file) {
+std::vector<store::RelationDef> ReadFileRelations(const JetPageFile& file) {
   const SystemColumns columns{{"szRelationship", "szObject", "szColumn", "szReferencedObject", "szReferencedColumn",
                                "icolumn", "grbit"},
                               {"icolumn", "grbit"}};

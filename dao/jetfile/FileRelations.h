@@ -6,13 +6,13 @@
 
 #include <vector>
 
-#include "dao/jetfile/MdbFile.h"
+#include "dao/jetfile/JetPageFile.h"
 #include "dao/store/Schema.h"
 
 namespace dao::jetfile {
 
 // Every relation of the file, in the order its first row comes, with its fields in their order.
 // None when the file has no MSysRelationships.
-std::vector<store::RelationDef> ReadFileRelations(const MdbFile& file);
+std::vector<store::RelationDef> ReadFileRelations(const JetPageFile& file);
 
 }  // namespace dao::jetfile

@@ -19,14 +19,15 @@ constexpr int kGeneralCollatingOrder = 1033;
 // The 3.5 engine reads Jet 3 files only; DAO's 3343 does not say that another engine would do.
 constexpr const char* kNeedsNewerEngine = "An Access 2000 or later file opens with the 3.6 engine (DAO.DBEngine.36).";
 
-// The page layer serves the tables; mdbtools' reading gives the saved queries.
-std::unique_ptr<Mirror> openFile(const std::string& path) {
+// The password is checked on the header alone, before any other page is read, so a protected file
+// that is also damaged says only that the password is wrong to whoever lacks it.
+std::unique_ptr<Mirror> openFile(const std::string& path, const std::string& password) {
   std::string native = os::NativePath(path);
   RecoverFromJournal(native, path);
-  auto format = ReadJetFormat(native);
-  if (!format) store::Fail(err::UnrecognizedFormat, {path});
-  auto pages = std::make_unique<JetPageFile>(native, path);
-  return std::make_unique<Mirror>(std::move(pages), std::make_unique<MdbFile>(native, path, *format));
+  auto header = ReadJetHeaderOf(native);
+  if (!header) store::Fail(err::UnrecognizedFormat, {path});
+  if (!PasswordOpens(*header, password)) store::Fail(err::BadDatabasePassword);
+  return std::make_unique<Mirror>(std::make_unique<JetPageFile>(native, path));
 }
 
 constexpr const char* kDesignRefused =
@@ -42,7 +43,8 @@ bool writable(const std::string& native) {
 
 bool IsJetFile(const std::string& path) { return ReadJetFormat(os::NativePath(path)).has_value(); }
 
-std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion, bool readOnly) {
+std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion,
+                                                const std::string& password, bool readOnly) {
   // A writer that stopped part-way left its journal: the file is put back first (RollbackJournal.h).
   RecoverFromJournal(os::NativePath(path), path);
   auto format = ReadJetFormat(os::NativePath(path));
@@ -50,7 +52,7 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   if (engineVersion.rfind("3.5", 0) == 0 && *format != JetFormat::Jet3)
     throw store::DaoFailure(err::UnrecognizedFormat,
                             DaoErrorText(err::UnrecognizedFormat, {path}) + " " + kNeedsNewerEngine);
-  std::shared_ptr<Mirror> mirror = openFile(path);
+  std::shared_ptr<Mirror> mirror = openFile(path, password);
   // An empty path is SQLite's private temporary database, removed when the store closes.
   auto store = store::NativeStore::Create("", kGeneralCollatingOrder);
   std::vector<std::string> notCopied;
@@ -65,8 +67,8 @@ std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const s
   return store;
 }
 
-CopyReport CopyJetFile(const std::string& source, const std::string& destination) {
-  std::unique_ptr<Mirror> owned = openFile(source);
+CopyReport CopyJetFile(const std::string& source, const std::string& destination, const std::string& password) {
+  std::unique_ptr<Mirror> owned = openFile(source, password);
   Mirror& mirror = *owned;
   auto store = store::NativeStore::Create(destination, kGeneralCollatingOrder);
   CopyReport report;

@@ -24,9 +24,11 @@ bool IsJetFile(const std::string& path);
 // its reason) unless `readOnly`, or the file or its folder (where the rollback journal goes) is not
 // writable; its design never does (3027, saying so). Jet 3 and ACE files open read-only. `engineVersion` is the engine's Version: the
 // 3.5 engine ("3.5...") reads only Jet 3 files and gives 3343 for Jet 4 and ACE files, as it does
-// for a damaged file that mdbtools cannot read, with a sentence after DAO's text naming the 3.6
-// engine that opens them.
-std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion, bool readOnly = false);
+// for a damaged file, with a sentence after DAO's text naming the 3.6 engine that opens them.
+// A Jet 3 or Jet 4 file with a database password opens only with `password` (the connect text's
+// PWD): another gives 3031, whose text never holds either password.
+std::unique_ptr<store::NativeStore> OpenJetFile(const std::string& path, const std::string& engineVersion,
+                                                const std::string& password = {}, bool readOnly = false);
 
 struct CopyReport {
   int tables = 0;
@@ -38,7 +40,8 @@ struct CopyReport {
 
 // Copies a Jet or ACE file into a new native database at `destination` (3204 when it exists):
 // tables with their fields, indexes and records, the saved queries whose SQL can be rebuilt, and
-// the relations between the tables it copies (enforced where the file enforces them).
-CopyReport CopyJetFile(const std::string& source, const std::string& destination);
+// the relations between the tables it copies (enforced where the file enforces them). A protected
+// source needs its `password`, as OpenJetFile does.
+CopyReport CopyJetFile(const std::string& source, const std::string& destination, const std::string& password = {});
 
 }  // namespace dao::jetfile

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <vector>
 
+#include "dao/jetfile/JetText.h"
 #include "dao/jetfile/Rc4.h"
 
 namespace dao::jetfile {
@@ -28,8 +29,9 @@ uint32_t le(const std::vector<uint8_t>& b, size_t at, int width) {
 }
 
 // Jet 4 masks the password a second time with the low four bytes of the whole part of the file's
-// creation date (an OLE date), so an empty password reads as that mask repeated.
-bool jet4HasPassword(const std::vector<uint8_t>& header) {
+// creation date (an OLE date), byte i with byte i % 4 of it, so an empty password reads as that
+// mask repeated.
+void unmaskJet4Password(std::vector<uint8_t>& header) {
   double created;
   std::memcpy(&created, header.data() + kCreationDate, sizeof created);
   uint8_t mask[4] = {};
@@ -37,9 +39,16 @@ bool jet4HasPassword(const std::vector<uint8_t>& header) {
     const auto whole = static_cast<uint32_t>(static_cast<int32_t>(created));
     for (int i = 0; i < 4; ++i) mask[i] = static_cast<uint8_t>(whole >> (8 * i));
   }
-  for (size_t i = 0; i < kJet4PasswordBytes; ++i)
-    if ((header[kPassword + i] ^ mask[i % 4]) != 0) return true;
-  return false;
+  for (size_t i = 0; i < kJet4PasswordBytes; ++i) header[kPassword + i] ^= mask[i % 4];
+}
+
+// The password's bytes up to the first zero character (one byte in Jet 3, two in Jet 4).
+std::span<const uint8_t> passwordBytes(const std::vector<uint8_t>& header, bool jet3) {
+  std::span<const uint8_t> field(header.data() + kPassword, jet3 ? kJet3PasswordBytes : kJet4PasswordBytes);
+  const size_t width = jet3 ? 1 : 2;
+  size_t length = 0;
+  while (length < field.size() && (field[length] != 0 || (width == 2 && field[length + 1] != 0))) length += width;
+  return field.first(length);
 }
 
 std::optional<JetFormat> formatOf(std::span<const uint8_t> head) {
@@ -63,12 +72,24 @@ std::optional<JetHeaderFacts> ReadJetHeader(std::span<const uint8_t> page) {
   facts.codePage = static_cast<int>(le(header, kCodePage, 2));
   facts.sortOrder = jet3 ? le(header, kJet3SortOrder, 2) : le(header, kJet4SortOrder, 4);
   facts.encodingKey = le(header, kEncodingKey, 4);
-  if (jet3) {
-    for (size_t i = 0; i < kJet3PasswordBytes; ++i) facts.hasPassword = facts.hasPassword || header[kPassword + i] != 0;
-  } else {
-    facts.hasPassword = jet4HasPassword(header);
-  }
+  if (!jet3) unmaskJet4Password(header);
+  for (size_t i = 0; i < (jet3 ? kJet3PasswordBytes : kJet4PasswordBytes); ++i)
+    facts.hasPassword = facts.hasPassword || header[kPassword + i] != 0;
+  const std::span<const uint8_t> password = passwordBytes(header, jet3);
+  facts.password = jet3 ? Jet3Text(password, facts.codePage) : Utf16ToUtf8(password);
   return facts;
+}
+
+std::optional<JetHeaderFacts> ReadJetHeaderOf(const std::string& nativePath) {
+  std::ifstream in(nativePath, std::ios::binary);
+  std::vector<uint8_t> head(kHeaderBytes);
+  if (!in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()))) return std::nullopt;
+  return ReadJetHeader(head);
+}
+
+bool PasswordOpens(const JetHeaderFacts& facts, const std::string& given) {
+  if (facts.format == JetFormat::Ace || !facts.hasPassword) return true;
+  return given == facts.password;
 }
 
 std::optional<JetFormat> ReadJetFormat(const std::string& nativePath) {

@@ -23,11 +23,21 @@ struct JetHeaderFacts {
   uint32_t sortOrder = 0;    // the file's collating order (0x409 General)
   uint32_t encodingKey = 0;  // 0 when the other pages are stored plainly
   bool hasPassword = false;  // a database password is set
+  std::string password;      // the database password as UTF-8, empty when none is set
 };
 
 // The facts of `page` (at least its first 0x9A bytes, the whole page in practice); nullopt for a
 // page that is no Jet or ACE header.
 std::optional<JetHeaderFacts> ReadJetHeader(std::span<const uint8_t> page);
+
+// The header facts of the file at `nativePath`; nullopt for a file that is no Jet or ACE file or
+// whose header page cannot be read whole.
+std::optional<JetHeaderFacts> ReadJetHeaderOf(const std::string& nativePath);
+
+// True when `given` opens a file of these facts: any password opens a file without one (as a
+// native database without a password ignores one), and a Jet 3 or Jet 4 file with one opens only
+// with that password, letter case included.
+bool PasswordOpens(const JetHeaderFacts& facts, const std::string& given);
 
 // The format named by the file's header page (the signature at byte 4 and the version byte at
 // 0x14); nullopt for a file that is no Jet or ACE file or cannot be read.

@@ -73,6 +73,7 @@ Page JetPages::Read(uint32_t number, const std::string& table) const {
   RequireInside(number, table);
   auto bytes = std::make_shared<PageBytes>(pageSize_);
   if (!ReadWhole(fd_, bytes->data(), pageSize_, static_cast<off_t>(number) * pageSize_)) Fail(table, number);
+  ++pagesRead_;
   ApplyPageCode(number, *bytes);
   slot.number = number;
   slot.page = std::move(bytes);

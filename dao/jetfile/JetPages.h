@@ -64,6 +64,8 @@ public:
   void Attach(const PendingPages* pending) { pending_ = pending; }
   // Forgets every cached page and takes the file's size again, after a writer changed the file.
   void Reload();
+  // How many pages have been read from the file so far (those the cache held not counted).
+  uint64_t PagesRead() const { return pagesRead_; }
 
   [[noreturn]] void Fail(const std::string& table = {}, std::optional<uint32_t> page = {}) const;
   // Raises PageBeyondEnd naming `table` and `page` unless the page lies inside the file.
@@ -83,6 +85,7 @@ private:
   };
   mutable std::array<Slot, kCacheSlots> cache_;
   const PendingPages* pending_ = nullptr;
+  mutable uint64_t pagesRead_ = 0;
 };
 
 }  // namespace dao::jetfile

@@ -57,7 +57,7 @@ void listByName(store::NativeStore& store, const std::string& name) {
 
 }  // namespace
 
-Mirror::Mirror(std::unique_ptr<JetPageFile> pages, std::unique_ptr<MdbFile> file) : pages_(std::move(pages)), file_(std::move(file)) {}
+Mirror::Mirror(std::unique_ptr<JetPageFile> pages) : pages_(std::move(pages)) {}
 
 void Mirror::CreateTables(store::NativeStore& store, Purpose purpose, std::vector<std::string>& notCopied) {
   store::Statement version = store.Sql().Prepare("UPDATE MSysDatabase SET Value = ?1 WHERE Property = 'Version'");
@@ -110,7 +110,7 @@ void Mirror::createTable(store::NativeStore& store, Purpose purpose, const Catal
 
 int Mirror::SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vector<std::string>& notCopied) {
   int rebuilt = 0;
-  for (const SavedQuery& query : ReadSavedQueries(*file_)) {
+  for (const SavedQuery& query : ReadSavedQueries(*pages_)) {
     if (query.sql.empty()) notCopied.push_back("query " + query.name + ": " + query.notRebuilt);
     if (query.sql.empty() && !keepUnrebuilt) continue;
     try {
@@ -125,7 +125,7 @@ int Mirror::SaveQueries(store::NativeStore& store, bool keepUnrebuilt, std::vect
 
 int Mirror::SaveRelations(store::NativeStore& store, Purpose purpose, std::vector<std::string>& notCopied) {
   int saved = 0;
-  for (const store::RelationDef& relation : ReadFileRelations(*file_)) {
+  for (const store::RelationDef& relation : ReadFileRelations(*pages_)) {
     if (purpose == Purpose::ReadOnlyMirror) {
       store.RecordMirroredRelation(relation);
       ++saved;

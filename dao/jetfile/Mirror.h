@@ -1,8 +1,8 @@
 #pragma once
 // Puts the contents of a Jet or ACE file into a native store: each table of the file becomes a
 // foreign table served from the file's pages (no record is copied), or, for a copy into a native
-// database, a table of the store filled from those pages. The saved queries come from mdbtools'
-// reading of the file (SavedQueries.h).
+// database, a table of the store filled from those pages. The saved queries and relations are
+// rebuilt from the file's system tables, read from the same pages (SavedQueries.h, FileRelations.h).
 
 #include <map>
 #include <memory>
@@ -12,14 +12,13 @@
 
 #include "dao/jetfile/JetPageFile.h"
 #include "dao/jetfile/JetTableSchema.h"
-#include "dao/jetfile/MdbFile.h"
 #include "dao/store/NativeStore.h"
 
 namespace dao::jetfile {
 
 class Mirror {
 public:
-  Mirror(std::unique_ptr<JetPageFile> pages, std::unique_ptr<MdbFile> file);
+  explicit Mirror(std::unique_ptr<JetPageFile> pages);
 
   // How the tables are made. The read-only mirror serves every table from the pages, keeps the
   // complex columns of an ACE file (as fields whose value is Null), serves the file's own system
@@ -52,7 +51,6 @@ private:
                    std::vector<std::string>& notCopied);
 
   std::unique_ptr<JetPageFile> pages_;
-  std::unique_ptr<MdbFile> file_;
   struct Copied {
     TableDefinition table;
     TableSchema schema;

@@ -254,7 +254,7 @@ private:
 };
 
 // MSysQueries' rows by the query's object number.
-std::map<int64_t, std::vector<Row>> queryRows(const MdbFile& file) {
+std::map<int64_t, std::vector<Row>> queryRows(const JetPageFile& file) {
   std::map<int64_t, std::vector<Row>> byObject;
   const SystemColumns columns{{"ObjectId", "Attribute", "Name1", "Name2", "Expression", "Flag"},
                               {"ObjectId", "Attribute", "Flag"}};
@@ -275,16 +275,15 @@ std::map<int64_t, std::vector<Row>> queryRows(const MdbFile& file) {
 
 }  // namespace
 
-std::vector<SavedQuery> ReadSavedQueries(const MdbFile& file) {
+std::vector<SavedQuery> ReadSavedQueries(const JetPageFile& file) {
   std::vector<SavedQuery> queries;
   auto rows = queryRows(file);
-  MdbHandle* mdb = file.Handle();
-  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
-    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-    if (entry->object_type != MDB_QUERY) continue;
+  for (const CatalogEntry& entry : file.Catalog()) {
+    if (entry.type != objecttype::Query) continue;
     SavedQuery query;
-    query.name = entry->object_name;
-    auto found = rows.find(static_cast<int64_t>(entry->table_pg & 0x00FFFFFF));
+    query.name = entry.name;
+    // MSysQueries names a query by the low 24 bits of its catalogue Id.
+    auto found = rows.find(entry.id & 0x00FFFFFF);
     QueryText text(found == rows.end() ? std::vector<Row>{} : found->second);
     if (found == rows.end() || text.Kind() == 0) query.notRebuilt = "its definition is missing";
     else if (text.Kind() == kind::PassThrough) query.notRebuilt = "a pass-through query for an ODBC server";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dao/jetfile/MdbFile.h"
+#include "dao/jetfile/JetPageFile.h"
 
 namespace dao::jetfile {
 
@@ -19,6 +19,6 @@ struct SavedQuery {
 // Every saved query in the file's order, with its SQL where it can be rebuilt: select, union,
 // make-table, append, update, delete, crosstab and data-definition queries. A pass-through query
 // (its SQL is meant for an ODBC server) is listed by name only.
-std::vector<SavedQuery> ReadSavedQueries(const MdbFile& file);
+std::vector<SavedQuery> ReadSavedQueries(const JetPageFile& file);
 
 }  // namespace dao::jetfile

@@ -1,41 +1,67 @@
 #include "dao/jetfile/SystemRows.h"
 
 #include <algorithm>
+#include <variant>
 
-#include "dao/jetfile/MdbTable.h"
+#include "dao/jetfile/ColumnValue.h"
+#include "dao/jetfile/JetDamage.h"
 
 namespace dao::jetfile {
 
 namespace {
 
-bool isIntegerType(int type) {
-  return type == store::type::Byte || type == store::type::Integer || type == store::type::Long;
+bool isIntegerType(int type) { return type == coltype::Byte || type == coltype::Integer || type == coltype::Long; }
+
+Variant variantOf(const store::ForeignValue& value) {
+  if (const auto* n = std::get_if<int64_t>(&value)) return Variant(*n);
+  if (const auto* d = std::get_if<double>(&value)) return Variant(*d);
+  if (const auto* t = std::get_if<std::string>(&value)) return Variant(*t);
+  // The tables read here hold no binary column the engine asks for; such a value reads as Null.
+  return Variant::Null();
+}
+
+std::vector<std::vector<Variant>> readRows(const JetPageFile& file, const CatalogEntry& entry, const SystemColumns& columns,
+                                           bool& lacksColumn) {
+  if (!entry.damage.empty()) throw JetDamage(entry.damage);
+  const JetPages& pages = file.Pages();
+  TableDefinition definition = ReadTableDefinition(pages, entry.definitionPage, entry.name);
+  std::vector<int> at;
+  for (const std::string& name : columns.names) {
+    const int column = definition.FindColumn(name);
+    if (column < 0) {
+      lacksColumn = true;
+      return {};
+    }
+    const int type = definition.columns[static_cast<size_t>(column)].type;
+    const bool mustBeInteger = std::find(columns.numbers.begin(), columns.numbers.end(), name) != columns.numbers.end();
+    if ((mustBeInteger && !isIntegerType(type)) || !IsServedColumnType(type)) FailJetDamage(pages.DisplayPath(), entry.name);
+    at.push_back(column);
+  }
+  JetForeignTable table(pages, std::move(definition), at);
+  std::vector<std::vector<Variant>> rows;
+  for (auto cursor = table.Scan(); cursor->Next();) {
+    std::vector<Variant> row;
+    row.reserve(at.size());
+    for (size_t i = 0; i < at.size(); ++i) row.push_back(variantOf(cursor->Value(static_cast<int>(i))));
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 }  // namespace
 
-std::optional<std::vector<std::vector<Variant>>> ReadSystemRows(const MdbFile& file, const std::string& table,
+std::optional<std::vector<std::vector<Variant>>> ReadSystemRows(const JetPageFile& file, const std::string& table,
                                                                  const SystemColumns& columns) {
-  MdbCatalogEntry* entry = file.FindTable(table);
+  const CatalogEntry* entry = file.FindTable(table);
   if (!entry) return std::nullopt;
-  MdbTable reader(file, entry);
-  const auto& fields = reader.Definition().fields;
-  std::vector<size_t> at;
-  for (const std::string& name : columns.names) {
-    auto found = std::find_if(fields.begin(), fields.end(), [&](const store::FieldDef& f) { return f.name == name; });
-    if (found == fields.end()) return std::nullopt;
-    const bool mustBeInteger = std::find(columns.numbers.begin(), columns.numbers.end(), name) != columns.numbers.end();
-    if (mustBeInteger && !isIntegerType(found->type)) file.FailDamagedTable(entry->object_name);
-    at.push_back(static_cast<size_t>(found - fields.begin()));
+  bool lacksColumn = false;
+  try {
+    auto rows = readRows(file, *entry, columns, lacksColumn);
+    if (lacksColumn) return std::nullopt;
+    return rows;
+  } catch (const PageBeyondEnd&) {
+    file.Pages().Fail();  // a cut file: the file's damage, not the table's
   }
-  std::vector<std::vector<Variant>> rows;
-  reader.ForEachRecord([&](const std::vector<Variant>& values) {
-    std::vector<Variant> row;
-    row.reserve(at.size());
-    for (size_t i : at) row.push_back(values[i]);
-    rows.push_back(std::move(row));
-  });
-  return rows;
 }
 
 }  // namespace dao::jetfile

@@ -6,6 +6,7 @@
 #include "dao/jetfile/JetFile.h"
 #include "tools/zeda/IsamTarget.h"
 #include "tools/zeda/BufferedWriter.h"
+#include "tools/zeda/DatabaseSession.h"
 #include "tools/zeda/ExitCodes.h"
 #include "tools/zeda/Interrupt.h"
 #include "tools/zeda/StagedOutput.h"
@@ -39,7 +40,7 @@ dao::jetfile::CopyReport copyInto(const std::string& source, const std::string& 
         report.tables = copied.tables;
         report.records = copied.records;
       } else {
-        report = dao::jetfile::CopyJetFile(source, output.Path());
+        report = dao::jetfile::CopyJetFile(TargetFile(source), output.Path(), DatabasePassword(source));
       }
     } catch (const dao::store::DaoFailure& e) {
       throw EOleException(e.Number(), "DAO.Database", e.Message());
@@ -67,6 +68,7 @@ Subcommand CopyCommand() {
           "database DEST that can be edited: its tables with their fields, indexes and records, and\n"
           "the saved queries whose SQL can be rebuilt. What could not be carried over (ACE complex\n"
           "columns, queries whose SQL cannot be rebuilt, ...) is listed on stderr, one line each.\n"
+          "A file with a database password is named with it: \"SRC;PWD=password\".\n"
           "SRC may also be an ISAM source as a connect text (\"Text;DATABASE=folder\",\n"
           "\"Excel 8.0;DATABASE=book.xlsx\"): its tables with their fields and rows are copied. An\n"
           "existing DEST is left alone and reported (error 3204). The copy is written under a\n"

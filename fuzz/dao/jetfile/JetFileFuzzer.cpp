@@ -1,11 +1,8 @@
 // Feeds bytes as an Access file (Jet 3, Jet 4 or ACE) to OpenDatabase, then reads what opened:
 // every table's fields and records, every index's fields and every saved query's records. Besides
 // the sanitizers' findings (and libFuzzer's own bounds on time and memory for one input) it traps
-// when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343.
-
-#include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
+// when anything but a DAO error comes back, and when a refused file gives any DAO error but 3343
+// or, for a header that reads as carrying a database password (the harness gives none), 3031.
 
 #include <cstdint>
 #include <string>
@@ -22,18 +19,13 @@ using daoapi::Item;
 namespace {
 
 constexpr int kUnrecognizedFormat = 3343;
+constexpr int kBadDatabasePassword = 3031;
 constexpr int kSnapshot = 4;
 
 struct Engine : PrivateWorkspace {
   std::string file;
 
-  Engine() : PrivateWorkspace("zeda_jet_file_fuzz") {
-    // While mdbtools works, the reader moves descriptor 2 to a capture of the library's output: a
-    // sanitizer's report written then would be lost, so reports go to a copy of the real one.
-    const int reports = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
-    if (reports >= 0) __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(reports)));
-    file = folder + "/input.mdb";
-  }
+  Engine() : PrivateWorkspace("zeda_jet_file_fuzz") { file = folder + "/input.mdb"; }
 };
 
 // Each value of each record, so that every long value is followed to its end.
@@ -88,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     database = Call(engine.workspace, "OpenDatabase", {engine.file, false, true});
   } catch (const EOleException& e) {
-    if (e.Number() != kUnrecognizedFormat) __builtin_trap();
+    if (e.Number() != kUnrecognizedFormat && e.Number() != kBadDatabasePassword) __builtin_trap();
     return 0;
   }
   Attempt([&] { ReadDatabase(database); });

@@ -1,7 +1,7 @@
 #include "DamagedCopies.h"
 
 #include "JetBytes.h"
-#include "dao/jetfile/MdbFile.h"
+#include "dao/jetfile/JetPageFile.h"
 
 namespace jetfiletest {
 
@@ -18,22 +18,24 @@ struct Layout {
   bool jet3;
 };
 
+// Where the definition keeps its counts and entries, by format (the public notes on the Jet format
+// give the same offsets).
 Layout LayoutOf(const std::string& fixture, const std::string& table) {
   const std::string path = ZEDA_FIXTURES_DIR "/mdb/" + fixture;
   auto format = dao::jetfile::ReadJetFormat(path);
   require(format.has_value(), "a Jet file");
-  dao::jetfile::MdbFile file(path, path, *format);
-  MdbCatalogEntry* entry = table.empty() ? nullptr : file.FindTable(table);
+  dao::jetfile::JetPageFile file(path, path);
+  const dao::jetfile::CatalogEntry* entry = table.empty() ? nullptr : file.FindTable(table);
   require(table.empty() || entry, "the table is in the catalogue");
-  const MdbFormatConstants& fmt = *file.Handle()->fmt;
-  const size_t pageSize = static_cast<size_t>(dao::jetfile::PageSize(*format));
-  const uint32_t page = entry ? static_cast<uint32_t>(entry->table_pg) : 0;
-  const std::string bytes = ReadFixture(fixture);
-  const uint32_t countedIndexes = entry ? littleEndian(bytes, page * pageSize + fmt.tab_num_ridxs_offset, 4) : 0;
   const bool jet3 = *format == dao::jetfile::JetFormat::Jet3;
-  return {pageSize, page, fmt.tab_num_idxs_offset, fmt.row_count_offset,
-          fmt.tab_cols_start_offset + countedIndexes * fmt.tab_ridx_entry_size, fmt.tab_col_entry_size,
-          fmt.tab_num_cols_offset, static_cast<size_t>(jet3 ? 1 : 2), jet3};
+  const size_t pageSize = static_cast<size_t>(dao::jetfile::PageSize(*format));
+  const uint32_t page = entry ? entry->definitionPage : 0;
+  const size_t realIndexCountOffset = jet3 ? 31 : 51, realIndexEntrySize = jet3 ? 8 : 12;
+  const std::string bytes = ReadFixture(fixture);
+  const uint32_t countedIndexes = entry ? littleEndian(bytes, page * pageSize + realIndexCountOffset, 4) : 0;
+  return {pageSize, page, static_cast<size_t>(jet3 ? 27 : 47), static_cast<size_t>(jet3 ? 8 : 12),
+          (jet3 ? 43 : 63) + countedIndexes * realIndexEntrySize, static_cast<size_t>(jet3 ? 18 : 25),
+          static_cast<size_t>(jet3 ? 25 : 45), static_cast<size_t>(jet3 ? 1 : 2), jet3};
 }
 
 }  // namespace

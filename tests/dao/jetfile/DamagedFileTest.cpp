@@ -22,16 +22,6 @@ protected:
       for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) Get(Get(fields, "Item", {i}), "Value");
     return records;
   }
-  // The error of a call that must fail with a DAO error.
-  template <typename F>
-  static std::pair<int, std::string> ErrorOf(F&& call) {
-    try {
-      call();
-    } catch (const EOleException& e) {
-      return {e.Number(), e.Description()};
-    }
-    return {0, "no error"};
-  }
 };
 
 // The index count of a table's definition is the count of the entries that follow its columns. A

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <optional>
 
-#include "dao/jetfile/Mdb.h"
+#include "Mdb.h"
 
 namespace jetindex_test {
 

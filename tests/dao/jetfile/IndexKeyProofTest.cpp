@@ -14,7 +14,7 @@
 
 #include "IndexFixture.h"
 #include "dao/jetfile/IndexWalk.h"
-#include "dao/jetfile/Mdb.h"
+#include "Mdb.h"
 
 namespace {
 

@@ -30,4 +30,11 @@ std::string ReadFile(const std::string& path);
 std::string ReadFixture(const std::string& name);  // a file of the test files' mdb folder
 void WriteFile(const std::string& path, const std::string& bytes);
 
+// A copy of a Jet 3 or Jet 4 file with `password` as its database password (empty: none). The
+// header keeps it at 0x42 under the header's RC4 mask: Jet 3 one byte a character (20 bytes),
+// Jet 4 UCS-2 (40 bytes) XORed once more, byte i with byte i % 4 of the whole part of the
+// creation date at 0x72; unused bytes are zero. Written here from the public notes on the format,
+// with an RC4 of its own, so a test does not check the engine's decoding against itself.
+std::string WithDatabasePassword(std::string bytes, const std::u16string& password);
+
 }  // namespace jetfiletest

@@ -19,8 +19,8 @@
 #include "dao/jetfile/IndexKey.h"
 #include "dao/jetfile/IndexWalk.h"
 #include "dao/jetfile/JetFile.h"
+#include "dao/jetfile/JetPageFile.h"
 #include "dao/jetfile/JetPages.h"
-#include "dao/jetfile/MdbTable.h"
 #include "dao/jetfile/TableDefinition.h"
 #include "platform/rtl/DateTime.h"
 
@@ -762,10 +762,11 @@ TEST_F(JetFileTest, ComplexColumnsAreFieldsOfTheirKindReadingNull) {
 // names a page past the end of a cut file still refuses the file.
 TEST_F(JetFileTest, DefinitionsCostTheSameWhateverTheTablesSize) {
   auto pagesReadForDefinition = [](const std::string& path) {
-    dao::jetfile::MdbFile file(path, path, dao::jetfile::JetFormat::Jet4);
-    mdb_stats_on(file.Handle());
-    dao::jetfile::MdbTable table(file, file.FindTable(jetfiletest::kLargeTable));
-    return file.Handle()->stats->pg_reads;
+    dao::jetfile::JetPageFile file(path, path);
+    const dao::jetfile::JetPages& pages = file.Pages();
+    const uint64_t before = pages.PagesRead();
+    auto table = file.OpenTable(jetfiletest::kLargeTable);
+    return pages.PagesRead() - before;
   };
   jetfiletest::WriteLargeJetFile(Path("small.mdb"), 10);
   jetfiletest::WriteLargeJetFile(Path("large.mdb"), 40000);

@@ -14,7 +14,6 @@
 #include "dao/jetfile/Rc4.h"
 #include "dao/store/DaoFailure.h"
 #include "dao/jetfile/JetPageFile.h"
-#include "dao/jetfile/MdbTable.h"
 #include "dao/sql/DateText.h"
 
 namespace {

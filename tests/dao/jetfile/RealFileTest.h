@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DaoTestEnvironment.h"
@@ -21,5 +22,15 @@ protected:
       if ((Get(table, "Attributes").AsInt64() & 0x80000002LL) == 0) names.push_back(Get(table, "Name").AsString());
     }
     return names;
+  }
+  // The error of a call that must fail with a DAO error.
+  template <typename F>
+  static std::pair<int, std::string> ErrorOf(F&& call) {
+    try {
+      call();
+    } catch (const EOleException& e) {
+      return {e.Number(), e.Description()};
+    }
+    return {0, "no error"};
   }
 };

@@ -157,6 +157,33 @@ TEST_F(JetFileCommandsTest, CopyGivesANativeDatabaseThatExportsTheSameRows) {
   EXPECT_NE(notJet.err.find("error 3343"), std::string::npos) << notJet.err;
 }
 
+// A Jet file with a database password opens in zeda only with it, given in the target or in a
+// password file, and the error for a wrong one never shows the password given or the right one.
+TEST_F(JetFileCommandsTest, AProtectedFileOpensWithItsPasswordOnly) {
+  const std::string file = Path("protected.mdb");
+  jetfiletest::WriteFile(file, jetfiletest::WithDatabasePassword(jetfiletest::ReadFixture("jackcess-testV1997.mdb"), u"Geheim"));
+  const std::string passwordFile = Path("password.txt");
+  jetfiletest::WriteFile(passwordFile, "Geheim\n");
+  const std::string tables = RunZeda({"tables", kFixtures + "jackcess-testV1997.mdb"}).out;
+  ASSERT_FALSE(tables.empty());
+  EXPECT_EQ(RunZeda({"tables", file + ";PWD=Geheim"}).out, tables);
+  EXPECT_EQ(RunZeda({"tables", "--password-file", passwordFile, file}).out, tables);
+  for (const std::string& target : {file, file + ";PWD=geheim"}) {
+    SCOPED_TRACE(target);
+    ZedaRun refused = RunZeda({"tables", target});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("error 3031"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("Not a valid password."), std::string::npos) << refused.err;
+    for (const char* secret : {"Geheim", "geheim"}) EXPECT_EQ((refused.out + refused.err).find(secret), std::string::npos);
+  }
+  ZedaRun copied = RunZeda({"copy", file + ";PWD=Geheim", Path("copy.db")});
+  EXPECT_EQ(copied.exitCode, 0) << copied.err;
+  EXPECT_EQ(RunZeda({"tables", Path("copy.db")}).out, tables);
+  ZedaRun notCopied = RunZeda({"copy", file, Path("copy2.db")});
+  EXPECT_EQ(notCopied.exitCode, 1);
+  EXPECT_NE(notCopied.err.find("error 3031"), std::string::npos) << notCopied.err;
+}
+
 // A copy long enough to be caught half-way: one record whose OLE value runs over many pages.
 std::string MakeLargeJetFile(const std::string& path) {
   jetfiletest::WriteJetFileWithPicture(path, std::string(24 << 20, 'z'));
