@@ -336,9 +336,20 @@ std::unique_ptr<store::ForeignCursor> ParadoxTable::Find(int64_t rowId) {
   return std::make_unique<RowCursor>(*this, static_cast<size_t>(rowId - 1), static_cast<size_t>(rowId));
 }
 
-void ParadoxTable::checkWritable() const {
+void ParadoxTable::checkWritable() {
   if (readOnly_) store::Fail(err::ReadOnlyObject);
   if (keyed_) throw store::DaoFailure(err::ReadOnlyObject, keyedRefusal(definition_.name));
+  // Whether pxlib would write this table as it is, found once by writing it without records.
+  if (!formatRefusal_) {
+    try {
+      WriteParadoxFile(layout_, {}, path_);
+      formatRefusal_ = std::string();
+    } catch (const store::DaoFailure& failure) {
+      if (failure.Number() != err::ReadOnlyObject) throw;
+      formatRefusal_ = failure.Message();
+    }
+  }
+  if (!formatRefusal_->empty()) throw store::DaoFailure(err::ReadOnlyObject, *formatRefusal_);
 }
 
 size_t ParadoxTable::liveRow(int64_t rowId) const {

@@ -70,7 +70,7 @@ private:
     long autoIncrement = 0;
   };
 
-  void checkWritable() const;
+  void checkWritable();
   size_t liveRow(int64_t rowId) const;  // raises 3167 for a deleted or unknown row
   Row encodeRow(const std::vector<store::ForeignValue>& values, const Row* current);
   template <typename Change>
@@ -82,6 +82,7 @@ private:
   std::string path_;
   bool readOnly_ = true;
   bool keyed_ = false;
+  std::optional<std::string> formatRefusal_;  // once known: empty when pxlib writes the table as it is
   ParadoxLayout layout_;
   dbase::CodePage codePage_;
   store::TableDef definition_;

@@ -47,6 +47,17 @@ std::vector<uint8_t> WriteParadoxFile(const ParadoxLayout& layout, const std::ve
     if (PX_create_fp(doc, fields, count, scratch.get(), pxfFileTypNonIndexDB) < 0)
       fail(kDiskError, path, errors.empty() ? "pxlib cannot create the table" : errors);
     writer.opened = true;
+    // pxlib writes only the file version and block size it chooses itself; a table it would
+    // write otherwise is not changed, since older Paradox could no longer read it.
+    if (doc->px_head->px_fileversion != layout.fileVersion || doc->px_head->px_maxtablesize != layout.blockKilobytes)
+      throw store::DaoFailure(err::ReadOnlyObject,
+                              DaoErrorText(err::ReadOnlyObject) + " (table " + std::filesystem::path(path).stem().string() +
+                                  ": a Paradox " + std::to_string(layout.fileVersion / 10) + "." +
+                                  std::to_string(layout.fileVersion % 10) + " table with blocks of " +
+                                  std::to_string(layout.blockKilobytes) + " KB; pxlib would write it as version " +
+                                  std::to_string(doc->px_head->px_fileversion / 10) + "." +
+                                  std::to_string(doc->px_head->px_fileversion % 10) + " with blocks of " +
+                                  std::to_string(doc->px_head->px_maxtablesize) + " KB)");
     PX_set_parameter(doc, "tablename", std::filesystem::path(path).filename().string().c_str());
     PX_set_value(doc, "codepage", static_cast<float>(layout.codePage));
     if (layout.autoIncrement > 0) PX_set_value(doc, "autoinc", static_cast<float>(layout.autoIncrement));

@@ -27,8 +27,9 @@ struct ParadoxLayout {
 };
 
 // The bytes of an unkeyed table with these records (each `layout.recordSize` bytes), in order.
-// `path` names the table in errors: 3043 with pxlib's words when pxlib fails, 3026 when the
-// scratch file cannot be written.
+// `path` names the table in errors: 3027 when pxlib would give the file another version or block
+// size than `layout`'s, 3043 with pxlib's words when pxlib fails, 3026 when the scratch file
+// cannot be written.
 std::vector<uint8_t> WriteParadoxFile(const ParadoxLayout& layout, const std::vector<std::span<const char>>& records,
                                       const std::string& path);
 

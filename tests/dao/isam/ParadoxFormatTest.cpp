@@ -295,6 +295,29 @@ TEST_F(ParadoxWriteTest, KeyedTablesLinksAndReadOnlyDatabasesAreRefused) {
     Variant db = Call(ws, "OpenDatabase", {data_, false, true, "Paradox 5.X;"});
     EXPECT_EQ(DaoErrorOf([&] { Call(db, "Execute", {"DELETE FROM PEOPLE"}); }), 3027);
   }
+  // pxlib writes only the block size it picks: a table with other blocks is not rewritten.
+  {
+    pxdoc_t* doc = PX_new();
+    auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t), "fields"));
+    fields[0] = {PX_strdup(doc, "Id"), pxfLong, 4, 0};
+    ASSERT_EQ(PX_create_file(doc, fields, 1, (data_ + "/OLDER.DB").c_str(), pxfFileTypNonIndexDB), 0);
+    doc->px_head->px_maxtablesize = doc->px_head->px_maxtablesize == 4 ? 2 : 4;
+    char record[4];
+    PX_put_data_long(doc, record, 4, 1);
+    ASSERT_GE(PX_put_record(doc, record), 0);
+    PX_close(doc);
+    PX_delete(doc);
+  }
+  const std::string older = ReadFile(data_ + "/OLDER.DB");
+  {
+    Variant db = Call(ws, "OpenDatabase", {data_, false, false, "Paradox 7.X;"});
+    const std::string refusal = ErrorText([&] { Call(db, "Execute", {"DELETE FROM OLDER WHERE Id = 1"}); });
+    EXPECT_NE(refusal.find("OLDER: a Paradox 7.0 table with blocks of"), std::string::npos) << refusal;
+    EXPECT_EQ(ReadFile(data_ + "/OLDER.DB"), older);
+    Call(db, "Execute", {"DELETE FROM PEOPLE WHERE Id = 2"});  // a table pxlib writes as it is
+    EXPECT_EQ(ReadPeopleWithPxlib(db_path_).records.size(), 2u);
+  }
+  std::filesystem::remove(data_ + "/OLDER.DB");
   // A table that is a link to a file elsewhere is never written through.
   const std::string target = Path("elsewhere.db");
   std::filesystem::rename(db_path_, target);
