@@ -410,7 +410,7 @@ void ParadoxTable::change(Change&& apply) {
   Mark before = mark();
   try {
     apply();
-    if (!inTransaction_) {
+    if (!marks_.Active()) {
       writeFile();
       undo_.clear();
     }
@@ -449,58 +449,34 @@ void ParadoxTable::Delete(int64_t rowId) {
 }
 
 void ParadoxTable::Begin() {
-  inTransaction_ = true;
   undo_.clear();
-  savepoints_.clear();
-  begin_ = mark();
+  marks_.Begin(mark());
 }
 
 void ParadoxTable::Commit() {
-  if (!inTransaction_) return;
+  if (!marks_.Active()) return;
   try {
     if (!undo_.empty()) writeFile();
   } catch (...) {
     Rollback();
     throw;
   }
-  inTransaction_ = false;
+  marks_.End();
   undo_.clear();
-  savepoints_.clear();
 }
 
 void ParadoxTable::Rollback() {
-  if (!inTransaction_) return;
-  undoTo(begin_);
-  inTransaction_ = false;
-  savepoints_.clear();
+  if (!marks_.Active()) return;
+  undoTo(marks_.AtBegin());
+  marks_.End();
 }
 
-void ParadoxTable::Savepoint(int level) {
-  if (level < 0) return;
-  savepoints_.resize(static_cast<size_t>(level) + 1);
-  savepoints_[static_cast<size_t>(level)] = mark();
-}
+void ParadoxTable::Savepoint(int level) { marks_.Savepoint(level, mark()); }
 
-void ParadoxTable::Release(int level) {
-  savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(std::max(level, 0))));
-}
+void ParadoxTable::Release(int level) { marks_.Release(level); }
 
 void ParadoxTable::RollbackTo(int level) {
-  // Level -1 is the state at Begin; a savepoint this table was not marked at has the state of the
-  // lowest marked one above it, or the present one.
-  if (level < 0) {
-    undoTo(begin_);
-    savepoints_.clear();
-    return;
-  }
-  for (size_t at = static_cast<size_t>(level); at < savepoints_.size(); ++at) {
-    if (!savepoints_[at]) continue;
-    Mark target = *savepoints_[at];
-    undoTo(target);
-    savepoints_.resize(static_cast<size_t>(level) + 1);
-    savepoints_[static_cast<size_t>(level)] = target;
-    return;
-  }
+  if (auto target = marks_.RollbackTo(level)) undoTo(*target);
 }
 
 void ParadoxTable::writeFile() {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dao/isam/TransactionMarks.h"
 #include "dao/isam/dbase/CodePage.h"
 #include "dao/isam/paradox/ParadoxWriter.h"
 #include "dao/store/ForeignTable.h"
@@ -88,10 +89,8 @@ private:
   store::TableDef definition_;
   std::vector<Row> rows_;
 
-  bool inTransaction_ = false;
   std::vector<Undo> undo_;
-  Mark begin_;
-  std::vector<std::optional<Mark>> savepoints_;
+  TransactionMarks<Mark> marks_;
 };
 
 }  // namespace dao::isam::paradox
