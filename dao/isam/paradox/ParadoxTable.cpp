@@ -362,6 +362,8 @@ ParadoxTable::Row ParadoxTable::encodeRow(const std::vector<store::ForeignValue>
   if (values.size() != layout_.fields.size()) store::Fail(err::InvalidArgument);
   std::string errors;
   PxlibDocument encoder(&errors);
+  const MbFile noBlobs({}, std::string());  // only fields kept in the record are written
+  Reader reader(encoder.doc, codePage_, noBlobs);
   Row row;
   row.bytes = current ? current->bytes : std::vector<char>(static_cast<size_t>(layout_.recordSize), 0);
   row.values = values;
@@ -385,10 +387,9 @@ ParadoxTable::Row ParadoxTable::encodeRow(const std::vector<store::ForeignValue>
       }
     }
     PutFieldValue(encoder.doc, px, definition_.fields[i].name, value, codePage_, bytes);
-    if (field.type == pxfLogical) row.values[i] = int64_t{std::get<int64_t>(value) != 0 ? -1 : 0};
-    if (field.type == pxfAlpha) {
-      if (auto text = std::get_if<std::string>(&value); text && text->empty()) row.values[i] = std::monostate{};
-    }
+    // The row keeps the value as the file now gives it back (an empty text as Null, a Yes/No as
+    // -1 or 0, a whole number given for a Number field as a real).
+    row.values[i] = reader.Read(px, bytes.data());
   }
   layout_.autoIncrement = autoIncrement;
   return row;

@@ -330,6 +330,46 @@ TEST_F(ParadoxWriteTest, KeyedTablesLinksAndReadOnlyDatabasesAreRefused) {
   EXPECT_NE(table->Find(1), nullptr) << "the refused change is undone in memory too";
 }
 
+// Each value is checked against its field before anything is written; what is taken is kept as
+// the file gives it back.
+TEST_F(ParadoxWriteTest, ValuesAreCheckedAgainstTheirFields) {
+  using dao::store::ForeignValue;
+  auto table = dao::isam::paradox::ParadoxTable::Open(db_path_, false);
+  const std::string original = ReadFile(db_path_);
+  auto row = [](ForeignValue name, ForeignValue count, ForeignValue born) {
+    return std::vector<ForeignValue>{int64_t{8}, name, count, born, 1.0, int64_t{0}};
+  };
+  struct Case {
+    const char* what;
+    std::vector<ForeignValue> values;
+    int number;
+  };
+  const Case cases[] = {
+      {"a text of 21 bytes", row(std::string(21, 'a'), {}, {}), 3163},
+      {"a character code page 1252 lacks", row(std::string("\xD0\x96"), {}, {}), 3421},
+      {"a number for a text", row(int64_t{5}, {}, {}), 3421},
+      {"a Short past 32767", row({}, int64_t{32768}, {}), 3421},
+      {"the Short Paradox keeps as Null", row({}, int64_t{-32768}, {}), 3421},
+      {"a fraction for a Short", row({}, 2.5, {}), 3421},
+      {"a date with a time of day", row({}, {}, std::string("2001-02-03 10:00:00")), 3421},
+      {"a text that is no date", row({}, {}, std::string("soon")), 3421},
+      {"too few values", {int64_t{8}}, 3001},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DaoFailureOf([&] { table->Insert(c.values); }), c.number) << c.what;
+  EXPECT_EQ(DaoFailureOf([&] { table->Update(1, row(std::string(30, 'b'), {}, {})); }), 3163);
+  EXPECT_EQ(ReadFile(db_path_), original);
+  ASSERT_EQ(table->Rows().size(), 3u);
+  EXPECT_EQ(std::get<std::string>(table->Rows()[0].values[1]), "Zoë Brontë") << "a refused update changes nothing";
+
+  const int64_t id = table->Insert(row(std::string(20, 'c'), 32767.0, std::string("2001-02-03")));
+  const auto& added = table->Rows().at(static_cast<size_t>(id - 1)).values;
+  EXPECT_EQ(added[2], ForeignValue(int64_t{32767})) << "a whole real for a Short is kept as the file reads it";
+  EXPECT_EQ(added[4], ForeignValue(1.0));
+  EXPECT_EQ(ReadPeopleWithPxlib(db_path_).records.back(),
+            "8|" + std::string(20, 'c') + "|32767|" + std::to_string(DateTimeToTimeStamp(EncodeDate(2001, 2, 3)).Date) +
+                "|1.000000|0");
+}
+
 // pxlib 0.6.8 cannot open an existing .mb, so new memo and binary values are refused; a change of
 // the other fields keeps the memos where they are.
 TEST_F(ParadoxWriteTest, MemoValuesStayAsTheyAre) {
