@@ -8,7 +8,8 @@
 // by pxlib into a private file that then takes the table's name (PrivateCopy.h), when a
 // transaction commits or after each change made outside one, so a failed change leaves the file
 // as it was. A keyed table is refused with 3027 (pxlib writes its records but not its .px primary
-// index), and so are new memo and binary values (see docs/isam-paradox.md).
+// index), and so are a table pxlib would write with another version or block size and new memo
+// and binary values (see docs/isam-paradox.md).
 
 #include <memory>
 #include <optional>
