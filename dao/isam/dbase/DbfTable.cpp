@@ -218,7 +218,7 @@ void DbfTable::change(Change&& apply) {
   Mark before = mark();
   try {
     apply();
-    if (!inTransaction_) {
+    if (!marks_.Active()) {
       writeFiles();
       undo_.clear();
     }
@@ -261,59 +261,34 @@ void DbfTable::Delete(int64_t rowId) {
 }
 
 void DbfTable::Begin() {
-  inTransaction_ = true;
   undo_.clear();
-  savepoints_.clear();
-  begin_ = mark();
+  marks_.Begin(mark());
 }
 
 void DbfTable::Commit() {
-  if (!inTransaction_) return;
+  if (!marks_.Active()) return;
   try {
     if (!undo_.empty()) writeFiles();
   } catch (...) {
     Rollback();
     throw;
   }
-  inTransaction_ = false;
+  marks_.End();
   undo_.clear();
-  savepoints_.clear();
 }
 
 void DbfTable::Rollback() {
-  if (!inTransaction_) return;
-  undoTo(begin_);
-  inTransaction_ = false;
-  savepoints_.clear();
+  if (!marks_.Active()) return;
+  undoTo(marks_.AtBegin());
+  marks_.End();
 }
 
-void DbfTable::Savepoint(int level) {
-  if (level < 0) return;
-  savepoints_.resize(static_cast<size_t>(level) + 1);
-  savepoints_[static_cast<size_t>(level)] = mark();
-}
+void DbfTable::Savepoint(int level) { marks_.Savepoint(level, mark()); }
 
-void DbfTable::Release(int level) {
-  savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(std::max(level, 0))));
-}
+void DbfTable::Release(int level) { marks_.Release(level); }
 
 void DbfTable::RollbackTo(int level) {
-  // Level -1 is the state at Begin. A savepoint this table was not marked at saw no change of it
-  // before the next one that was: its state is that of the lowest marked savepoint above it, or
-  // the present one.
-  if (level < 0) {
-    undoTo(begin_);
-    savepoints_.clear();
-    return;
-  }
-  for (size_t at = static_cast<size_t>(level); at < savepoints_.size(); ++at) {
-    if (!savepoints_[at]) continue;
-    Mark target = *savepoints_[at];
-    undoTo(target);
-    savepoints_.resize(static_cast<size_t>(level) + 1);
-    savepoints_[static_cast<size_t>(level)] = target;
-    return;
-  }
+  if (auto target = marks_.RollbackTo(level)) undoTo(*target);
 }
 
 void DbfTable::writeFiles() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dao/isam/TransactionMarks.h"
 #include "dao/isam/dbase/CodePage.h"
 #include "dao/isam/dbase/DbfLayout.h"
 #include "dao/isam/dbase/DbfMemo.h"
@@ -87,10 +88,8 @@ private:
   bool readOnly_;
   store::TableDef definition_;
 
-  bool inTransaction_ = false;
   std::vector<Undo> undo_;
-  Mark begin_;
-  std::vector<std::optional<Mark>> savepoints_;
+  TransactionMarks<Mark> marks_;
 };
 
 }  // namespace dao::isam::dbase

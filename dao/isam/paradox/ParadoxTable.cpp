@@ -1,18 +1,19 @@
 #include "dao/isam/paradox/ParadoxTable.h"
 
-extern "C" {
-#include <paradox.h>  // pxlib's header declares its functions without C linkage
-}
-
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 
 #include "dao/isam/IsamErrors.h"
 #include "dao/isam/PrivateCopy.h"
 #include "dao/isam/dbase/CodePage.h"
 #include "dao/isam/paradox/MbFile.h"
+#include "dao/isam/paradox/ParadoxValues.h"
+#include "dao/isam/paradox/ParadoxWriter.h"
+#include "dao/isam/paradox/PxlibDocument.h"
+#include "dao/DaoErrors.h"
+#include "dao/store/NativeStore.h"
 #include "dao/sql/DateText.h"
 #include "platform/rtl/DateTime.h"
 
@@ -22,40 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace t = store::type;
-
-// pxlib reports its errors through a handler; they are kept for the error this table raises.
-void keepError(pxdoc_t*, int, const char* message, void* data) {
-  auto* kept = static_cast<std::string*>(data);
-  if (kept->empty()) *kept = message;
-}
-
-// A pxlib document on a file opened for reading only (pxlib's own PX_open_file opens it for
-// writing too), closed and freed when it goes.
-struct Document {
-  explicit Document(std::string* errors) : doc(PX_new3(keepError, nullptr, nullptr, nullptr, errors)) {}
-  ~Document() {
-    if (doc) {
-      if (opened) PX_close(doc);
-      PX_delete(doc);
-    }
-    if (file) std::fclose(file);
-  }
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
-  bool Open(const std::string& path) {
-    file = std::fopen(path.c_str(), "rb");
-    opened = doc && file && PX_open_fp(doc, file) >= 0;
-    return opened;
-  }
-  pxdoc_t* doc;
-  std::FILE* file = nullptr;
-  bool opened = false;
-};
-
-void bootOnce() {
-  static std::once_flag booted;
-  std::call_once(booted, [] { PX_boot(); });
-}
 
 int daoTypeOf(char paradoxType) {
   switch (paradoxType) {
@@ -240,13 +207,12 @@ void checkTableFile(const std::string& path) {
 
 }  // namespace
 
-std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
+std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path, bool readOnly) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) FailFileNotFound(path);
   checkTableFile(path);
-  bootOnce();
   std::string errors;
-  Document document(&errors);
+  PxlibDocument document(&errors);
   pxdoc_t* doc = document.doc;
   if (!document.Open(path))
     FailNotExpectedFormat(path, errors.empty() ? "pxlib cannot read it" : errors);
@@ -262,10 +228,21 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
 
   bool hasBlobs = false;
   auto table = std::unique_ptr<ParadoxTable>(new ParadoxTable());
+  table->path_ = path;
+  table->readOnly_ = readOnly;
   table->definition_.name = fs::path(path).stem().string();
   const int fieldCount = PX_get_num_fields(doc);
   pxfield_t* fields = PX_get_fields(doc);
-  dbase::CodePage codePage(head->px_doscodepage > 0 ? head->px_doscodepage : 437);
+  ParadoxLayout& layout = table->layout_;
+  layout.recordSize = head->px_recordsize;
+  layout.codePage = head->px_doscodepage > 0 ? head->px_doscodepage : 437;
+  layout.fileVersion = head->px_fileversion;
+  layout.blockKilobytes = head->px_maxtablesize;
+  layout.autoIncrement = head->px_autoinc;
+  layout.keyFields = head->px_primarykeyfields;
+  table->codePage_ = dbase::CodePage(layout.codePage);
+  const dbase::CodePage& codePage = table->codePage_;
+  int recordBytes = 0;
   for (int i = 0; i < fieldCount; ++i) {
     const pxfield_t& px = fields[i];
     store::FieldDef field;
@@ -274,13 +251,18 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
     if (!lengthFits(px.px_ftype, px.px_flen))
       FailNotExpectedFormat(path, "gives field " + field.name + " of type " + std::to_string(px.px_ftype) + " a length of " +
                                       std::to_string(px.px_flen));
+    recordBytes += px.px_flen;
+    if (recordBytes > head->px_recordsize) FailNotExpectedFormat(path, "gives its fields more bytes than a record has");
     field.type = daoTypeOf(px.px_ftype);
     field.size = field.type == t::Text ? px.px_flen : store::DefaultFieldSize(field.type);
     if (px.px_ftype == pxfAutoInc) field.attributes |= store::fieldattr::AutoIncrField;
+    if (!readOnly && CanPutType(px.px_ftype)) field.attributes |= store::fieldattr::UpdatableField;
     hasBlobs = hasBlobs || field.type == t::Memo || field.type == t::LongBinary;
+    layout.fields.push_back({px.px_fname ? px.px_fname : "", px.px_ftype, px.px_flen, px.px_fdc});
     table->definition_.fields.push_back(std::move(field));
   }
   if (head->px_primarykeyfields > 0 && head->px_primarykeyfields <= fieldCount) {
+    table->keyed_ = true;
     store::IndexDef key;
     key.name = "PrimaryKey";
     key.primary = key.unique = key.required = true;
@@ -292,20 +274,18 @@ std::unique_ptr<ParadoxTable> ParadoxTable::Open(const std::string& path) {
   MbFile blobs(hasBlobs && !blobFile.empty() ? ReadWholeFile(blobFile) : std::vector<uint8_t>(),
                blobFile.empty() ? fs::path(path).replace_extension(".mb").string() : blobFile);
 
-  std::vector<char> record(static_cast<size_t>(head->px_recordsize));
   Reader reader(doc, codePage, blobs);
   const int count = PX_get_num_records(doc);
   for (int recno = 0; recno < count; ++recno) {
-    if (!PX_get_record(doc, recno, record.data()))
+    Row row;
+    row.bytes.assign(static_cast<size_t>(head->px_recordsize), 0);
+    if (!PX_get_record(doc, recno, row.bytes.data()))
       FailNotExpectedFormat(path, "record " + std::to_string(recno + 1) + " cannot be read" +
                                       (errors.empty() ? std::string() : ": " + errors));
-    std::vector<store::ForeignValue> row;
-    row.reserve(static_cast<size_t>(fieldCount));
+    row.values.reserve(static_cast<size_t>(fieldCount));
     int offset = 0;
     for (int i = 0; i < fieldCount; ++i) {
-      if (fields[i].px_flen <= 0 || offset + fields[i].px_flen > head->px_recordsize)
-        FailNotExpectedFormat(path, "gives its fields more bytes than a record has");
-      row.push_back(reader.Read(fields[i], record.data() + offset));
+      row.values.push_back(reader.Read(fields[i], row.bytes.data() + offset));
       offset += fields[i].px_flen;
     }
     table->rows_.push_back(std::move(row));
@@ -319,27 +299,193 @@ class RowCursor : public store::ForeignCursor {
 public:
   RowCursor(const ParadoxTable& table, size_t first, size_t end) : table_(table), next_(first), end_(end) {}
   bool Next() override {
-    if (next_ >= end_ || next_ >= table_.Rows().size()) return false;
-    current_ = next_++;
-    return true;
+    while (next_ < end_ && next_ < table_.Rows().size()) {
+      size_t row = next_++;
+      if (table_.Rows()[row].live) {
+        current_ = row;
+        return true;
+      }
+    }
+    return false;
   }
   int64_t RowId() const override { return static_cast<int64_t>(current_) + 1; }
-  store::ForeignValue Value(int column) override { return table_.Rows()[current_].at(static_cast<size_t>(column)); }
+  store::ForeignValue Value(int column) override {
+    if (current_ >= table_.Rows().size()) return std::monostate{};  // an added row a rollback took back
+    return table_.Rows()[current_].values.at(static_cast<size_t>(column));
+  }
 
 private:
   const ParadoxTable& table_;
   size_t next_, end_, current_ = 0;
 };
 
+// The text a refused change of a keyed table gives.
+std::string keyedRefusal(const std::string& table) {
+  return DaoErrorText(err::ReadOnlyObject) + " (table " + table +
+         " is keyed: pxlib writes a keyed table's records but not its .px primary index, so it is not changed)";
+}
+
 }  // namespace
 
 std::unique_ptr<store::ForeignCursor> ParadoxTable::Scan() {
-  return std::make_unique<RowCursor>(*this, 0, rows_.size());
+  return std::make_unique<RowCursor>(*this, 0, SIZE_MAX);
 }
 
 std::unique_ptr<store::ForeignCursor> ParadoxTable::Find(int64_t rowId) {
-  if (rowId < 1 || static_cast<size_t>(rowId) > rows_.size()) return nullptr;
+  if (rowId < 1 || static_cast<size_t>(rowId) > rows_.size() || !rows_[static_cast<size_t>(rowId - 1)].live) return nullptr;
   return std::make_unique<RowCursor>(*this, static_cast<size_t>(rowId - 1), static_cast<size_t>(rowId));
+}
+
+void ParadoxTable::checkWritable() {
+  if (readOnly_) store::Fail(err::ReadOnlyObject);
+  if (keyed_) throw store::DaoFailure(err::ReadOnlyObject, keyedRefusal(definition_.name));
+  // Whether pxlib would write this table as it is, found once by writing it without records.
+  if (!formatRefusal_) {
+    try {
+      WriteParadoxFile(layout_, {}, path_);
+      formatRefusal_ = std::string();
+    } catch (const store::DaoFailure& failure) {
+      if (failure.Number() != err::ReadOnlyObject) throw;
+      formatRefusal_ = failure.Message();
+    }
+  }
+  if (!formatRefusal_->empty()) throw store::DaoFailure(err::ReadOnlyObject, *formatRefusal_);
+}
+
+size_t ParadoxTable::liveRow(int64_t rowId) const {
+  if (rowId < 1 || static_cast<size_t>(rowId) > rows_.size() || !rows_[static_cast<size_t>(rowId - 1)].live)
+    store::Fail(err::RecordDeleted);
+  return static_cast<size_t>(rowId - 1);
+}
+
+ParadoxTable::Row ParadoxTable::encodeRow(const std::vector<store::ForeignValue>& values, const Row* current) {
+  if (values.size() != layout_.fields.size()) store::Fail(err::InvalidArgument);
+  std::string errors;
+  PxlibDocument encoder(&errors);
+  const MbFile noBlobs({}, std::string());  // only fields kept in the record are written
+  Reader reader(encoder.doc, codePage_, noBlobs);
+  Row row;
+  row.bytes = current ? current->bytes : std::vector<char>(static_cast<size_t>(layout_.recordSize), 0);
+  row.values = values;
+  long autoIncrement = layout_.autoIncrement;
+  int offset = 0;
+  for (size_t i = 0; i < layout_.fields.size(); ++i) {
+    const ParadoxLayout::Field& field = layout_.fields[i];
+    std::span<char> bytes(row.bytes.data() + offset, static_cast<size_t>(field.length));
+    offset += field.length;
+    // A value the row already holds keeps its bytes: memos and BLOBs stay in the .mb as they are.
+    if (current && current->values[i] == values[i]) continue;
+    pxfield_t px{nullptr, field.type, field.length, field.decimals};
+    store::ForeignValue value = values[i];
+    if (field.type == pxfAutoInc) {
+      if (std::holds_alternative<std::monostate>(value)) {
+        if (autoIncrement >= 2147483647) store::Fail(err::InvalidArgument);
+        value = static_cast<int64_t>(++autoIncrement);
+        row.values[i] = value;
+      } else if (auto given = std::get_if<int64_t>(&value); given && *given > autoIncrement && *given <= 2147483647) {
+        autoIncrement = static_cast<long>(*given);
+      }
+    }
+    PutFieldValue(encoder.doc, px, definition_.fields[i].name, value, codePage_, bytes);
+    // The row keeps the value as the file now gives it back (an empty text as Null, a Yes/No as
+    // -1 or 0, a whole number given for a Number field as a real).
+    row.values[i] = reader.Read(px, bytes.data());
+  }
+  layout_.autoIncrement = autoIncrement;
+  return row;
+}
+
+void ParadoxTable::undoTo(const Mark& target) {
+  while (undo_.size() > target.undoCount) {
+    Undo& undo = undo_.back();
+    if (undo.before) rows_[undo.row] = std::move(*undo.before);
+    else rows_.pop_back();
+    undo_.pop_back();
+  }
+  layout_.autoIncrement = target.autoIncrement;
+}
+
+template <typename Change>
+void ParadoxTable::change(Change&& apply) {
+  checkWritable();
+  Mark before = mark();
+  try {
+    apply();
+    if (!marks_.Active()) {
+      writeFile();
+      undo_.clear();
+    }
+  } catch (...) {
+    undoTo(before);
+    throw;
+  }
+}
+
+int64_t ParadoxTable::Insert(const std::vector<store::ForeignValue>& values) {
+  int64_t rowId = 0;
+  change([&] {
+    Row row = encodeRow(values, nullptr);
+    undo_.push_back({rows_.size(), std::nullopt});
+    rows_.push_back(std::move(row));
+    rowId = static_cast<int64_t>(rows_.size());
+  });
+  return rowId;
+}
+
+void ParadoxTable::Update(int64_t rowId, const std::vector<store::ForeignValue>& values) {
+  change([&] {
+    size_t at = liveRow(rowId);
+    Row updated = encodeRow(values, &rows_[at]);
+    undo_.push_back({at, rows_[at]});
+    rows_[at] = std::move(updated);
+  });
+}
+
+void ParadoxTable::Delete(int64_t rowId) {
+  change([&] {
+    size_t at = liveRow(rowId);
+    undo_.push_back({at, rows_[at]});
+    rows_[at].live = false;
+  });
+}
+
+void ParadoxTable::Begin() {
+  undo_.clear();
+  marks_.Begin(mark());
+}
+
+void ParadoxTable::Commit() {
+  if (!marks_.Active()) return;
+  try {
+    if (!undo_.empty()) writeFile();
+  } catch (...) {
+    Rollback();
+    throw;
+  }
+  marks_.End();
+  undo_.clear();
+}
+
+void ParadoxTable::Rollback() {
+  if (!marks_.Active()) return;
+  undoTo(marks_.AtBegin());
+  marks_.End();
+}
+
+void ParadoxTable::Savepoint(int level) { marks_.Savepoint(level, mark()); }
+
+void ParadoxTable::Release(int level) { marks_.Release(level); }
+
+void ParadoxTable::RollbackTo(int level) {
+  if (auto target = marks_.RollbackTo(level)) undoTo(*target);
+}
+
+void ParadoxTable::writeFile() {
+  std::vector<std::span<const char>> records;
+  for (const Row& row : rows_)
+    if (row.live) records.emplace_back(row.bytes);
+  std::vector<uint8_t> bytes = WriteParadoxFile(layout_, records, path_);
+  ReplaceFile(path_, bytes);
 }
 
 }  // namespace dao::isam::paradox

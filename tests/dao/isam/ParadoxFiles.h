@@ -13,9 +13,9 @@ extern "C" {
 
 #include "platform/rtl/DateTime.h"
 
-// A keyed Paradox table written by pxlib itself: the key Id, a name in code page 1252, a Long, a
-// date, a number, a logical; the second record all Null but its key.
-inline void WritePeopleTable(const std::string& path) {
+// A Paradox table written by pxlib itself: Id (the key of a keyed one), a name in code page 1252,
+// a Short, a date, a number, a logical; the second record all Null but its Id.
+inline void WritePeopleTable(const std::string& path, bool keyed = true) {
   pxdoc_t* doc = PX_new();
   // pxlib owns the field list it is given: both come from its allocator.
   struct Field {
@@ -28,9 +28,9 @@ inline void WritePeopleTable(const std::string& path) {
   auto* fields = static_cast<pxfield_t*>(doc->malloc(doc, sizeof(pxfield_t) * 6, "fields"));
   for (int i = 0; i < 6; ++i)
     fields[i] = {PX_strdup(doc, layout[i].name), layout[i].type, layout[i].length, 0};
-  ASSERT_EQ(PX_create_file(doc, fields, 6, path.c_str(), pxfFileTypIndexDB), 0);
+  ASSERT_EQ(PX_create_file(doc, fields, 6, path.c_str(), keyed ? pxfFileTypIndexDB : pxfFileTypNonIndexDB), 0);
   PX_set_value(doc, "codepage", 1252);
-  PX_set_value(doc, "numprimkeys", 1);
+  if (keyed) PX_set_value(doc, "numprimkeys", 1);
   std::vector<char> record(static_cast<size_t>(doc->px_head->px_recordsize));
   auto put = [&](long key, const char* text, short n, long days, double h, int logical, bool nulls) {
     std::fill(record.begin(), record.end(), 0);
@@ -81,4 +81,47 @@ inline void WriteMemoTable(const std::string& folder) {
   }
   PX_close(doc);
   PX_delete(doc);
+}
+
+// The records of a table as pxlib itself reads them, each as "Id|Name|Count|Born days|Height|Alive"
+// (the people table's layout), and the header's code page and file version.
+struct PxlibReading {
+  std::vector<std::string> records;
+  int codePage = 0;
+  int fileVersion = 0;
+};
+inline PxlibReading ReadPeopleWithPxlib(const std::string& path) {
+  PxlibReading reading;
+  pxdoc_t* doc = PX_new();
+  if (PX_open_file(doc, path.c_str()) < 0) {
+    PX_delete(doc);
+    ADD_FAILURE() << "pxlib cannot open " << path;
+    return reading;
+  }
+  reading.codePage = doc->px_head->px_doscodepage;
+  reading.fileVersion = doc->px_head->px_fileversion;
+  std::vector<char> record(static_cast<size_t>(doc->px_head->px_recordsize));
+  for (int i = 0; i < PX_get_num_records(doc); ++i) {
+    if (!PX_get_record(doc, i, record.data())) {
+      ADD_FAILURE() << "pxlib cannot read record " << i;
+      break;
+    }
+    long id = 0, born = 0;
+    short count = 0;
+    double height = 0;
+    char alive = 0, *name = nullptr;
+    std::string line;
+    line += PX_get_data_long(doc, record.data(), 4, &id) > 0 ? std::to_string(id) : "-";
+    line += "|";
+    if (PX_get_data_alpha(doc, record.data() + 4, 20, &name) > 0 && name) line += name;
+    if (name) doc->free(doc, name);
+    line += "|" + (PX_get_data_short(doc, record.data() + 24, 2, &count) > 0 ? std::to_string(count) : "-");
+    line += "|" + (PX_get_data_long(doc, record.data() + 26, 4, &born) > 0 ? std::to_string(born) : "-");
+    line += "|" + (PX_get_data_double(doc, record.data() + 30, 8, &height) > 0 ? std::to_string(height) : "-");
+    line += "|" + (PX_get_data_byte(doc, record.data() + 38, 1, &alive) > 0 ? std::to_string(int{alive}) : "-");
+    reading.records.push_back(line);
+  }
+  PX_close(doc);
+  PX_delete(doc);
+  return reading;
 }
