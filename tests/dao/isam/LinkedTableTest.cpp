@@ -106,7 +106,7 @@ TEST_F(LinkedTableTest, AppendsReachTheSourceAndDeletionKeepsIt) {
   EXPECT_NE(ReadFile(Path("text/people.csv")).find("Bob\",\"Lund"), std::string::npos);
 
   Call(Get(db_, "TableDefs"), "Delete", {"People"});
-  Call(Get(db_, "TableDefs"), "Delete", {"Stock"});
+  Call(db_, "Execute", {"DROP TABLE Stock"});
   EXPECT_EQ(DaoErrorOf([&] { Call(db_, "OpenRecordset", {"People"}); }), 3078);
   EXPECT_EQ(Rows("SELECT Name FROM [people#csv] IN '' [Text;DATABASE=" + Path("text") + "] ORDER BY Name"),
             "Ann\nBob\nBob\nCid\n");
