@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DaoTestEnvironment.h"
+#include "JoinedSources.h"
 #include "PythonFiles.h"
 
 namespace {
@@ -15,18 +16,7 @@ protected:
   void SetUp() override {
     DaoTest::SetUp();
     std::filesystem::create_directory(Path("text"));
-    ASSERT_TRUE(RunPython(Path("text"), R"(
-with open('people.csv', 'w', newline='', encoding='cp1252') as f:
-    w = csv.writer(f)
-    w.writerow(['Name', 'City'])
-    w.writerows([['Ann', 'Köln'], ['Bob', 'Oslo'], ['Cid', 'Rome']])
-import xlsxwriter
-wb = xlsxwriter.Workbook('rates.xlsx')
-ws = wb.add_worksheet('Rates')
-for r, row in enumerate([['City', 'Rate'], ['Köln', 1.5], ['Rome', 2.5]]):
-    ws.write_row(r, 0, row)
-wb.close()
-)"));
+    ASSERT_TRUE(RunPython(Path("text"), std::string(kPeopleCsv) + kRatesXlsx));
     Variant ws = Get(Engine(), "Workspaces", {0});
     db_ = Call(ws, "CreateDatabase", {Path("orders.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
     Call(db_, "Execute", {"CREATE TABLE Orders (Id LONG, Who TEXT(20), Qty LONG)"});
@@ -37,20 +27,7 @@ wb.close()
     Call(other, "Execute", {"INSERT INTO Stock VALUES ('Ann', 7)"});
     Call(other, "Close");
   }
-  std::string Rows(const std::string& sql) {
-    Variant rs = Call(db_, "OpenRecordset", {sql, 4});
-    std::string rows;
-    Variant fields = Get(rs, "Fields");
-    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
-      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
-        const Variant value = Get(Get(fields, "Item", {i}), "Value");
-        if (i) rows += '|';
-        if (!value.IsNull()) rows += value.AsString();
-      }
-      rows += "\n";
-    }
-    return rows;
-  }
+  std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
   Variant db_;
 };
 
@@ -61,7 +38,7 @@ TEST_F(InClauseTest, TablesOfOtherDatabasesJoinANativeTable) {
   EXPECT_EQ(Rows("SELECT o.Id, p.City, r.Rate FROM (Orders AS o INNER JOIN [people#csv] AS p IN '' [Text;DATABASE=" +
                  text + "] ON o.Who = p.Name) INNER JOIN [Rates$] IN '" + Path("text/rates.xlsx") +
                  "' 'Excel 12.0 Xml;' AS r ON p.City = r.City ORDER BY o.Id"),
-            "1|Köln|1.5\n2|Rome|2.5\n");
+            "1|Köln|1.5\n2|Rome|2.5\n3|Oslo|4\n");
   for (const std::string& from : {"[people#csv] IN '' [Text;DATABASE=" + text + "]",
                                   "[people#csv] IN '" + text + "' 'Text;'",
                                   "[people#csv] IN '" + text + "' [Text;HDR=Yes]"})

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DaoTestEnvironment.h"
+#include "JoinedSources.h"
 #include "PythonFiles.h"
 
 namespace {
@@ -16,18 +17,7 @@ protected:
   void SetUp() override {
     DaoTest::SetUp();
     std::filesystem::create_directory(Path("text"));
-    ASSERT_TRUE(RunPython(Path("text"), R"(
-with open('people.csv', 'w', newline='', encoding='cp1252') as f:
-    w = csv.writer(f)
-    w.writerow(['Name', 'City'])
-    w.writerows([['Ann', 'Köln'], ['Bob', 'Oslo'], ['Cid', 'Rome']])
-import xlsxwriter
-wb = xlsxwriter.Workbook('rates.xlsx')
-ws = wb.add_worksheet('Rates')
-for r, row in enumerate([['City', 'Rate'], ['Köln', 1.5], ['Rome', 2.5], ['Oslo', 4]]):
-    ws.write_row(r, 0, row)
-wb.close()
-)"));
+    ASSERT_TRUE(RunPython(Path("text"), std::string(kPeopleCsv) + kRatesXlsx));
     ws_ = Get(Engine(), "Workspaces", {0});
     Variant other = Call(ws_, "CreateDatabase", {Path("stock.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0;PWD=s3cr3t-word"});
     Call(other, "Execute", {"CREATE TABLE Stock (Who TEXT(20), Items LONG)"});
@@ -48,20 +38,7 @@ wb.close()
     Call(db_, "Close");
     db_ = Call(ws_, "OpenDatabase", {Path("orders.mdb")});
   }
-  std::string Rows(const std::string& sql) {
-    Variant rs = Call(db_, "OpenRecordset", {sql, 4});
-    std::string rows;
-    Variant fields = Get(rs, "Fields");
-    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
-      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
-        const Variant value = Get(Get(fields, "Item", {i}), "Value");
-        if (i) rows += '|';
-        if (!value.IsNull()) rows += value.AsString();
-      }
-      rows += "\n";
-    }
-    return rows;
-  }
+  std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
   Variant ws_, db_;
 };
 
