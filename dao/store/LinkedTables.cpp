@@ -119,6 +119,10 @@ void NativeStore::forgetServedLink(const std::string& name) {
   servedLinks_.erase(UpperName(name));
 }
 
+void NativeStore::forgetStaleLink(const std::string& name) {
+  if (servedLinks_.count(UpperName(name))) forgetServedLink(name);
+}
+
 void NativeStore::RefreshLink(const std::string& name) {
   requireWritable();
   if (!IsLink(name)) Fail(err::InvalidOperation);

@@ -385,6 +385,10 @@ std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
       s.Reset();
       return linkedTable(std::move(t));
     }
+    if (!servedLinks_.empty()) {
+      s.Reset();
+      forgetStaleLink(t.name);  // another connection deleted the link this one served
+    }
   } else if (connection_->HasTable(name) && name.rfind("sqlite_", 0) != 0) {
     t.name = sqlName(name);
   } else {

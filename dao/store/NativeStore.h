@@ -198,6 +198,7 @@ private:
   void ensureLinksTable();
   void dropLink(const std::string& name);
   void forgetServedLink(const std::string& name);
+  void forgetStaleLink(const std::string& name);  // when `name` is a link served here
 
   std::unique_ptr<Connection> connection_;
   ForeignTables foreignTables_;

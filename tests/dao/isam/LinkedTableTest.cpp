@@ -93,6 +93,19 @@ TEST_F(LinkedTableTest, AppendsReachTheSourceAndDeletionKeepsIt) {
   EXPECT_EQ(Get(Get(Get(stock, "Fields"), "Item", {"Items"}), "Value").AsInteger(), 3);
 }
 
+// A link another connection of the file still serves goes when the link is deleted: a native
+// table made there under its name is what that connection reads then.
+TEST_F(LinkedTableTest, AnotherConnectionLetsADeletedLinkGo) {
+  Link("People", "people#csv", "Text;DATABASE=" + Path("text"));
+  Variant second = Call(ws_, "OpenDatabase", {Path("orders.mdb")});
+  EXPECT_EQ(RowsOf(second, "SELECT Count(*) FROM People"), "3\n");
+  Call(Get(db_, "TableDefs"), "Delete", {"People"});
+  Call(db_, "Execute", {"CREATE TABLE People (Name TEXT(20))"});
+  Call(db_, "Execute", {"INSERT INTO People VALUES ('Native')"});
+  EXPECT_EQ(RowsOf(second, "SELECT Name FROM People"), "Native\n");
+  EXPECT_EQ(Get(Call(second, "OpenRecordset", {"People"}), "Type").AsInteger(), kOpenTable);
+}
+
 // The password of a link's connect text is checked when the link is made and never stored: the
 // link lists and keeps its connect text without it, and the file holds no trace of it.
 TEST_F(LinkedTableTest, APasswordIsNotKept) {
