@@ -1,5 +1,7 @@
 #include "dao/isam/DatabaseTables.h"
 
+#include <set>
+
 #include "dao/DaoErrors.h"
 #include "dao/jetfile/JetFile.h"
 
@@ -98,7 +100,41 @@ public:
     remove.Run();
   }
 
+  // The engine's transaction, carried out by the other database's savepoints: "zeda_link" from
+  // Begin to Commit, and "zeda_link_n" inside it for each savepoint n of the engine marked here.
+  void Begin() override {
+    database_->Sql().Exec("SAVEPOINT zeda_link");
+    marked_.clear();
+  }
+  void Commit() override {
+    marked_.clear();
+    database_->Sql().Exec("RELEASE zeda_link");
+  }
+  void Rollback() override {
+    marked_.clear();
+    database_->Sql().Exec("ROLLBACK TO zeda_link; RELEASE zeda_link");
+  }
+  void Savepoint(int level) override {
+    Release(level);  // marked again: the state now is savepoint `level`
+    database_->Sql().Exec("SAVEPOINT " + savepointName(level));
+    marked_.insert(level);
+  }
+  void Release(int level) override {
+    // Releasing the lowest one at or above `level` releases those inside it too.
+    auto from = marked_.lower_bound(level);
+    if (from == marked_.end()) return;
+    database_->Sql().Exec("RELEASE " + savepointName(*from));
+    marked_.erase(from, marked_.end());
+  }
+  void RollbackTo(int level) override {
+    // An unmarked savepoint's state is the state at Begin.
+    const bool marked = marked_.count(level) != 0;
+    database_->Sql().Exec("ROLLBACK TO " + (marked ? savepointName(level) : std::string("zeda_link")));
+    marked_.erase(marked ? marked_.upper_bound(level) : marked_.begin(), marked_.end());
+  }
+
 private:
+  static std::string savepointName(int level) { return "zeda_link_" + std::to_string(level); }
   void requireWritable() {
     if (database_->ReadOnly()) store::Fail(err::ReadOnlyObject);
   }
@@ -108,6 +144,7 @@ private:
   std::string columns_;  // the quoted field names, ", " between them
   std::string sets_;     // "name" = ?, one per field
   int count_ = 0;
+  std::set<int> marked_;  // the engine's savepoints this table has marked
 };
 
 }  // namespace

@@ -17,7 +17,8 @@ protected:
     DaoTest::SetUp();
     std::filesystem::create_directory(Path("text"));
     ASSERT_TRUE(RunPython(Path("text"), std::string(kPeopleCsv) + kRatesXlsx));
-    Variant ws = Get(Engine(), "Workspaces", {0});
+    ws_ = Get(Engine(), "Workspaces", {0});
+    Variant ws = ws_;
     db_ = Call(ws, "CreateDatabase", {Path("orders.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
     Call(db_, "Execute", {"CREATE TABLE Orders (Id LONG, Who TEXT(20), Qty LONG)"});
     for (const char* row : {"1, 'Ann', 2", "2, 'Cid', 5", "3, 'Bob', 1"})
@@ -28,7 +29,7 @@ protected:
     Call(other, "Close");
   }
   std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
-  Variant db_;
+  Variant ws_, db_;
 };
 
 // A native table, a text file's table and a workbook's sheet in one statement, and the three ways
@@ -72,6 +73,36 @@ TEST_F(InClauseTest, AppendsReachTheOtherDatabase) {
       {"SELECT * INTO Stock IN '" + Path("stock.mdb") + "' FROM Orders", 3010},
   };
   for (const Case& c : refused) EXPECT_EQ(DaoErrorOf([&] { Call(db_, "Execute", {c.sql}); }), c.number) << c.sql;
+}
+
+// The other database's rows change with the workspace's transaction, also when the statement
+// that first names the table runs inside it.
+TEST_F(InClauseTest, ChangesOfOtherDatabasesFollowTheTransaction) {
+  const std::string people = "[people#csv] IN '' [Text;DATABASE=" + Path("text") + "]";
+  const std::string before = ReadFile(Path("text/people.csv"));
+  Call(ws_, "BeginTrans");
+  Call(db_, "Execute", {"INSERT INTO " + people + " VALUES ('Eve', 'Bern')"});
+  Call(ws_, "Rollback");
+  EXPECT_EQ(ReadFile(Path("text/people.csv")), before);
+
+  const std::string stock = "Stock IN '" + Path("stock.mdb") + "'";
+  Call(ws_, "BeginTrans");
+  Call(db_, "Execute", {"INSERT INTO " + stock + " VALUES ('Bob', 1)"});
+  Call(ws_, "BeginTrans");
+  Call(db_, "Execute", {"INSERT INTO " + stock + " VALUES ('Cid', 2)"});
+  Call(ws_, "Rollback");  // the inner one only
+  Call(db_, "Execute", {"INSERT INTO " + stock + " VALUES ('Dee', 4)"});
+  Call(ws_, "CommitTrans");
+  EXPECT_EQ(Rows("SELECT Who FROM " + stock + " ORDER BY Who"), "Ann\nBob\nDee\n");
+  Call(ws_, "BeginTrans");
+  Call(db_, "Execute", {"UPDATE " + stock + " SET Items = 0"});
+  Call(db_, "Execute", {"DELETE FROM " + stock + " WHERE Who = 'Ann'"});
+  Call(ws_, "Rollback");
+  Call(db_, "Close");
+  Variant other = Call(ws_, "OpenDatabase", {Path("stock.mdb")});
+  Variant rs = Call(other, "OpenRecordset", {"SELECT Count(*), Sum(Items) FROM Stock", 4});
+  EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {0}), "Value").AsInteger(), 3);
+  EXPECT_EQ(Get(Get(Get(rs, "Fields"), "Item", {1}), "Value").AsInteger(), 12);
 }
 
 // Only the statement's own literal names a database: a parameter or a field in its place is a
