@@ -1,35 +1,18 @@
 // Jet's IN clause: a statement of a native database names a table of another database after the
 // table's name (FROM t IN 'other.mdb', IN '' [Text;DATABASE=folder], IN 'folder' 'Text;').
 
-#include <filesystem>
-
-#include "DaoTestEnvironment.h"
 #include "JoinedSources.h"
-#include "PythonFiles.h"
 
 namespace {
 
 const std::string kAccessFile = ZEDA_FIXTURES_DIR "/mdb/jackcess-testV1997.mdb";
 
-class InClauseTest : public DaoTest {
+class InClauseTest : public JoinedSourcesTest {
 protected:
   void SetUp() override {
     DaoTest::SetUp();
-    std::filesystem::create_directory(Path("text"));
-    ASSERT_TRUE(RunPython(Path("text"), std::string(kPeopleCsv) + kRatesXlsx));
-    ws_ = Get(Engine(), "Workspaces", {0});
-    Variant ws = ws_;
-    db_ = Call(ws, "CreateDatabase", {Path("orders.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
-    Call(db_, "Execute", {"CREATE TABLE Orders (Id LONG, Who TEXT(20), Qty LONG)"});
-    for (const char* row : {"1, 'Ann', 2", "2, 'Cid', 5", "3, 'Bob', 1"})
-      Call(db_, "Execute", {std::string("INSERT INTO Orders VALUES (") + row + ")"});
-    Variant other = Call(ws, "CreateDatabase", {Path("stock.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
-    Call(other, "Execute", {"CREATE TABLE Stock (Who TEXT(20), Items LONG)"});
-    Call(other, "Execute", {"INSERT INTO Stock VALUES ('Ann', 7)"});
-    Call(other, "Close");
+    MakeSources();
   }
-  std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
-  Variant ws_, db_;
 };
 
 // A native table, a text file's table and a workbook's sheet in one statement, and the three ways

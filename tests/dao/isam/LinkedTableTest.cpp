@@ -1,32 +1,18 @@
 // Linked tables: TableDefs.Append of a definition with a Connect text and a SourceTableName keeps
 // the link in the native database and serves the other database's rows whenever it is named.
 
-#include <filesystem>
-
-#include "DaoTestEnvironment.h"
 #include "JoinedSources.h"
-#include "PythonFiles.h"
 
 namespace {
 
 constexpr int kAttachedTable = 0x40000000;
 constexpr int kOpenTable = 1, kOpenDynaset = 2;
 
-class LinkedTableTest : public DaoTest {
+class LinkedTableTest : public JoinedSourcesTest {
 protected:
   void SetUp() override {
     DaoTest::SetUp();
-    std::filesystem::create_directory(Path("text"));
-    ASSERT_TRUE(RunPython(Path("text"), std::string(kPeopleCsv) + kRatesXlsx));
-    ws_ = Get(Engine(), "Workspaces", {0});
-    Variant other = Call(ws_, "CreateDatabase", {Path("stock.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0;PWD=s3cr3t-word"});
-    Call(other, "Execute", {"CREATE TABLE Stock (Who TEXT(20), Items LONG)"});
-    Call(other, "Execute", {"INSERT INTO Stock VALUES ('Ann', 7)"});
-    Call(other, "Close");
-    db_ = Call(ws_, "CreateDatabase", {Path("orders.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
-    Call(db_, "Execute", {"CREATE TABLE Orders (Id LONG, Who TEXT(20), Qty LONG)"});
-    for (const char* row : {"1, 'Ann', 2", "2, 'Cid', 5", "3, 'Bob', 1"})
-      Call(db_, "Execute", {std::string("INSERT INTO Orders VALUES (") + row + ")"});
+    MakeSources("s3cr3t-word");
   }
   void Link(const std::string& name, const std::string& source, const std::string& connect) {
     Variant def = Call(db_, "CreateTableDef", {name});
@@ -38,8 +24,6 @@ protected:
     Call(db_, "Close");
     db_ = Call(ws_, "OpenDatabase", {Path("orders.mdb")});
   }
-  std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
-  Variant ws_, db_;
 };
 
 // A link to a text file joins a native table and a workbook's sheet named by an IN clause; the
