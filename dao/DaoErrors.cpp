@@ -78,6 +78,7 @@ const std::map<int, const char*>& descriptions() {
       {3376, "Table '|' does not exist."},
       {3270, "Property not found."},
       {3274, "External table isn't in the expected format."},
+      {3611, "Cannot execute data definition statements on linked data sources."},
       {3616, "Updating data in a linked table is not supported by this ISAM."},
       {3617, "Deleting data in a linked table is not supported by this ISAM."},
       {3420, "Object invalid or no longer set."},

@@ -64,6 +64,7 @@ constexpr int Locked = 3260;
 constexpr int ItemNotFound = 3265;
 constexpr int PropertyNotFound = 3270;
 constexpr int NotExpectedFormat = 3274;
+constexpr int LinkedDefinition = 3611;
 constexpr int IsamCannotUpdate = 3616;
 constexpr int IsamCannotDelete = 3617;
 constexpr int PrimaryKeyExists = 3283;

@@ -105,8 +105,16 @@ std::shared_ptr<Collection> DatabaseObject::tableDefs() {
     tableDefs_ = storeCollection<TableDefObject>(
         context_, ErrorLogPtr(), "TableDefs", [](store::NativeStore& s) { return s.Tables(); },
         [](const DatabaseContextPtr& db, TableDefObject& table) {
-          db->Store().CreateTable(table.Def());
-          table.Attach(db);
+          const store::TableDef def = table.Def();
+          if (def.connect.empty()) {
+            if (!def.sourceTableName.empty()) store::Fail(err::InvalidArgument);  // a link names its database
+            db->Store().CreateTable(def);
+            table.Attach(db);
+            return;
+          }
+          if (def.sourceTableName.empty()) store::Fail(err::InvalidArgument);
+          db->Store().CreateLink(def);
+          table.Linked(*db->Store().FindTable(def.name), db);
         },
         [](store::NativeStore& s, const std::string& name) { s.DropTable(name); });
   return tableDefs_;
@@ -178,7 +186,8 @@ Variant DatabaseObject::createTableDef(const com::Args& args) {
   store::TableDef def;
   def.name = args.String(0, "");
   def.attributes = args.Integer(1, 0);
-  if (args.Has(2) || args.Has(3)) Raise(err::NotSupported);  // linked tables need an ISAM of their own
+  def.sourceTableName = args.String(2, "");  // a linked table: the table's name in the other database
+  def.connect = args.String(3, "");          // and that database's connect text
   return Variant(DispatchRef(std::make_shared<TableDefObject>(ErrorLogPtr(), std::move(def))));
 }
 
@@ -224,8 +233,15 @@ const com::MemberTable& DatabaseObject::Table() const {
                     d.context_->Store();
                     recordset::SourceSpec spec;
                     spec.text = a.String(0);
-                    return Variant(DispatchRef(recordset::RecordsetObject::Open(d.ErrorLogPtr(), d.context_, spec,
-                                                                                a.Integer(1, 0), a.Integer(2, 0), a.Integer(3, 3))));
+                    int type = a.Integer(1, 0);
+                    // A linked table opens as a dynaset; its rows have no table-type access here.
+                    constexpr int kTable = 1, kDynaset = 2;
+                    if ((type == 0 || type == kTable) && d.context_->Store().IsLink(spec.text)) {
+                      if (type == kTable) store::Fail(err::InvalidOperation);
+                      type = kDynaset;
+                    }
+                    return Variant(DispatchRef(recordset::RecordsetObject::Open(d.ErrorLogPtr(), d.context_, spec, type,
+                                                                                a.Integer(2, 0), a.Integer(3, 3))));
                   }, 1, 4)
           .Method("Execute", [](D& d, const com::Args& a) {
                     d.recordsAffected_ = ExecuteStatement(*d.context_, a.String(0), {}, a.Integer(1, 0));

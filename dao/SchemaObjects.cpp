@@ -201,6 +201,8 @@ TableDefObject::TableDefObject(std::shared_ptr<ErrorLog> errors, st::TableDef de
       attributes_(def.attributes),
       dateCreated_(def.dateCreated),
       lastUpdated_(def.lastUpdated),
+      connect_(def.connect),
+      sourceTableName_(def.sourceTableName),
       properties_(def.properties) {
   for (size_t i = 0; i < def.fields.size(); ++i)
     fields_.push_back(std::make_shared<FieldDefObject>(ErrorLogPtr(), def.fields[i], false, static_cast<int>(i)));
@@ -215,6 +217,8 @@ st::TableDef TableDefObject::Def() const {
   def.dateCreated = dateCreated_;
   def.lastUpdated = lastUpdated_;
   def.properties = properties_;
+  def.connect = connect_;
+  def.sourceTableName = sourceTableName_;
   for (const auto& f : fields_) def.fields.push_back(f->Def());
   for (const auto& i : indexes_) def.indexes.push_back(i->Def());
   return def;
@@ -224,6 +228,22 @@ void TableDefObject::Attach(DatabaseContextPtr db) {
   db_ = std::move(db);
   for (const auto& f : fields_) f->Attach({db_, name_});
   for (const auto& i : indexes_) i->Attach({db_, name_});
+}
+
+void TableDefObject::Linked(const st::TableDef& served, DatabaseContextPtr db) {
+  attributes_ = served.attributes;
+  connect_ = served.connect;
+  dateCreated_ = served.dateCreated;
+  lastUpdated_ = served.lastUpdated;
+  fields_.clear();
+  indexes_.clear();
+  for (size_t i = 0; i < served.fields.size(); ++i)
+    fields_.push_back(std::make_shared<FieldDefObject>(ErrorLogPtr(), served.fields[i], false, static_cast<int>(i)));
+  Attach(std::move(db));
+}
+
+void TableDefObject::requireNew() {
+  if (db_) Raise(err::InvalidOperation);
 }
 
 Variant TableDefObject::fields() {
@@ -283,6 +303,7 @@ Variant TableDefObject::properties() {
 
 int64_t TableDefObject::recordCount() {
   if (!db_) return 0;
+  if (isLink()) return -1;  // as DAO reports for a linked table: count its recordset
   st::Statement s = db_->Store().Sql().Prepare("SELECT COUNT(*) FROM " + st::QuoteIdentifier(name_));
   return s.Step() ? s.Int(0) : 0;
 }
@@ -308,8 +329,17 @@ const com::MemberTable& TableDefObject::Table() const {
           .Property("LastUpdated", [](T& t, const com::Args&) { return Variant::FromDate(t.lastUpdated_); })
           .Property("RecordCount", [](T& t, const com::Args&) { return Variant(static_cast<int32_t>(t.recordCount())); })
           .Property("Updatable", [](T&, const com::Args&) { return DaoBool(true); })
-          .Property("Connect", [](T&, const com::Args&) { return Variant(""); })
-          .Property("SourceTableName", [](T&, const com::Args&) { return Variant(""); })
+          .Property("Connect", [](T& t, const com::Args&) { return Variant(t.connect_); },
+                    [](T& t, const com::Args&, const Variant& v) {
+                      // A stored link's connect text changes only through a new link here.
+                      t.requireNew();
+                      t.connect_ = v.AsString();
+                    })
+          .Property("SourceTableName", [](T& t, const com::Args&) { return Variant(t.sourceTableName_); },
+                    [](T& t, const com::Args&, const Variant& v) {
+                      t.requireNew();
+                      t.sourceTableName_ = v.AsString();
+                    })
           .Property("Fields", [](T& t, const com::Args&) { return t.fields(); })
           .Property("Indexes", [](T& t, const com::Args&) { return t.indexes(); })
           .Property("Properties", [](T& t, const com::Args&) { return t.properties(); })
@@ -327,7 +357,12 @@ const com::MemberTable& TableDefObject::Table() const {
                     return Variant(DispatchRef(std::make_shared<IndexObject>(t.ErrorLogPtr(), index)));
                   }, 0, 1)
           .Method("CreateProperty", [](T& t, const com::Args& a) { return MakeNewProperty(t.ErrorLogPtr(), a); }, 0, 4)
-          .Method("RefreshLink", [](T& t, const com::Args&) -> Variant { t.Raise(err::InvalidOperation); })
+          .Method("RefreshLink", [](T& t, const com::Args&) -> Variant {
+                    if (!t.db_ || !t.isLink()) t.Raise(err::InvalidOperation);
+                    t.db_->Store().RefreshLink(t.name_);
+                    t.Linked(*t.db_->Store().FindTable(t.name_), t.db_);
+                    return Variant();
+                  })
           .Build();
   return table;
 }

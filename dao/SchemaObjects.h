@@ -66,6 +66,8 @@ public:
   store::TableDef Def() const;
   // Binds a new definition to its database once the table exists there.
   void Attach(DatabaseContextPtr db);
+  // Binds a new link to its database once it is stored, with the fields `served` has.
+  void Linked(const store::TableDef& served, DatabaseContextPtr db);
 
 protected:
   const com::MemberTable& Table() const override;
@@ -76,10 +78,13 @@ private:
   Variant properties();
   int64_t recordCount();
   void rename(const std::string& name);
+  bool isLink() const { return (attributes_ & store::tableattr::Attached) != 0; }
+  void requireNew();
 
   std::string name_;
   int attributes_;
   double dateCreated_, lastUpdated_;
+  std::string connect_, sourceTableName_;  // of a linked table
   std::vector<std::shared_ptr<FieldDefObject>> fields_;
   std::vector<std::shared_ptr<IndexObject>> indexes_;
   std::vector<store::PropertyDef> properties_;

@@ -52,8 +52,13 @@ TableInfo Translator::ExistingTable(const std::string& name) {
   ThrowInputNotFound(name);
 }
 
+TableInfo Translator::ExternalTable(const std::string& database, const std::string& name) {
+  if (auto table = catalog_.FindExternalTable(database, name)) return *table;
+  ThrowInputNotFound(name);
+}
+
 Translation Translator::Insert(const InsertStatement& s) {
-  const TableInfo table = ExistingTable(s.table);
+  const TableInfo table = s.database.empty() ? ExistingTable(s.table) : ExternalTable(s.database, s.table);
   std::vector<const ColumnInfo*> targets;
   for (const auto& name : s.columns) {
     const ColumnInfo* column = FindColumn(table.columns, name);
@@ -171,6 +176,12 @@ Translation Translator::Delete(const DeleteStatement& s) {
 
 Translation Translator::MakeTable(const SelectStatement& s) {
   const std::string name = *s.cores.front().into;
+  if (!s.cores.front().intoDatabase.empty()) {
+    // A new table in another database: none of the engine's other databases takes one from a
+    // statement of this one, so a make-table there is refused (an existing one is named).
+    if (catalog_.FindExternalTable(s.cores.front().intoDatabase, name)) ThrowTableExists(name);
+    ThrowDaoError(3027, "Cannot update. Database or object is read-only.");
+  }
   if (catalog_.FindTable(name)) ThrowTableExists(name);
   const SelectResult select = Select(s, nullptr);
   Translation t;

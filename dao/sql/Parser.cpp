@@ -209,7 +209,10 @@ SelectCore Parser::OneSelect() {
   if (!TakeWord("SELECT")) Fail(kSelectStatement);
   SelectHead(core);
   SelectItems(core);
-  if (TakeWord("INTO")) core.into = TableName(kSelectStatement);
+  if (TakeWord("INTO")) {
+    core.into = TableName(kSelectStatement);
+    core.intoDatabase = InDatabase(kSelectStatement);
+  }
   if (TakeWord("FROM")) {
     clauseError_ = kFromClause;
     core.from = FromList();
@@ -328,8 +331,38 @@ TableRef Parser::TablePrimary() {
     table.database = std::move(table.name);
     table.name = TableName(kFromClause);
   }
+  std::string in = InDatabase(kFromClause);
   table.alias = Alias();
+  if (in.empty()) in = InDatabase(kFromClause);  // FROM Orders AS o IN '...'
+  if (!in.empty()) {
+    if (!table.database.empty()) Fail(kFromClause);
+    table.database = std::move(in);
+  }
   return table;
+}
+
+// Jet's IN clause after a table name: the database the table is in, as a connect text.
+//   IN 'C:\data\other.mdb'           ";DATABASE=C:\data\other.mdb"
+//   IN '' [Text;DATABASE=C:\data]     "Text;DATABASE=C:\data"
+//   IN 'C:\data' 'Text;'              "Text;DATABASE=C:\data"
+// Only string literals are taken: a path comes from the statement's own text, never from a
+// value or a parameter. Empty when no IN follows.
+std::string Parser::InDatabase(int errorNumber) {
+  if (!Peek().IsWord("IN")) return {};
+  Take();
+  if (Peek().kind != TokenKind::String) Fail(errorNumber);
+  const std::string path = Take().text;
+  std::string connect;
+  if (Peek().kind == TokenKind::String || Peek().kind == TokenKind::QuotedName) connect = Take().text;
+  if (path.empty()) {
+    if (connect.empty()) Fail(errorNumber);
+    return connect;
+  }
+  // The path is the database; it goes first, so it wins over a DATABASE of the type text.
+  const size_t semicolon = connect.find(';');
+  const std::string type = connect.substr(0, semicolon);
+  const std::string rest = semicolon == std::string::npos ? "" : connect.substr(semicolon + 1);
+  return type + ";DATABASE=" + path + (rest.empty() ? "" : ";" + rest);
 }
 
 std::string Parser::Alias() {
@@ -394,6 +427,7 @@ std::shared_ptr<InsertStatement> Parser::Insert() {
   if (!TakeWord("INTO")) Fail(kInsertInto);
   auto insert = std::make_shared<InsertStatement>();
   insert->table = TableName(kInsertInto);
+  insert->database = InDatabase(kInsertInto);
   if (TakeSymbol("(")) {
     do {
       if (!Peek().IsAnyName()) Fail(kInsertInto);

@@ -77,6 +77,7 @@ class Parser {
   std::shared_ptr<UpdateStatement> Update();
   std::shared_ptr<DeleteStatement> Delete();
   std::string TableName(int errorNumber);
+  std::string InDatabase(int errorNumber);
 
   // --- DDL (DdlParser.cpp)
   Statement Create();

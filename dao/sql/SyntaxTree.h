@@ -82,6 +82,7 @@ struct SelectCore {
   bool topPercent = false;
   std::vector<SelectItem> items;
   std::optional<std::string> into;  // SELECT ... INTO table
+  std::string intoDatabase;         // SELECT ... INTO table IN '...': the connect text, else empty
   std::vector<TableRef> from;
   std::optional<Expr> where;
   std::vector<Expr> groupBy;
@@ -101,6 +102,7 @@ struct ParameterDecl {
 
 struct InsertStatement {
   std::string table;
+  std::string database;  // INSERT INTO table IN '...': the connect text of another database, else empty
   std::vector<std::string> columns;
   std::vector<Expr> values;                  // VALUES (...)
   std::shared_ptr<SelectStatement> select;   // or INSERT ... SELECT

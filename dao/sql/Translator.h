@@ -158,6 +158,7 @@ class Translator {
   Translation Alter(const AlterTableStatement& s);
   FieldDef Field(const ColumnDef& column);
   TableInfo ExistingTable(const std::string& name);
+  TableInfo ExternalTable(const std::string& database, const std::string& name);  // of an IN clause
 
   void Grow(size_t added);  // guards the size of the SQL written
   std::string SourceOf(const Expr& e) const;

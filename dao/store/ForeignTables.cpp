@@ -609,9 +609,21 @@ std::vector<ForeignValue> rowValues(const VirtualTable& t, int argc, sqlite3_val
   return values;
 }
 
+// A table made inside a transaction (the first statement that names a table of another database,
+// run inside BeginTrans) joins that transaction without xBegin: SQLite counts it in from its
+// creation and sends it only savepoints, the commit and the rollback. It begins here then, at its
+// first savepoint or change, so that the transaction still reaches it whole.
+void joinTransaction(VirtualTable& t) {
+  if (t.inTransaction) return;
+  t.table->Begin();
+  t.inTransaction = true;
+  t.committed = false;
+}
+
 int update(sqlite3_vtab* vtab, int argc, sqlite3_value** argv, sqlite3_int64* newRowid) {
   VirtualTable& t = tableOf(vtab);
   return guarded(vtab, [&] {
+    joinTransaction(t);
     if (argc == 1) {
       t.table->Delete(sqlite3_value_int64(argv[0]));
       return;
@@ -665,7 +677,10 @@ int rollback(sqlite3_vtab* vtab) {
 }
 
 int savepoint(sqlite3_vtab* vtab, int level) {
-  return guarded(vtab, [&] { tableOf(vtab).table->Savepoint(level); });
+  return guarded(vtab, [&] {
+    joinTransaction(tableOf(vtab));
+    tableOf(vtab).table->Savepoint(level);
+  });
 }
 
 int release(sqlite3_vtab* vtab, int level) {

@@ -367,7 +367,10 @@ std::vector<TableDef> NativeStore::Tables() {
     t.name = other.Text(0);
     tables.push_back(std::move(t));
   }
-  for (TableDef& t : tables) readShape(t);
+  for (TableDef& t : tables) {
+    readShape(t);
+    if (t.attributes & tableattr::Attached) readLink(t);
+  }
   return tables;
 }
 
@@ -383,6 +386,14 @@ std::optional<TableDef> NativeStore::FindTable(const std::string& name) {
     t.attributes = static_cast<int>(s.Int(1));
     t.dateCreated = s.Real(2);
     t.lastUpdated = s.Real(3);
+    if (t.attributes & tableattr::Attached) {
+      s.Reset();
+      return linkedTable(std::move(t));
+    }
+    if (!servedLinks_.empty()) {
+      s.Reset();
+      forgetStaleLink(t.name);  // another connection deleted the link this one served
+    }
   } else if (connection_->HasTable(name) && name.rfind("sqlite_", 0) != 0) {
     t.name = sqlName(name);
   } else {
@@ -414,7 +425,7 @@ void NativeStore::createTable(const TableDef& table, const std::vector<RelationD
   RequireDesignWritable();
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields, complexAllowed);
-  if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
+  if (connection_->HasTable(table.name) || IsLink(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
   jetsql::TableDef jet;
   jet.name = table.name;
   for (const FieldDef& f : table.fields) jet.fields.push_back(jetField(f));
@@ -430,7 +441,7 @@ void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<Fore
   if (!Path().empty()) Fail(err::InvalidArgument);
   if (!IsValidObjectName(table.name)) Fail(err::InvalidName, {table.name});
   validateFields(table.fields, mirrored);
-  if (connection_->HasTable(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
+  if (connection_->HasTable(table.name) || IsLink(table.name) || FindQuery(table.name)) Fail(err::TableExists, {table.name});
   InTransaction(*connection_, [&] {
     foreignTables_.Add(table, std::move(rows));
     writeTableRows(table, mirrored);
@@ -438,6 +449,7 @@ void NativeStore::CreateForeignTable(const TableDef& table, std::unique_ptr<Fore
 }
 
 void NativeStore::requireNativeTable(const std::string& table) {
+  if (IsLink(table)) Fail(err::LinkedDefinition);
   if (foreignTables_.Has(table)) Fail(err::ReadOnlyObject);
 }
 
@@ -460,6 +472,7 @@ void NativeStore::writeTableRows(const TableDef& table, bool keepSystemObject) {
 
 void NativeStore::DropTable(const std::string& name) {
   RequireDesignWritable();
+  if (IsLink(name)) return dropLink(name);
   auto table = FindTable(name);
   if (!table) Fail(err::ItemNotFound);
   if (table->attributes & tableattr::SystemObject) Fail(err::InvalidArgument);
@@ -481,6 +494,7 @@ void NativeStore::DropTable(const std::string& name) {
 void NativeStore::RenameTable(const std::string& from, const std::string& to) {
   RequireDesignWritable();
   if (!IsValidObjectName(to)) Fail(err::InvalidName, {to});
+  if (IsLink(from)) Fail(err::LinkedDefinition);
   if (!FindTable(from)) Fail(err::ItemNotFound);
   inUse_.RequireFree(from);
   if (!SameName(from, to) && (FindTable(to) || FindQuery(to))) Fail(err::TableExists, {to});

@@ -115,6 +115,26 @@ public:
   // open, so its rows are the file's as it was then. Nothing is written to the system tables.
   // The name it is served by holds a '.', which no DAO name does.
   std::optional<TableDef> ExternalTableDefinition(const std::string& connect, const std::string& table);
+  // Linked tables (LinkedTables.cpp): a table of this database whose rows another database keeps
+  // (a text folder, a workbook, another native database or a Jet file), named by that database's
+  // connect text and the table's name there. The link is a row of MSysTables with the attribute
+  // AttachedTable, its connect text and source table in MSysLinks, and the source's fields as
+  // they were when it was linked (or refreshed) in MSysColumns; the rows stay in the other
+  // database. FindTable of a link opens the source through the external-table opener the first
+  // time and serves it, under the link's name, as a foreign table of the temporary schema while
+  // the store is open. Tables lists links with their connect texts without opening them.
+  //
+  // Stores the link `link` (name, connect, sourceTableName). The connect text is stored without
+  // its PWD, so no password is kept in the clear: a link to a database with a password is served
+  // with it while this store is open, and opens without it later (that database's 3031). The
+  // source is opened first, so a link that cannot be served is not made: the opener's errors
+  // (3170 an unknown type, 3044 a missing folder, 3024 a missing file), 3078 for a table the
+  // source lacks, 3010 for a name in use, 3125 for a name DAO refuses.
+  void CreateLink(const TableDef& link);
+  // Reads the source again: the link's fields become the source's as they are now, and its rows
+  // are read afresh. 3219 for a table that is no link.
+  void RefreshLink(const std::string& name);
+  bool IsLink(const std::string& name);
   // True when `name` is a table served by CreateForeignTable.
   bool IsForeignTable(const std::string& name) { return foreignTables_.Has(name); }
   // Records the DAO facts of a table that a statement has just created in SQLite (make-table).
@@ -183,6 +203,13 @@ private:
   void requireFieldUnrelated(const std::string& table, const std::string& field);
 
   static const char* const kRelationsTableSql;
+  std::optional<TableDef> linkedTable(TableDef link);  // `link` as MSysTables lists it
+  void readLink(TableDef& link);                       // its connect text and source table
+  TableDef serveLink(TableDef link, ExternalTable opened);  // a foreign table under the link's name
+  void ensureLinksTable();
+  void dropLink(const std::string& name);
+  void forgetServedLink(const std::string& name);
+  void forgetStaleLink(const std::string& name);  // when `name` is a link served here
 
   std::unique_ptr<Connection> connection_;
   ForeignTables foreignTables_;
@@ -194,6 +221,7 @@ private:
   TableLoader loader_;
   ExternalTableOpener externalOpener_;
   std::map<std::string, TableDef> externalTables_;  // by connect text and upper-case table name
+  std::map<std::string, TableDef> servedLinks_;     // the links served now, by upper-case name
 };
 
 // Names DAO accepts for tables, fields, indexes and queries: 1-64 characters, no leading blank,

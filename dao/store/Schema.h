@@ -29,6 +29,8 @@ constexpr int FixedField = 1, VariableField = 2, AutoIncrField = 16, UpdatableFi
 namespace tableattr {
 constexpr int SystemObject = static_cast<int>(0x80000002u);
 constexpr int HiddenObject = 1;
+constexpr int AttachedTable = 0x40000000, AttachedOdbc = 0x20000000;  // a link to a table of another database
+constexpr int Attached = AttachedTable | AttachedOdbc;
 }
 
 struct PropertyDef {
@@ -72,6 +74,10 @@ struct TableDef {
   std::vector<FieldDef> fields;
   std::vector<IndexDef> indexes;
   std::vector<PropertyDef> properties;
+  // A linked table (attributes AttachedTable): the connect text of the database that holds the
+  // rows ("Text;DATABASE=C:\data", ";DATABASE=C:\data\other.mdb") and the table's name there.
+  std::string connect;
+  std::string sourceTableName;
 };
 
 // DAO relation attribute bits.

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "DaoTestEnvironment.h"
+#include "JoinedSources.h"
 #include "PythonFiles.h"
 
 namespace {
@@ -13,12 +14,7 @@ protected:
   void SetUp() override {
     DaoTest::SetUp();
     std::filesystem::create_directory(Path("text"));
-    ASSERT_TRUE(RunPython(Path("text"), R"(
-with open('people.csv', 'w', newline='', encoding='cp1252') as f:
-    w = csv.writer(f)
-    w.writerow(['Name', 'City'])
-    w.writerows([['Ann', 'Köln'], ['Bob', 'Oslo'], ['Cid', 'Rome']])
-)"));
+    ASSERT_TRUE(RunPython(Path("text"), kPeopleCsv));
     Variant ws = Get(Engine(), "Workspaces", {0});
     db_ = Call(ws, "CreateDatabase", {Path("orders.mdb"), ";LANGID=0x0409;CP=1252;COUNTRY=0"});
     Call(db_, "Execute", {"CREATE TABLE Orders (Id LONG, Who TEXT(20), Qty LONG)"});
@@ -27,20 +23,7 @@ with open('people.csv', 'w', newline='', encoding='cp1252') as f:
     source_ = "[Text;DATABASE=" + Path("text") + "]";
   }
   static Variant Field(const Variant& rs, const char* name) { return Get(Get(rs, "Fields", {name}), "Value"); }
-  std::string Rows(const std::string& sql) {
-    Variant rs = Call(db_, "OpenRecordset", {sql, 4});
-    std::string rows;
-    Variant fields = Get(rs, "Fields");
-    for (; !Get(rs, "EOF").AsBoolean(); Call(rs, "MoveNext")) {
-      for (int i = 0; i < Get(fields, "Count").AsInteger(); ++i) {
-        const Variant value = Get(Get(fields, "Item", {i}), "Value");
-        if (i) rows += '|';
-        if (!value.IsNull()) rows += value.AsString();
-      }
-      rows += "\n";
-    }
-    return rows;
-  }
+  std::string Rows(const std::string& sql) { return RowsOf(db_, sql); }
   Variant db_;
   std::string source_;
 };
