@@ -1,0 +1,196 @@
+// Rows written into copies of Access files whose tables have indexes: after each change every
+// index agrees with the rows (IndexCheck.h), and mdbtools and mdb-reader read the rows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "MdbReader.h"
+#include "MdbTools.h"
+#include "dao/jetfile/IndexCheck.h"
+#include "dao/jetfile/JetPageFile.h"
+#include "dao/store/DaoFailure.h"
+
+using namespace dao::jetfile;
+using dao::store::ForeignValue;
+using Rows = std::vector<std::vector<std::string>>;
+
+namespace {
+
+const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
+
+std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string printed(const ForeignValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return "NULL";
+  if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
+  return "other";
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+Rows sorted(Rows rows) {
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+// The rows as the page layer reads them, the indexes checked against them on the way.
+Rows checkedRows(const std::string& path, const std::string& name) {
+  JetPageFile file(path, "copy.mdb");
+  auto table = file.OpenTable(name);
+  const IndexCheckResult check = CheckIndexes(file.Pages(), *table);
+  EXPECT_TRUE(check.Passed()) << joined(check.problems);
+  EXPECT_TRUE(check.notChecked.empty()) << joined(check.notChecked);
+  EXPECT_GT(check.indexesChecked, 0);
+  Rows rows;
+  for (auto cursor = table->Scan(); cursor->Next();) {
+    rows.emplace_back();
+    for (size_t c = 0; c < table->Columns().size(); ++c) rows.back().push_back(printed(cursor->Value(static_cast<int>(c))));
+  }
+  return rows;
+}
+
+int failureNumber(const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const dao::store::DaoFailure& e) {
+    return e.Number();
+  }
+  return 0;
+}
+
+class JetIndexWriteTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jetindexwrite_XXXXXX";
+    folder_ = ::mkdtemp(pattern.data());
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string copyOf(const std::string& fixture) {
+    const std::string path = folder_ + "/" + fixture;
+    std::filesystem::copy_file(kFixtures + fixture, path);
+    return path;
+  }
+
+  std::string folder_;
+};
+
+// The rows of the 512-row table over a tree of index pages: new keys before, between and after
+// the stored ones, a deleted row, and key columns changed; after each commit the indexes agree
+// with the rows and both other readers read them.
+TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
+  const std::string path = copyOf("jackcess-compIndexTestV2000.mdb");
+  Rows expected = checkedRows(path, "Table1");
+  ASSERT_GT(expected.size(), 500u);
+  auto row = [](int64_t id, const std::string& a, const std::string& b) {
+    return std::vector<ForeignValue>{id, a, b};
+  };
+  auto asText = [](const std::vector<ForeignValue>& values) {
+    std::vector<std::string> text;
+    for (const ForeignValue& v : values) text.push_back(printed(v));
+    return text;
+  };
+  struct Step {
+    const char* what;
+    std::function<void(JetForeignTable&, Rows&)> apply;
+  };
+  const Step steps[] = {
+      {"inserts",
+       [&](JetForeignTable& table, Rows& rows) {
+         for (const auto& values : {row(-5, "aaa", "first"), row(100000, "zzz", "last"), row(20, "abc", "middle"), row(21, "", "")}) {
+           table.Insert(values);
+           rows.push_back(asText(values));
+         }
+       }},
+      {"a delete",
+       [&](JetForeignTable& table, Rows& rows) {
+         auto cursor = table.Scan();
+         ASSERT_TRUE(cursor->Next());
+         for (int skip = 0; skip < 100; ++skip) ASSERT_TRUE(cursor->Next());
+         const std::vector<std::string> gone = {printed(cursor->Value(0)), printed(cursor->Value(1)), printed(cursor->Value(2))};
+         table.Delete(cursor->RowId());
+         rows.erase(std::find(rows.begin(), rows.end(), gone));
+       }},
+      {"key columns changed",
+       [&](JetForeignTable& table, Rows& rows) {
+         auto cursor = table.Scan();
+         for (int skip = 0; skip < 3; ++skip) ASSERT_TRUE(cursor->Next());
+         const std::vector<std::string> old = {printed(cursor->Value(0)), printed(cursor->Value(1)), printed(cursor->Value(2))};
+         const auto changed = row(77777, "mmm", "changed");
+         table.Update(cursor->RowId(), changed);
+         *std::find(rows.begin(), rows.end(), old) = asText(changed);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    {
+      JetPageFile file(path, "copy.mdb");
+      auto table = file.OpenWritableTable("Table1");
+      ASSERT_TRUE(table->TakesChanges());
+      table->Begin();
+      step.apply(*table, expected);
+      table->Commit();
+    }
+    EXPECT_EQ(sorted(checkedRows(path, "Table1")), sorted(expected));
+    Rows exported = jetfiletest::MdbExport(path, "Table1").rows;
+    for (auto& r : exported)
+      for (auto& cell : r)
+        if (cell == "NULL") cell = "";
+    Rows blanked = expected;
+    for (auto& r : blanked)
+      for (auto& cell : r)
+        if (cell == "NULL") cell = "";
+    EXPECT_EQ(sorted(exported), sorted(blanked));
+    EXPECT_EQ(sorted(jetfiletest::MdbReaderRows(path, "Table1")), sorted(expected));
+  }
+}
+
+// A key a unique index holds (3022), a Null in the primary key (3058) and a rolled-back insert
+// leave the file as it was.
+TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
+  const std::string path = copyOf("jackcess-compIndexTestV2000.mdb");
+  const std::string original = fileBytes(path);
+  std::vector<ForeignValue> existing;
+  {
+    JetPageFile file(path, "copy.mdb");
+    auto table = file.OpenTable("Table1");
+    auto cursor = table->Scan();
+    ASSERT_TRUE(cursor->Next());
+    for (int c = 0; c < 3; ++c) existing.push_back(cursor->Value(c));
+  }
+  struct Case {
+    const char* what;
+    std::vector<ForeignValue> row;
+    int number;
+  };
+  const Case cases[] = {
+      {"a stored key", existing, 3022},
+      {"a Null key", {std::monostate{}, std::string("x"), std::string("y")}, 3058},
+  };
+  JetPageFile file(path, "copy.mdb");
+  auto table = file.OpenWritableTable("Table1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    table->Begin();
+    EXPECT_EQ(failureNumber([&] { table->Insert(c.row); }), c.number);
+    table->Commit();
+    EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
+  }
+  table->Begin();
+  table->Insert({int64_t{424242}, std::string("new"), std::string("row")});
+  table->Rollback();
+  EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
+}
+
+}  // namespace
