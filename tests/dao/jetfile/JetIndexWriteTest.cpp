@@ -156,41 +156,79 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
   }
 }
 
-// A key a unique index holds (3022), a Null in the primary key (3058) and a rolled-back insert
-// leave the file as it was.
-TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
-  const std::string path = copyOf("jackcess-compIndexTestV2000.mdb");
-  const std::string original = fileBytes(path);
-  std::vector<ForeignValue> existing;
-  {
-    JetPageFile file(path, "copy.mdb");
-    auto table = file.OpenTable("Table1");
-    auto cursor = table->Scan();
-    ASSERT_TRUE(cursor->Next());
-    for (int c = 0; c < 3; ++c) existing.push_back(cursor->Value(c));
+// Nulls as Access keeps them: several rows with a Null in a unique index, none entered in an
+// index that ignores Nulls, a key changed to Null and back, a deleted row; then the checker and
+// both readers agree with the rows.
+TEST_F(JetIndexWriteTest, NullKeysFollowEachIndexsRules) {
+  for (const char* name : {"TableUnique1_temp", "TableIgnoreNulls1"}) {
+    SCOPED_TRACE(name);
+    const std::string path = folder_ + "/" + name + ".mdb";
+    std::filesystem::copy_file(kFixtures + "jackcess-testIndexPropertiesV2000.mdb", path);
+    Rows expected = checkedRows(path, name);
+    {
+      JetPageFile file(path, "copy.mdb");
+      auto table = file.OpenWritableTable(name);
+      ASSERT_TRUE(table->TakesChanges());
+      table->Begin();
+      table->Insert({std::string("n1"), std::monostate{}});
+      table->Insert({std::string("n2"), std::monostate{}});
+      expected.push_back({"n1", "NULL"});
+      expected.push_back({"n2", "NULL"});
+      for (auto cursor = table->Scan(); cursor->Next();) {
+        const std::string row = printed(cursor->Value(0));
+        if (row == "row0") table->Update(cursor->RowId(), {std::string("row0"), std::monostate{}});
+        if (row == "row2") table->Update(cursor->RowId(), {std::string("row2"), std::string("again")});
+        if (row == "row3") table->Delete(cursor->RowId());
+      }
+      table->Commit();
+    }
+    for (auto& row : expected) {
+      if (row[0] == "row0") row[1] = "NULL";
+      if (row[0] == "row2") row[1] = "again";
+    }
+    expected.erase(std::remove_if(expected.begin(), expected.end(), [](const auto& row) { return row[0] == "row3"; }), expected.end());
+    EXPECT_EQ(sorted(checkedRows(path, name)), sorted(expected));
+    EXPECT_EQ(sorted(jetfiletest::MdbReaderRows(path, name)), sorted(expected));
   }
+}
+
+// A key the primary key or a unique index holds (3022), a Null in the primary key (3058), each
+// on an insert and an update, and a rolled-back insert leave the file as it was.
+TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
+  const std::string path = copyOf("jackcess-testIndexPropertiesV2000.mdb");
+  const std::string original = fileBytes(path);
+  const std::string name = "TableUnique1_temp";
   struct Case {
     const char* what;
     std::vector<ForeignValue> row;
     int number;
   };
   const Case cases[] = {
-      {"a stored key", existing, 3022},
-      {"a Null key", {std::monostate{}, std::string("x"), std::string("y")}, 3058},
+      {"a primary key stored", {std::string("row1"), std::string("fresh")}, 3022},
+      {"a unique value stored", {std::string("fresh"), std::string("stuff")}, 3022},
+      {"a unique value stored, other case", {std::string("fresh"), std::string("STUFF")}, 3022},
+      {"a Null primary key", {std::monostate{}, std::string("fresh")}, 3058},
   };
   JetPageFile file(path, "copy.mdb");
-  auto table = file.OpenWritableTable("Table1");
+  auto table = file.OpenWritableTable(name);
+  int64_t row2 = 0;
+  for (auto cursor = table->Scan(); cursor->Next();)
+    if (printed(cursor->Value(0)) == "row2") row2 = cursor->RowId();
+  ASSERT_NE(row2, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     table->Begin();
     EXPECT_EQ(failureNumber([&] { table->Insert(c.row); }), c.number);
+    EXPECT_EQ(failureNumber([&] { table->Update(row2, c.row); }), c.number);
     table->Commit();
     EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
   }
   table->Begin();
-  table->Insert({int64_t{424242}, std::string("new"), std::string("row")});
+  table->Insert({std::string("new"), std::string("row")});
+  table->Update(row2, {std::string("row2 changed"), std::string("other")});
   table->Rollback();
   EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
+  EXPECT_EQ(sorted(checkedRows(path, name)).size(), 10u);
 }
 
 }  // namespace
