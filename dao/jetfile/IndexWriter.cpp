@@ -138,6 +138,14 @@ std::vector<IndexWriter::Step> IndexWriter::descend(const Index& index, const st
   }
 }
 
+IndexEntry IndexWriter::naming(const IndexPage& child) {
+  IndexEntry entry = child.entries.back();
+  entry.child = child.number;
+  return entry;
+}
+
+uint32_t IndexWriter::newPage() { return writer_.Append(PageBytes(writer_.Pages().PageSize(), 0)); }
+
 void IndexWriter::write(const Index& index, std::vector<Step>& path) {
   // Bottom up: a page whose last entry changed hands it to the entry above that names the page.
   std::vector<std::pair<uint32_t, PageBytes>> laidOut;
@@ -148,12 +156,71 @@ void IndexWriter::write(const Index& index, std::vector<Step>& path) {
       // An intermediate page with a tail holds keys past its last entry: the entry above keeps its key.
       if (step.through < step.page.entries.size() && step.page.entries[step.through].child == below.page.number &&
           !below.page.entries.empty() && (below.page.leaf || below.page.tail == 0)) {
-        IndexEntry& naming = step.page.entries[step.through];
-        naming.key = below.page.entries.back().key;
-        naming.row = below.page.entries.back().row;
+        IndexEntry& entry = step.page.entries[step.through];
+        entry.key = below.page.entries.back().key;
+        entry.row = below.page.entries.back().row;
       }
     }
     PageBytes bytes = PackIndexPage(step.page, step.bytes);
+    if (bytes.empty() && step.page.leaf && step.page.entries.size() >= 2) {
+      // A full leaf splits: its upper half goes to a new page after it on its level.
+      IndexPage upper = step.page;
+      upper.number = newPage();
+      const auto half = static_cast<std::ptrdiff_t>(step.page.entries.size() / 2);
+      upper.entries.assign(step.page.entries.begin() + half, step.page.entries.end());
+      step.page.entries.resize(static_cast<size_t>(half));
+      if (level == 0) {
+        // The root keeps its page (the definition names it) and becomes the page above both halves.
+        IndexPage lower = step.page;
+        lower.number = newPage();
+        lower.previous = 0;
+        upper.previous = lower.number;
+        lower.next = upper.number;
+        upper.next = 0;
+        step.page.leaf = false;
+        step.page.tail = 0;
+        step.page.previous = step.page.next = 0;
+        step.page.entries = {naming(lower), naming(upper)};
+        for (const IndexPage* half : {&lower, &upper}) {
+          PageBytes laid = PackIndexPage(*half, step.bytes);
+          if (laid.empty()) refuse(index, "the entry does not fit half of page " + std::to_string(step.page.number));
+          laidOut.emplace_back(half->number, std::move(laid));
+        }
+        bytes = PackIndexPage(step.page, step.bytes);
+      } else {
+        upper.previous = step.page.number;
+        step.page.next = upper.number;
+        if (upper.next != 0) {
+          Page after = writer_.Pages().Read(upper.next, definition_.name);
+          IndexPage following;
+          try {
+            following = ParseIndexPage(writer_.Pages().Format(), upper.next, *after);
+          } catch (const DamagedIndexPage& e) {
+            writer_.Pages().Fail(definition_.name, e.Page());
+          }
+          following.previous = upper.number;
+          PageBytes laid = PackIndexPage(following, *after);
+          if (laid.empty()) writer_.Pages().Fail(definition_.name, upper.next);
+          laidOut.emplace_back(following.number, std::move(laid));
+        }
+        // The page above names the lower half where it named the leaf, and the upper half after it
+        // (or as its tail, when the leaf was its tail).
+        Step& above = path[level - 1];
+        auto& entries = above.page.entries;
+        if (above.through < entries.size()) {
+          entries[above.through].child = upper.number;
+          entries[above.through].key = upper.entries.back().key;
+          entries[above.through].row = upper.entries.back().row;
+        } else {
+          above.page.tail = upper.number;
+        }
+        entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(above.through), naming(step.page));
+        PageBytes laid = PackIndexPage(upper, step.bytes);
+        if (laid.empty()) refuse(index, "the entry does not fit half of page " + std::to_string(step.page.number));
+        laidOut.emplace_back(upper.number, std::move(laid));
+        bytes = PackIndexPage(step.page, step.bytes);
+      }
+    }
     if (bytes.empty()) refuse(index, "the entry does not fit its page " + std::to_string(step.page.number) + ", which would have to be split");
     laidOut.emplace_back(step.page.number, std::move(bytes));
   }

@@ -12,9 +12,15 @@
 // keeps several such rows in a unique index), and an index that ignores Nulls holds no entry for
 // a row whose key columns are all Null.
 //
+// A leaf with no room for an entry splits: its upper half goes to a new page at the end of the
+// file, linked after it on its level; the page above names the lower half where it named the
+// leaf and the upper half after it (or takes it as its tail). A root leaf keeps its page number
+// (the definition names it) and becomes the page above two new leaves.
+//
 // Not done yet, and refused with 3027 naming the table and the index, nothing written: an entry
-// that does not fit its leaf (the leaf would have to be split) and a delete that would leave a
-// leaf other than the root empty.
+// that does not fit an intermediate page (it would have to be split too) and a delete that would
+// leave a leaf other than the root empty. New index pages are not entered in the index's own page
+// map (no reader here uses it).
 
 #include <cstdint>
 #include <optional>
@@ -69,6 +75,9 @@ private:
   std::vector<Step> descend(const Index& index, const std::vector<uint8_t>& target) const;
   // Lays out the path's pages again, bottom up, carrying a changed last entry upwards, and puts them.
   void write(const Index& index, std::vector<Step>& path);
+  // The entry of a page above that names `child`: its last entry and its number.
+  static IndexEntry naming(const IndexPage& child);
+  uint32_t newPage();  // a page added at the end of the file, laid out later
   [[noreturn]] void refuse(const Index& index, const std::string& why) const;
 
   PageWriter& writer_;

@@ -156,6 +156,51 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
   }
 }
 
+// Enough rows to fill leaves: a root leaf splits into a root above two leaves, and leaves of a
+// deeper tree split with their parent's entries and the leaf links kept; rows are inserted in
+// rising, falling and scattered key order.
+TEST_F(JetIndexWriteTest, FullLeavesSplit) {
+  struct Case {
+    const char* fixture;
+    const char* table;
+    std::function<std::vector<ForeignValue>(int)> row;
+  };
+  auto text = [](const char* prefix, int n) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%05d", prefix, n);
+    return std::string(buffer);
+  };
+  const Case cases[] = {
+      {"jackcess-testIndexPropertiesV2000.mdb", "TableUnique1_temp",
+       [&](int n) { return std::vector<ForeignValue>{text("k", n), text("d", 2000 - n)}; }},
+      {"jackcess-compIndexTestV2000.mdb", "Table1",
+       [&](int n) { return std::vector<ForeignValue>{int64_t{(n * 7919) % 1000 + 100000}, text("r", n), std::string("x")}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    const std::string path = folder_ + "/" + c.table + ".mdb";
+    std::filesystem::copy_file(kFixtures + c.fixture, path);
+    Rows expected = checkedRows(path, c.table);
+    {
+      JetPageFile file(path, "copy.mdb");
+      auto table = file.OpenWritableTable(c.table);
+      for (int batch = 0; batch < 4; ++batch) {
+        table->Begin();
+        for (int n = batch * 250; n < batch * 250 + 250; ++n) {
+          const std::vector<ForeignValue> values = c.row(n);
+          table->Insert(values);
+          expected.emplace_back();
+          for (const ForeignValue& v : values) expected.back().push_back(printed(v));
+        }
+        table->Commit();
+      }
+    }
+    EXPECT_EQ(sorted(checkedRows(path, c.table)), sorted(expected));
+    EXPECT_EQ(jetfiletest::MdbExport(path, c.table).rows.size(), expected.size());
+    EXPECT_EQ(sorted(jetfiletest::MdbReaderRows(path, c.table)), sorted(expected));
+  }
+}
+
 // Nulls as Access keeps them: several rows with a Null in a unique index, none entered in an
 // index that ignores Nulls, a key changed to Null and back, a deleted row; then the checker and
 // both readers agree with the rows.
