@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 
+#include "JetCopies.h"
 #include "dao/jetfile/IndexCheck.h"
 #include "dao/jetfile/JetPageFile.h"
 #include "dao/jetfile/IndexPage.h"
@@ -23,14 +24,8 @@ std::string joined(const std::vector<std::string>& lines) {
   return text;
 }
 
-class IndexCheckTest : public ::testing::Test {
+class IndexCheckTest : public jetfiletest::JetCopies {
 protected:
-  void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_indexcheck_XXXXXX";
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Overwrites bytes of page `page` of the file at `path`.
   static void patch(const std::string& path, uint32_t page, uint32_t offset, const std::vector<uint8_t>& bytes) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
@@ -45,7 +40,6 @@ protected:
     return bytes;
   }
 
-  std::string folder_;
 };
 
 TEST_F(IndexCheckTest, EveryIndexOfAccessWrittenTablesAgreesWithItsRows) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "JetCopies.h"
 #include "MdbReader.h"
 #include "MdbTools.h"
 #include "dao/jetfile/IndexCheck.h"
@@ -60,31 +61,9 @@ Rows checkedRows(const std::string& path, const std::string& name) {
   return rows;
 }
 
-int failureNumber(const std::function<void()>& change) {
-  try {
-    change();
-  } catch (const dao::store::DaoFailure& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using jetfiletest::FailureNumber;
 
-class JetIndexWriteTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jetindexwrite_XXXXXX";
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string copyOf(const std::string& fixture) {
-    const std::string path = folder_ + "/" + fixture;
-    std::filesystem::copy_file(kFixtures + fixture, path);
-    return path;
-  }
-
-  std::string folder_;
-};
+class JetIndexWriteTest : public jetfiletest::JetCopies {};
 
 // The rows of the 512-row table over a tree of index pages: new keys before, between and after
 // the stored ones, a deleted row, and key columns changed; after each commit the indexes agree
@@ -263,8 +242,8 @@ TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     table->Begin();
-    EXPECT_EQ(failureNumber([&] { table->Insert(c.row); }), c.number);
-    EXPECT_EQ(failureNumber([&] { table->Update(row2, c.row); }), c.number);
+    EXPECT_EQ(FailureNumber([&] { table->Insert(c.row); }), c.number);
+    EXPECT_EQ(FailureNumber([&] { table->Update(row2, c.row); }), c.number);
     table->Commit();
     EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 
+#include "JetCopies.h"
 #include "MdbReader.h"
 #include "MdbTools.h"
 #include "dao/jetfile/DataPageImage.h"
@@ -64,29 +65,9 @@ Rows asExported(Rows rows) {
   return rows;
 }
 
-int failureNumber(const std::function<void()>& change) {
-  try {
-    change();
-  } catch (const dao::store::DaoFailure& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using jetfiletest::FailureNumber;
 
-class JetWriteTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jetwrite_XXXXXX";
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string copyOf(const std::string& fixture) {
-    const std::string path = folder_ + "/" + fixture;
-    std::filesystem::copy_file(kFixtures + fixture, path);
-    return path;
-  }
-  std::string folder_;
-};
+class JetWriteTest : public jetfiletest::JetCopies {};
 
 // A row of jobDB1 (ID, MainNumber, PhaseNumber, six texts, FullNumber): the values given and as
 // both readers print them.
@@ -206,7 +187,7 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   table->Begin();
   table->Delete(ids[0]);
   table->Delete(ids[1]);
-  EXPECT_EQ(failureNumber([&] { table->Delete(ids[1]); }), 3167);
+  EXPECT_EQ(FailureNumber([&] { table->Delete(ids[1]); }), 3167);
   table->Commit();
   EXPECT_EQ(slotFlags(path, ids[0]), rowflag::Deleted);
   EXPECT_EQ(slotFlags(path, ids[1]), rowflag::Deleted);
