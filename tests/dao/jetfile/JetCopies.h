@@ -1,16 +1,20 @@
-// Copies of the Access fixtures in a private folder, for tests that change files, and the DAO
-// error number a change raises.
+// Copies of the Access fixtures in a private folder, for tests that change files, with the
+// helpers those tests share: a file's bytes, a value as mdb-export prints it, the DAO error
+// number a change raises.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "dao/store/DaoFailure.h"
+#include "dao/store/ForeignTable.h"
 
 namespace jetfiletest {
 
@@ -31,6 +35,24 @@ protected:
 
   std::string folder_;
 };
+
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A value as mdb-export prints it with the options of MdbExport.
+inline std::string Printed(const dao::store::ForeignValue& value) {
+  if (std::holds_alternative<std::monostate>(value)) return "NULL";
+  if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
+  if (const auto* d = std::get_if<double>(&value)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", *d);
+    return text;
+  }
+  if (const auto* t = std::get_if<std::string>(&value)) return *t;
+  return "bytes";
+}
 
 // The number of the DaoFailure `change` raises, 0 when it raises none.
 inline int FailureNumber(const std::function<void()>& change) {

@@ -22,17 +22,8 @@ namespace {
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::string printed(const ForeignValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return "NULL";
-  if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
-  if (const auto* t = std::get_if<std::string>(&value)) return *t;
-  return "other";
-}
+using jetfiletest::FileBytes;
+using jetfiletest::Printed;
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string text;
@@ -56,7 +47,7 @@ Rows checkedRows(const std::string& path, const std::string& name) {
   Rows rows;
   for (auto cursor = table->Scan(); cursor->Next();) {
     rows.emplace_back();
-    for (size_t c = 0; c < table->Columns().size(); ++c) rows.back().push_back(printed(cursor->Value(static_cast<int>(c))));
+    for (size_t c = 0; c < table->Columns().size(); ++c) rows.back().push_back(Printed(cursor->Value(static_cast<int>(c))));
   }
   return rows;
 }
@@ -77,7 +68,7 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
   };
   auto asText = [](const std::vector<ForeignValue>& values) {
     std::vector<std::string> text;
-    for (const ForeignValue& v : values) text.push_back(printed(v));
+    for (const ForeignValue& v : values) text.push_back(Printed(v));
     return text;
   };
   struct Step {
@@ -97,7 +88,7 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
          auto cursor = table.Scan();
          ASSERT_TRUE(cursor->Next());
          for (int skip = 0; skip < 100; ++skip) ASSERT_TRUE(cursor->Next());
-         const std::vector<std::string> gone = {printed(cursor->Value(0)), printed(cursor->Value(1)), printed(cursor->Value(2))};
+         const std::vector<std::string> gone = {Printed(cursor->Value(0)), Printed(cursor->Value(1)), Printed(cursor->Value(2))};
          table.Delete(cursor->RowId());
          rows.erase(std::find(rows.begin(), rows.end(), gone));
        }},
@@ -105,7 +96,7 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
        [&](JetForeignTable& table, Rows& rows) {
          auto cursor = table.Scan();
          for (int skip = 0; skip < 3; ++skip) ASSERT_TRUE(cursor->Next());
-         const std::vector<std::string> old = {printed(cursor->Value(0)), printed(cursor->Value(1)), printed(cursor->Value(2))};
+         const std::vector<std::string> old = {Printed(cursor->Value(0)), Printed(cursor->Value(1)), Printed(cursor->Value(2))};
          const auto changed = row(77777, "mmm", "changed");
          table.Update(cursor->RowId(), changed);
          *std::find(rows.begin(), rows.end(), old) = asText(changed);
@@ -169,7 +160,7 @@ TEST_F(JetIndexWriteTest, FullLeavesSplit) {
           const std::vector<ForeignValue> values = c.row(n);
           table->Insert(values);
           expected.emplace_back();
-          for (const ForeignValue& v : values) expected.back().push_back(printed(v));
+          for (const ForeignValue& v : values) expected.back().push_back(Printed(v));
         }
         table->Commit();
       }
@@ -199,7 +190,7 @@ TEST_F(JetIndexWriteTest, NullKeysFollowEachIndexsRules) {
       expected.push_back({"n1", "NULL"});
       expected.push_back({"n2", "NULL"});
       for (auto cursor = table->Scan(); cursor->Next();) {
-        const std::string row = printed(cursor->Value(0));
+        const std::string row = Printed(cursor->Value(0));
         if (row == "row0") table->Update(cursor->RowId(), {std::string("row0"), std::monostate{}});
         if (row == "row2") table->Update(cursor->RowId(), {std::string("row2"), std::string("again")});
         if (row == "row3") table->Delete(cursor->RowId());
@@ -220,7 +211,7 @@ TEST_F(JetIndexWriteTest, NullKeysFollowEachIndexsRules) {
 // on an insert and an update, and a rolled-back insert leave the file as it was.
 TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
   const std::string path = copyOf("jackcess-testIndexPropertiesV2000.mdb");
-  const std::string original = fileBytes(path);
+  const std::string original = FileBytes(path);
   const std::string name = "TableUnique1_temp";
   struct Case {
     const char* what;
@@ -237,7 +228,7 @@ TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
   auto table = file.OpenWritableTable(name);
   int64_t row2 = 0;
   for (auto cursor = table->Scan(); cursor->Next();)
-    if (printed(cursor->Value(0)) == "row2") row2 = cursor->RowId();
+    if (Printed(cursor->Value(0)) == "row2") row2 = cursor->RowId();
   ASSERT_NE(row2, 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,13 +236,13 @@ TEST_F(JetIndexWriteTest, RefusedKeysAndRollbacksLeaveTheIndexPagesAsTheyWere) {
     EXPECT_EQ(FailureNumber([&] { table->Insert(c.row); }), c.number);
     EXPECT_EQ(FailureNumber([&] { table->Update(row2, c.row); }), c.number);
     table->Commit();
-    EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
+    EXPECT_TRUE(FileBytes(path) == original) << "the file changed";
   }
   table->Begin();
   table->Insert({std::string("new"), std::string("row")});
   table->Update(row2, {std::string("row2 changed"), std::string("other")});
   table->Rollback();
-  EXPECT_TRUE(fileBytes(path) == original) << "the file changed";
+  EXPECT_TRUE(FileBytes(path) == original) << "the file changed";
   EXPECT_EQ(sorted(checkedRows(path, name)).size(), 10u);
 }
 
