@@ -27,7 +27,7 @@ IndexWriter::IndexWriter(PageWriter& writer, const TableDefinition& definition) 
       SortOrderOf(writer_.Pages().Format(), static_cast<uint16_t>(order & 0xFFFF), static_cast<uint8_t>(order >> 24));
   for (size_t r = 0; r < definition_.realIndexes.size(); ++r) {
     Index index;
-    index.real = &definition_.realIndexes[r];
+    index.real = definition_.realIndexes[r];
     index.name = "#" + std::to_string(r);
     for (const LogicalIndex& logical : definition_.indexes)
       if (logical.realIndex == static_cast<int>(r)) {
@@ -35,7 +35,7 @@ IndexWriter::IndexWriter(PageWriter& writer, const TableDefinition& definition) 
         index.primary = index.primary || logical.kind == kPrimaryKey;
       }
     index.key.format = writer_.Pages().Format();
-    for (const IndexColumn& column : index.real->columns) {
+    for (const IndexColumn& column : index.real.columns) {
       if (column.column < 0 || static_cast<size_t>(column.column) >= definition_.columns.size()) {
         whyNot_ = "its index '" + index.name + "' names a column the table does not have";
         break;
@@ -59,7 +59,7 @@ void IndexWriter::refuse(const Index& index, const std::string& why) const {
 
 std::vector<uint8_t> IndexWriter::keyOf(const Index& index, const std::vector<store::ForeignValue>& values) const {
   std::vector<store::ForeignValue> picked;
-  for (const IndexColumn& column : index.real->columns) picked.push_back(values.at(static_cast<size_t>(column.column)));
+  for (const IndexColumn& column : index.real.columns) picked.push_back(values.at(static_cast<size_t>(column.column)));
   try {
     return EncodeKey(index.key, picked);
   } catch (const UnencodableValue& e) {
@@ -69,21 +69,21 @@ std::vector<uint8_t> IndexWriter::keyOf(const Index& index, const std::vector<st
 }
 
 bool IndexWriter::leftOut(const Index& index, const std::vector<store::ForeignValue>& values) const {
-  if (!(index.real->flags & indexflag::IgnoreNulls)) return false;
-  return std::all_of(index.real->columns.begin(), index.real->columns.end(),
+  if (!(index.real.flags & indexflag::IgnoreNulls)) return false;
+  return std::all_of(index.real.columns.begin(), index.real.columns.end(),
                      [&](const IndexColumn& column) { return isNull(values.at(static_cast<size_t>(column.column))); });
 }
 
 void IndexWriter::Check(const std::vector<store::ForeignValue>& values, std::optional<RowPosition> self) const {
   for (const Index& index : indexes_) {
     bool anyNull = false;
-    for (const IndexColumn& column : index.real->columns) anyNull = anyNull || isNull(values.at(static_cast<size_t>(column.column)));
-    if (anyNull && (index.primary || (index.real->flags & indexflag::Required))) store::Fail(err::NullInIndex);
+    for (const IndexColumn& column : index.real.columns) anyNull = anyNull || isNull(values.at(static_cast<size_t>(column.column)));
+    if (anyNull && (index.primary || (index.real.flags & indexflag::Required))) store::Fail(err::NullInIndex);
   }
   for (const Index& index : indexes_) {
-    if (!(index.primary || (index.real->flags & indexflag::Unique))) continue;
+    if (!(index.primary || (index.real.flags & indexflag::Unique))) continue;
     bool anyNull = false;
-    for (const IndexColumn& column : index.real->columns) anyNull = anyNull || isNull(values.at(static_cast<size_t>(column.column)));
+    for (const IndexColumn& column : index.real.columns) anyNull = anyNull || isNull(values.at(static_cast<size_t>(column.column)));
     if (anyNull) continue;
     const std::vector<uint8_t> key = keyOf(index, values);
     const JetPages& pages = writer_.Pages();
@@ -91,7 +91,7 @@ void IndexWriter::Check(const std::vector<store::ForeignValue>& values, std::opt
     IndexWalk walk(pages.Format(), [&](uint32_t number) -> std::span<const uint8_t> {
       held = pages.Read(number, definition_.name);
       return *held;
-    }, pages.PageCount(), index.real->firstPage, KeyRange{KeyBound{key, true}, KeyBound{key, true}});
+    }, pages.PageCount(), index.real.firstPage, KeyRange{KeyBound{key, true}, KeyBound{key, true}});
     try {
       while (walk.Next())
         if (walk.Key() == key && (!self || walk.Row() != *self)) store::Fail(err::DuplicateKey);
@@ -104,7 +104,7 @@ void IndexWriter::Check(const std::vector<store::ForeignValue>& values, std::opt
 std::vector<IndexWriter::Step> IndexWriter::descend(const Index& index, const std::vector<uint8_t>& target) const {
   const JetPages& pages = writer_.Pages();
   std::vector<Step> path;
-  uint32_t number = index.real->firstPage;
+  uint32_t number = index.real.firstPage;
   while (true) {
     if (path.size() > kMaxDepth || number == 0 || number >= pages.PageCount()) pages.Fail(definition_.name, number);
     Step step;

@@ -59,7 +59,7 @@ public:
 private:
   struct Index {
     std::string name;
-    const RealIndex* real = nullptr;
+    RealIndex real;  // a copy: the definition is assigned afresh after a failed change
     KeyDefinition key;
     bool primary = false;
   };
