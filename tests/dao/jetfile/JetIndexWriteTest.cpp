@@ -101,6 +101,35 @@ TEST_F(JetIndexWriteTest, InsertsDeletesAndKeyUpdatesKeepEveryIndexValid) {
          table.Update(cursor->RowId(), changed);
          *std::find(rows.begin(), rows.end(), old) = asText(changed);
        }},
+      {"rows grown until they move, their keys changed",
+       [&](JetForeignTable& table, Rows& rows) {
+         const std::string wide(55, 'w');
+         std::vector<int64_t> ids;
+         for (auto cursor = table.Scan(); cursor->Next();) ids.push_back(cursor->RowId());
+         for (size_t i = 10; i < 60; ++i) {
+           auto found = table.Find(ids[i]);
+           ASSERT_TRUE(found);
+           const std::vector<std::string> old = {Printed(found->Value(0)), Printed(found->Value(1)), Printed(found->Value(2))};
+           const auto grown = row(200000 + static_cast<int64_t>(i), wide, wide);
+           table.Update(ids[i], grown);
+           *std::find(rows.begin(), rows.end(), old) = asText(grown);
+         }
+         int elsewhere = 0;  // grown rows a scan finds away from their slots
+         for (auto cursor = table.Scan(); cursor->Next();)
+           if (Printed(cursor->Value(1)) == wide && std::find(ids.begin(), ids.end(), cursor->RowId()) == ids.end()) ++elsewhere;
+         ASSERT_GT(elsewhere, 10);
+       }},
+      {"moved rows deleted by where they lie now",
+       [&](JetForeignTable& table, Rows& rows) {
+         std::vector<std::pair<int64_t, std::string>> moved;
+         for (auto cursor = table.Scan(); cursor->Next();)
+           if (Printed(cursor->Value(1)).size() == 55) moved.emplace_back(cursor->RowId(), Printed(cursor->Value(0)));
+         ASSERT_GT(moved.size(), 10u);
+         for (size_t i = 0; i < 10; ++i) {
+           table.Delete(moved[i].first);
+           rows.erase(std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r[0] == moved[i].second; }));
+         }
+       }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
