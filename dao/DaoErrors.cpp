@@ -70,6 +70,7 @@ const std::map<int, const char*>& descriptions() {
       {3368, "Relationship must be on the same number of fields with the same data types."},
       {3372, "No unique index found for the referenced field of the primary table."},
       {3284, "Index already exists."},
+      {3058, "Index or primary key cannot contain a Null value."},
       {3314, "The field '|' cannot contain a Null value because the Required property for this field is set "
              "to True. Enter a value in this field."},
       {3315, "Field '|' cannot be a zero-length string."},

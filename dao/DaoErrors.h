@@ -32,6 +32,7 @@ constexpr int NoCurrentIndex = 3019;
 constexpr int UpdateWithoutEdit = 3020;
 constexpr int NoCurrentRecord = 3021;
 constexpr int DuplicateKey = 3022;
+constexpr int NullInIndex = 3058;
 constexpr int FileNotFound = 3024;
 constexpr int DiskFull = 3026;
 constexpr int ReadOnlyObject = 3027;

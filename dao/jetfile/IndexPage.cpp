@@ -1,5 +1,7 @@
 #include "dao/jetfile/IndexPage.h"
 
+#include <algorithm>
+
 namespace dao::jetfile {
 
 namespace {
@@ -44,7 +46,57 @@ IndexEntry SplitEntry(uint32_t page, bool leaf, std::vector<uint8_t> bytes) {
   return entry;
 }
 
+void PutLittle(std::vector<uint8_t>& bytes, size_t at, size_t size, uint32_t value) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 }  // namespace
+
+std::vector<uint8_t> EntryBytes(const IndexEntry& entry, bool leaf) {
+  std::vector<uint8_t> bytes = entry.key;
+  bytes.push_back(static_cast<uint8_t>(entry.row.page >> 16));
+  bytes.push_back(static_cast<uint8_t>(entry.row.page >> 8));
+  bytes.push_back(static_cast<uint8_t>(entry.row.page));
+  bytes.push_back(entry.row.row);
+  if (!leaf)
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(entry.child >> shift));
+  return bytes;
+}
+
+std::vector<uint8_t> PackIndexPage(const IndexPage& page, std::span<const uint8_t> original) {
+  const PageLayout& layout = kJet4Layout;
+  std::vector<uint8_t> bytes(original.begin(), original.end());
+  const size_t area = bytes.size() - layout.entries;
+  std::vector<std::vector<uint8_t>> whole;
+  for (const IndexEntry& entry : page.entries) whole.push_back(EntryBytes(entry, page.leaf));
+  // Every stored entry after the first keeps at least one byte, or the bitmap could not end it.
+  size_t prefix = whole.size() > 1 ? whole[0].size() : 0;
+  for (size_t i = 1; i < whole.size(); ++i) {
+    size_t same = 0;
+    while (same < prefix && same < whole[i].size() && whole[i][same] == whole[0][same]) ++same;
+    prefix = std::min(same, whole[i].size() - 1);
+  }
+  size_t used = 0;
+  for (size_t i = 0; i < whole.size(); ++i) used += whole[i].size() - (i > 0 ? prefix : 0);
+  if (used > area) return {};
+
+  bytes[0] = page.leaf ? kLeafPage : kIntermediatePage;
+  PutLittle(bytes, kFreeSpace, 2, static_cast<uint32_t>(area - used));
+  PutLittle(bytes, kTablePage, 4, page.tablePage);
+  PutLittle(bytes, layout.previous, 4, page.previous);
+  PutLittle(bytes, layout.next, 4, page.next);
+  PutLittle(bytes, layout.tail, 4, page.tail);
+  PutLittle(bytes, layout.prefix, layout.prefixSize, static_cast<uint32_t>(prefix));
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(layout.bitmap), bytes.end(), 0);
+  size_t at = 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    const size_t skip = i > 0 ? prefix : 0;
+    std::copy(whole[i].begin() + static_cast<std::ptrdiff_t>(skip), whole[i].end(), bytes.begin() + static_cast<std::ptrdiff_t>(layout.entries + at));
+    at += whole[i].size() - skip;
+    bytes[layout.bitmap + at / 8] |= static_cast<uint8_t>(1u << (at % 8));
+  }
+  return bytes;
+}
 
 DamagedIndexPage::DamagedIndexPage(uint32_t page, const std::string& what)
     : std::runtime_error("index page " + std::to_string(page) + ": " + what), page_(page) {}

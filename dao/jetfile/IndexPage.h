@@ -70,4 +70,13 @@ struct IndexPage {
 // when the page is not an index page or its header or entries do not fit the page.
 IndexPage ParseIndexPage(JetFormat format, uint32_t number, std::span<const uint8_t> bytes);
 
+// The bytes of `page` laid out as Jet 4 lays out an index page: `original` (the page as it was,
+// whose other header bytes are kept) with the page's links, its entries in their order, the
+// longest prefix the first entry shares with every other, the entry bitmap and the free space
+// rewritten. Empty when the entries do not fit the page's entry area. Jet 4 and ACE only.
+std::vector<uint8_t> PackIndexPage(const IndexPage& page, std::span<const uint8_t> original);
+
+// An entry's bytes as the page holds them before prefix compression: key, row position, child.
+std::vector<uint8_t> EntryBytes(const IndexEntry& entry, bool leaf);
+
 }  // namespace dao::jetfile

@@ -59,6 +59,10 @@ public:
   std::vector<store::ForeignIndex> Indexes() override;
   std::unique_ptr<store::ForeignCursor> Walk(int index, const std::vector<store::ForeignCondition>& conditions) override;
 
+  // The identity of the row that an index entry naming `entry` stands for (a moved row where it now
+  // lies), or 0 when the entry names no row of the table.
+  int64_t RowIdOfEntry(RowPosition entry) const { return resolve(entry); }
+
   // Changes, in the served columns' order; a column the engine does not serve (an ACE complex one)
   // makes the table read-only. A row whose slot points to where it moved keeps its identity: Find
   // follows the pointer.

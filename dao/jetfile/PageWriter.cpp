@@ -154,6 +154,19 @@ void PageWriter::RollbackTo(int level) {
   savepoints_.resize(std::min(savepoints_.size(), static_cast<size_t>(std::max(level, -1) + 1)));
 }
 
+PageWriter::Mark PageWriter::Marked() const {
+  Mark mark;
+  mark.pages = current_.pages;
+  mark.pageCount = current_.pageCount;
+  return mark;
+}
+
+void PageWriter::BackTo(const Mark& mark) {
+  if (!inTransaction_) return;
+  current_.pages = mark.pages;
+  current_.pageCount = mark.pageCount;
+}
+
 void PageWriter::Put(uint32_t number, PageBytes bytes) {
   requireTransaction();
   if (number >= current_.pageCount || bytes.size() != pages_.PageSize())

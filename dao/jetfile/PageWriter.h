@@ -58,6 +58,16 @@ public:
   // Adds a page at the end of the file and returns its number. Only inside a transaction.
   uint32_t Append(PageBytes bytes);
 
+  // The transaction's pages as they are now, and going back to them: a change that fails halfway
+  // (a refused index entry after its row was placed) leaves nothing of itself.
+  class Mark {
+    friend class PageWriter;
+    std::map<uint32_t, Page> pages;
+    uint32_t pageCount = 0;
+  };
+  Mark Marked() const;
+  void BackTo(const Mark& mark);
+
   Page Find(uint32_t number) const override;
   uint32_t PageCount() const override { return current_.pageCount; }
 

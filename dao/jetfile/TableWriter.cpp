@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "dao/DaoErrors.h"
+#include "dao/jetfile/ColumnValue.h"
 #include "dao/jetfile/LittleEndian.h"
 #include "dao/jetfile/RowWriter.h"
 #include "dao/jetfile/UsageMap.h"
@@ -17,6 +18,7 @@ namespace dao::jetfile {
 namespace {
 
 constexpr int kRowsPerPage = 256;
+constexpr int kRelationshipIndex = 2;
 // Where a Jet 4 definition's first page keeps its row count, its next autonumber and the row
 // pointer of its map of pages with free space.
 constexpr size_t kRowCountAt = 16, kAutoNumberAt = 20, kFreeSpaceMapAt = 59;
@@ -31,7 +33,33 @@ std::vector<uint8_t> pointerBytes(uint32_t page, int slot) {
 }  // namespace
 
 TableWriter::TableWriter(PageWriter& writer, TableDefinition& definition, std::vector<uint32_t>& dataPages)
-    : writer_(writer), definition_(definition), dataPages_(dataPages), longValues_(writer, definition.name) {}
+    : writer_(writer), definition_(definition), dataPages_(dataPages), longValues_(writer, definition.name), indexes_(writer, definition) {}
+
+template <typename Change>
+auto TableWriter::whole(Change change) {
+  const PageWriter::Mark mark = writer_.Marked();
+  const TableDefinition definition = definition_;
+  const std::vector<uint32_t> dataPages = dataPages_;
+  try {
+    return change();
+  } catch (...) {
+    writer_.BackTo(mark);
+    definition_ = definition;
+    dataPages_ = dataPages;
+    throw;
+  }
+}
+
+std::vector<store::ForeignValue> TableWriter::valuesOf(const std::vector<uint8_t>& row) const {
+  const PageBytes bytes(row.begin(), row.end());
+  std::vector<FieldSpan> fields;
+  if (!CrackRow(definition_, false, bytes, RowBounds{0, static_cast<uint32_t>(bytes.size()), true, false}, fields))
+    store::Fail(err::RecordDeleted, {});
+  std::vector<store::ForeignValue> values;
+  for (size_t i = 0; i < definition_.columns.size(); ++i)
+    values.push_back(ColumnValue(writer_.Pages(), definition_.columns[i], bytes, fields[i], definition_.name));
+  return values;
+}
 
 void TableWriter::freeLongValues(const std::vector<uint8_t>& row) {
   const PageBytes bytes(row.begin(), row.end());
@@ -46,7 +74,10 @@ void TableWriter::freeLongValues(const std::vector<uint8_t>& row) {
 
 std::string TableWriter::WhyNotWritable() const {
   if (writer_.Pages().Format() != JetFormat::Jet4) return "only tables of Access 2000-2003 files (Jet 4) are written yet";
-  if (!definition_.realIndexes.empty()) return "it has indexes, which this engine does not keep up to date yet";
+  for (const LogicalIndex& logical : definition_.indexes)
+    if (logical.kind == kRelationshipIndex)
+      return "it has indexes of the file's relationships, which this engine does not enforce yet";
+  if (std::string why = indexes_.WhyNotMaintained(); !why.empty()) return why;
   return {};
 }
 
@@ -185,12 +216,16 @@ TableWriter::Place TableWriter::placeRow(std::vector<uint8_t> row, uint16_t flag
 
 int64_t TableWriter::Insert(std::vector<store::ForeignValue> values) {
   requireWritable();
-  values.resize(definition_.columns.size());
-  numberAutomatically(values);
-  std::vector<uint8_t> row = PackJet4Row(definition_, values, longValues_);
-  const Place place = placeRow(std::move(row), 0, UINT32_MAX);
-  changeDefinition(+1);
-  return int64_t{place.page} * kRowsPerPage + place.slot + 1;
+  return whole([&] {
+    values.resize(definition_.columns.size());
+    numberAutomatically(values);
+    indexes_.Check(values, std::nullopt);
+    std::vector<uint8_t> row = PackJet4Row(definition_, values, longValues_);
+    const Place place = placeRow(std::move(row), 0, UINT32_MAX);
+    indexes_.Add(values, {place.page, static_cast<uint8_t>(place.slot)});
+    changeDefinition(+1);
+    return int64_t{place.page} * kRowsPerPage + place.slot + 1;
+  });
 }
 
 std::optional<TableWriter::Place> TableWriter::markDeleted(Place place) {
@@ -211,14 +246,73 @@ std::optional<TableWriter::Place> TableWriter::markDeleted(Place place) {
   return pointedTo;
 }
 
+// The slot that points to the moved row at `moved`, or `moved` itself when none does.
+TableWriter::Place TableWriter::homeOf(Place moved) const {
+  for (uint32_t number : dataPages_) {
+    Page bytes = writer_.Pages().Read(number, definition_.name);
+    if (!DataPage::BelongsTo(*bytes, definition_.page)) continue;
+    const DataPageImage image = imageOf(number);
+    for (size_t s = 0; s < image.Slots().size(); ++s) {
+      const SlotImage& slot = image.Slots()[s];
+      if (slot.flags != rowflag::Pointer || slot.bytes.size() < 4) continue;
+      const RowPointer to = PointerAt(slot.bytes.data());
+      if (to.page == moved.page && to.row == moved.slot) return {number, static_cast<int>(s)};
+    }
+  }
+  return moved;
+}
+
+// The row a change names: the slot its index entries name (where a moved row was first placed)
+// and the bytes of the row wherever it lies now.
+TableWriter::Located TableWriter::find(int64_t rowId) const {
+  Located found;
+  found.home = locate(rowId);
+  DataPageImage image = imageOf(found.home.page);
+  if (static_cast<size_t>(found.home.slot) >= image.Slots().size()) store::Fail(err::RecordDeleted, {});
+  const SlotImage& slot = image.Slots()[static_cast<size_t>(found.home.slot)];
+  if (slot.flags == rowflag::Deleted) store::Fail(err::RecordDeleted, {});
+  found.lies = found.home;
+  if (slot.flags == rowflag::Pointer) {
+    if (slot.bytes.size() < 4) writer_.Pages().Fail(definition_.name, found.home.page);
+    const RowPointer to = PointerAt(slot.bytes.data());
+    found.lies = locate(int64_t{to.page} * kRowsPerPage + to.row + 1);
+    DataPageImage there = imageOf(found.lies.page);
+    if (static_cast<size_t>(found.lies.slot) >= there.Slots().size()) writer_.Pages().Fail(definition_.name, found.lies.page);
+    found.row = there.Slots()[static_cast<size_t>(found.lies.slot)].bytes;
+  } else {
+    if (slot.flags == rowflag::MovedHere) found.home = homeOf(found.home);
+    found.row = slot.bytes;
+  }
+  return found;
+}
+
 void TableWriter::Delete(int64_t rowId) {
   requireWritable();
-  if (auto moved = markDeleted(locate(rowId))) markDeleted(*moved);
-  changeDefinition(-1);
+  whole([&] {
+    const Located row = find(rowId);
+    if (!definition_.realIndexes.empty())
+      indexes_.Remove(valuesOf(row.row), {position(row.home), position(row.lies)});
+    if (auto moved = markDeleted(row.home)) markDeleted(*moved);
+    else if (!(row.home.page == row.lies.page && row.home.slot == row.lies.slot)) markDeleted(row.lies);
+    changeDefinition(-1);
+  });
 }
 
 void TableWriter::Update(int64_t rowId, const std::vector<store::ForeignValue>& given) {
   requireWritable();
+  whole([&] {
+    if (!definition_.realIndexes.empty()) {
+      std::vector<store::ForeignValue> after = given;
+      after.resize(definition_.columns.size());
+      const Located row = find(rowId);
+      indexes_.Check(after, position(row.home));
+      indexes_.Replace(valuesOf(row.row), after, {position(row.home), position(row.lies)});
+    }
+    change(rowId, given);
+  });
+}
+
+void TableWriter::change(int64_t rowId, const std::vector<store::ForeignValue>& given) {
   std::vector<store::ForeignValue> values = given;
   values.resize(definition_.columns.size());
   const Place place = locate(rowId);

@@ -6,9 +6,11 @@
 // another with a pointer left in its slot. The definition's row count and next autonumber go with
 // each change.
 //
-// A table that cannot be written (another format, an index, which this engine does not yet keep
-// up to date, a page map that cannot name a new page) is refused with 3027 naming the table and
-// the reason, before anything is changed; so are values its columns do not take (RowWriter.h).
+// The table's indexes change with its rows (IndexWriter.h): a duplicate key gives 3022 and a Null
+// an index disallows 3058. A table that cannot be written (another format, an index whose keys
+// this engine cannot make, a relationship's index, a page map that cannot name a new page) is
+// refused with 3027 naming the table and the reason; so are values its columns do not take
+// (RowWriter.h). A change that fails leaves nothing of itself in the transaction.
 // Values are one per column of the definition, in the storage forms of ColumnValue.h.
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "dao/jetfile/DataPageImage.h"
+#include "dao/jetfile/IndexWriter.h"
 #include "dao/jetfile/LongValueWriter.h"
 #include "dao/jetfile/PageWriter.h"
 #include "dao/jetfile/TableDefinition.h"
@@ -45,7 +48,21 @@ private:
     uint32_t page = 0;
     int slot = 0;
   };
+  struct Located {
+    Place home;  // the slot the row's index entries name
+    Place lies;  // where its bytes are
+    std::vector<uint8_t> row;
+  };
+  static RowPosition position(Place place) { return {place.page, static_cast<uint8_t>(place.slot)}; }
+  Located find(int64_t rowId) const;
+  Place homeOf(Place moved) const;
+  void change(int64_t rowId, const std::vector<store::ForeignValue>& values);
   void requireWritable() const;
+  // Runs `change`; when it fails, the transaction's pages and the table's counts are as before.
+  template <typename Change>
+  auto whole(Change change);
+  // The values of the row whose bytes are `row`, one per column of the definition.
+  std::vector<store::ForeignValue> valuesOf(const std::vector<uint8_t>& row) const;
   Place locate(int64_t rowId) const;
   DataPageImage imageOf(uint32_t page) const;
   // Marks the row at `place` deleted; where its slot pointed to a moved row, that row's place.
@@ -63,6 +80,7 @@ private:
   TableDefinition& definition_;
   std::vector<uint32_t>& dataPages_;
   LongValueWriter longValues_;
+  IndexWriter indexes_;
 };
 
 }  // namespace dao::jetfile

@@ -174,7 +174,7 @@ TEST_F(JetFileWindow, AGridShowsTheRecordsOfARealFile) {
   std::unique_ptr<TJetGridForm> form(CreateForm<TJetGridForm>(nullptr));
   ASSERT_TRUE(form->ZedaTable1->Active());
   EXPECT_EQ(form->ZedaDatabase1->Version(), "3.6");
-  EXPECT_FALSE(form->ZedaTable1->CanModify());
+  EXPECT_TRUE(form->ZedaTable1->CanModify()) << "a Jet 4 table whose indexes this engine keeps";
   form->ShowForm();
   ASSERT_TRUE(uitest::WaitUntilShown(form->Widget())) << "the window was never exposed";
   EXPECT_FALSE(QImage(QString::fromStdString(Screenshot("jetfile_grid_screenshot.png"))).isNull());

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 
+#include "JetCopies.h"
 #include "MdbReader.h"
 #include "MdbTools.h"
 #include "dao/jetfile/JetPageFile.h"
@@ -25,17 +26,7 @@ namespace {
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
-std::string printed(const ForeignValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return "NULL";
-  if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
-  if (const auto* d = std::get_if<double>(&value)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", *d);
-    return text;
-  }
-  if (const auto* t = std::get_if<std::string>(&value)) return *t;
-  return "bytes";
-}
+using jetfiletest::Printed;
 
 Rows sorted(Rows rows) {
   std::sort(rows.begin(), rows.end());
@@ -100,7 +91,7 @@ void checkFile(const std::string& path, const std::string& table, const std::map
   Rows expected, exportedExpected;
   for (const auto& [id, row] : model) {
     expected.emplace_back();
-    for (const ForeignValue& v : row) expected.back().push_back(printed(v));
+    for (const ForeignValue& v : row) expected.back().push_back(Printed(v));
     exportedExpected.push_back(expected.back());
     for (std::string& cell : exportedExpected.back())
       if (cell.empty()) cell = "NULL";  // mdb-export prints a zero-length text as NULL
@@ -110,7 +101,7 @@ void checkFile(const std::string& path, const std::string& table, const std::map
   Rows scanned;
   for (auto cursor = served->Scan(); cursor->Next();) {
     scanned.emplace_back();
-    for (size_t c = 0; c < served->Columns().size(); ++c) scanned.back().push_back(printed(cursor->Value(static_cast<int>(c))));
+    for (size_t c = 0; c < served->Columns().size(); ++c) scanned.back().push_back(Printed(cursor->Value(static_cast<int>(c))));
   }
   EXPECT_EQ(sorted(scanned), sorted(expected)) << "page layer";
   EXPECT_EQ(served->Definition().rowCount, model.size());
@@ -118,7 +109,7 @@ void checkFile(const std::string& path, const std::string& table, const std::map
   for (const auto& [id, row] : model) {
     auto found = served->Find(id);
     ASSERT_TRUE(found) << "row " << id;
-    EXPECT_EQ(printed(found->Value(0)), printed(row[0])) << "row " << id;
+    EXPECT_EQ(Printed(found->Value(0)), Printed(row[0])) << "row " << id;
   }
   EXPECT_EQ(sorted(jetfiletest::MdbExport(path, table).rows), sorted(exportedExpected)) << "mdb-export";
   EXPECT_EQ(sorted(jetfiletest::MdbReaderRows(path, table)), sorted(expected)) << "mdb-reader";

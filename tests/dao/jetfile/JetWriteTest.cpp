@@ -9,6 +9,7 @@
 #include <functional>
 #include <fstream>
 
+#include "JetCopies.h"
 #include "MdbReader.h"
 #include "MdbTools.h"
 #include "dao/jetfile/DataPageImage.h"
@@ -25,23 +26,8 @@ namespace {
 
 const std::string kFixtures = ZEDA_FIXTURES_DIR "/mdb/";
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// A value as mdb-export prints it with the options of MdbExport.
-std::string printed(const ForeignValue& value) {
-  if (std::holds_alternative<std::monostate>(value)) return "NULL";
-  if (const auto* n = std::get_if<int64_t>(&value)) return std::to_string(*n);
-  if (const auto* d = std::get_if<double>(&value)) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", *d);
-    return text;
-  }
-  if (const auto* t = std::get_if<std::string>(&value)) return *t;
-  return "bytes";
-}
+using jetfiletest::FileBytes;
+using jetfiletest::Printed;
 
 Rows pageLayerRows(const std::string& path, const std::string& table) {
   JetPageFile file(path, "copy.mdb");
@@ -49,7 +35,7 @@ Rows pageLayerRows(const std::string& path, const std::string& table) {
   Rows rows;
   for (auto cursor = served->Scan(); cursor->Next();) {
     rows.emplace_back();
-    for (size_t c = 0; c < served->Columns().size(); ++c) rows.back().push_back(printed(cursor->Value(static_cast<int>(c))));
+    for (size_t c = 0; c < served->Columns().size(); ++c) rows.back().push_back(Printed(cursor->Value(static_cast<int>(c))));
   }
   return rows;
 }
@@ -64,29 +50,9 @@ Rows asExported(Rows rows) {
   return rows;
 }
 
-int failureNumber(const std::function<void()>& change) {
-  try {
-    change();
-  } catch (const dao::store::DaoFailure& e) {
-    return e.Number();
-  }
-  return 0;
-}
+using jetfiletest::FailureNumber;
 
-class JetWriteTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    std::string pattern = std::filesystem::temp_directory_path().string() + "/zeda_jetwrite_XXXXXX";
-    folder_ = ::mkdtemp(pattern.data());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-  std::string copyOf(const std::string& fixture) {
-    const std::string path = folder_ + "/" + fixture;
-    std::filesystem::copy_file(kFixtures + fixture, path);
-    return path;
-  }
-  std::string folder_;
-};
+class JetWriteTest : public jetfiletest::JetCopies {};
 
 // A row of jobDB1 (ID, MainNumber, PhaseNumber, six texts, FullNumber): the values given and as
 // both readers print them.
@@ -99,7 +65,7 @@ Job job(int n, const std::string& name, size_t textLength = 4) {
   Job j;
   const std::string text = name + std::string(textLength, static_cast<char>('a' + n % 26));
   j.values = {int64_t{n}, int64_t{n * 1000}, n + 0.5, text, std::monostate{}, std::string("Typ\u00e9"), std::string(""), text, text, ForeignValue{-0.25 - n}};
-  for (const ForeignValue& v : j.values) j.printed.push_back(printed(v));
+  for (const ForeignValue& v : j.values) j.printed.push_back(Printed(v));
   return j;
 }
 
@@ -185,7 +151,7 @@ TEST_F(JetWriteTest, ARowThatGrowsPastItsPageMovesAndKeepsItsIdentity) {
   auto found = rereadTable->Find(ids[0]);
   ASSERT_TRUE(found);
   EXPECT_EQ(found->RowId(), ids[0]);
-  EXPECT_EQ(printed(found->Value(3)), jobs[0].printed[3]);
+  EXPECT_EQ(Printed(found->Value(3)), jobs[0].printed[3]);
   EXPECT_EQ(rowCountOf(path, "jobDB1"), 30);
 }
 
@@ -206,7 +172,7 @@ TEST_F(JetWriteTest, DeletedRowsAreMarkedAsAccessMarksThemAndMovedOnesGoWhole) {
   table->Begin();
   table->Delete(ids[0]);
   table->Delete(ids[1]);
-  EXPECT_EQ(failureNumber([&] { table->Delete(ids[1]); }), 3167);
+  EXPECT_EQ(FailureNumber([&] { table->Delete(ids[1]); }), 3167);
   table->Commit();
   EXPECT_EQ(slotFlags(path, ids[0]), rowflag::Deleted);
   EXPECT_EQ(slotFlags(path, ids[1]), rowflag::Deleted);
@@ -345,7 +311,7 @@ TEST_F(JetWriteTest, RefusedChangesAndRollbacksLeaveTheFileAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.table);
     const std::string path = copyOf(c.fixture);
-    const std::string original = fileBytes(path);
+    const std::string original = FileBytes(path);
     {
       JetPageFile file(path, "copy.mdb");
       auto table = file.OpenWritableTable(c.table);
@@ -359,18 +325,18 @@ TEST_F(JetWriteTest, RefusedChangesAndRollbacksLeaveTheFileAsItWas) {
       }
       table->Commit();
     }
-    EXPECT_EQ(fileBytes(path), original);
+    EXPECT_EQ(FileBytes(path), original);
     std::filesystem::remove(path);
   }
 
   const std::string path = copyOf("jackcess-testPromotionV2000.mdb");
-  const std::string original = fileBytes(path);
+  const std::string original = FileBytes(path);
   JetPageFile file(path, "copy.mdb");
   auto table = file.OpenWritableTable("jobDB1");
   table->Begin();
   for (int n = 0; n < 40; ++n) table->Insert(job(n, "J", 100).values);
   table->Rollback();
-  EXPECT_EQ(fileBytes(path), original);
+  EXPECT_EQ(FileBytes(path), original);
   EXPECT_EQ(table->EstimatedRows(), 0);
   // A savepoint undone keeps what came before it.
   table->Begin();
