@@ -4,7 +4,7 @@
 // Scan visits the pages of the table's usage map in order and the rows of each (DataRows.h; a row
 // moved to another page is read where it now lies), which is the order mdb-export prints them in. A row's
 // identity is its place in the file, page * 256 + row + 1: positive, and stable while the file is
-// open (the file is read-only). Values come in the storage forms of ColumnValue.h, for the
+// open (a row that grows moves, and its old slot keeps pointing to it). Values come in the storage forms of ColumnValue.h, for the
 // columns the engine serves (Columns()), in the order of their numbers.
 //
 // Damage met while reading (a page or row that does not fit, a long value's broken chain) raises
