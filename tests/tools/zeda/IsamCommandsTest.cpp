@@ -1,15 +1,41 @@
-// zeda on ISAM sources: a folder of text files and a workbook, written by Python's csv module and
-// xlsxwriter, are exported as they are, and copied into native databases that export the same rows.
+// zeda on ISAM sources: a folder of text files and a workbook (written by Python's csv module and
+// xlsxwriter), a .dbf (Python's dbf module) and a keyed Paradox .db (pxlib) are exported as they
+// are, and copied into native databases that export the same rows.
 
 #include <filesystem>
 
+#include "DbaseFiles.h"
 #include "FolderListing.h"
+#include "ParadoxFiles.h"
 #include "PythonFiles.h"
 #include "ToolTestEnvironment.h"
 
 namespace {
 
-class IsamCommandsTest : public ToolTest {};
+class IsamCommandsTest : public ToolTest {
+protected:
+  struct Case {
+    std::string source;
+    const char* table;
+    const char* exported;
+  };
+  // zeda lists the source's one table and exports it as `exported`; its copy into a native
+  // database holds `records` records and exports the same. Returns the copy's path.
+  std::string ExpectExportedAndCopied(const Case& c, int records) {
+    ZedaRun tables = RunZeda({"tables", c.source});
+    EXPECT_EQ(tables.out, std::string(c.table) + "\n") << tables.err;
+    ZedaRun exported = RunZeda({"export", c.source, c.table});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_EQ(exported.out, c.exported);
+
+    const std::string copy = Path(std::string(c.table) + ".db");
+    ZedaRun copied = RunZeda({"copy", c.source, copy});
+    EXPECT_EQ(copied.exitCode, 0) << copied.err;
+    EXPECT_EQ(copied.out, "1 tables, " + std::to_string(records) + " records, 0 queries, 0 relations copied\n");
+    EXPECT_EQ(RunZeda({"export", copy, c.table}).out, exported.out);
+    return copy;
+  }
+};
 
 constexpr const char* kSources = R"(
 os.mkdir('text')
@@ -30,11 +56,6 @@ wb.close()
 
 TEST_F(IsamCommandsTest, ExportAndCopyFromEachFormat) {
   ASSERT_TRUE(RunPython(folder_, kSources));
-  struct Case {
-    std::string source;
-    const char* table;
-    const char* exported;
-  };
   const Case cases[] = {
       {"Text;DATABASE=" + Path("text"), "orders#csv",
        "Id\tItem\tOrdered\tPrice\n1\tCrème brûlée\t1999-12-24T00:00:00\t3.5\n2\tTea, \"green\"\t\\N\t\\N\n"},
@@ -43,17 +64,7 @@ TEST_F(IsamCommandsTest, ExportAndCopyFromEachFormat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    ZedaRun tables = RunZeda({"tables", c.source});
-    EXPECT_EQ(tables.out, std::string(c.table) + "\n") << tables.err;
-    ZedaRun exported = RunZeda({"export", c.source, c.table});
-    EXPECT_EQ(exported.exitCode, 0) << exported.err;
-    EXPECT_EQ(exported.out, c.exported);
-
-    const std::string copy = Path(std::string(c.table) + ".db");
-    ZedaRun copied = RunZeda({"copy", c.source, copy});
-    ASSERT_EQ(copied.exitCode, 0) << copied.err;
-    EXPECT_EQ(copied.out, "1 tables, 2 records, 0 queries, 0 relations copied\n");
-    EXPECT_EQ(RunZeda({"export", copy, c.table}).out, exported.out);
+    const std::string copy = ExpectExportedAndCopied(c, 2);
     EXPECT_EQ(RunZeda({"sql", copy, std::string("DELETE FROM [") + c.table + "]"}).exitCode, 0) << "the copy can be changed";
   }
 }
@@ -71,6 +82,29 @@ TEST_F(IsamCommandsTest, ABadSourceIsReportedAndLeavesNoCopy) {
   ZedaRun noFolder = RunZeda({"tables", "Text;HDR=No"});
   EXPECT_NE(noFolder.exitCode, 0);
   EXPECT_NE(noFolder.err.find("DATABASE="), std::string::npos) << noFolder.err;
+}
+
+TEST_F(IsamCommandsTest, ExportAndCopyFromDbaseAndParadox) {
+  std::filesystem::create_directory(Path("dbase"));
+  ASSERT_TRUE(RunPython(Path("dbase"), PeopleTableScript("db3")));
+  std::filesystem::create_directory(Path("paradox"));
+  WritePeopleTable(Path("paradox") + "/PEOPLE.DB");
+  const Case cases[] = {
+      {"dBASE III;DATABASE=" + Path("dbase"), "people",
+       "NAME\tBORN\tHEIGHT\tALIVE\tNOTE\n"
+       "Zoë Brontë\t1961-12-24T00:00:00\t1.72\tTrue\ta memo\\nwith é\n"
+       "Ånund\t\\N\t\\N\tFalse\t\\N\n"
+       "Smith\t1999-01-31T00:00:00\t-12.5\tFalse\tthird\n"},
+      {"Paradox 5.X;DATABASE=" + Path("paradox"), "PEOPLE",
+       "Id\tName\tCount\tBorn\tHeight\tAlive\n"
+       "1\tZoë Brontë\t-7\t1961-12-24T00:00:00\t1.72\tTrue\n"
+       "2\t\\N\t\\N\t\\N\t\\N\tFalse\n"
+       "3\tSmith\t30000\t1999-01-31T00:00:00\t-12.5\tFalse\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ExpectExportedAndCopied(c, 3);
+  }
 }
 
 }  // namespace
